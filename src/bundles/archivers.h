@@ -1,0 +1,26 @@
+// The fixed table of archivers that make and open mail bundles.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace talmir::bundles {
+
+struct ArchiverDef {
+  uint32_t signatureOffset = 0;
+  uint32_t signature = 0;  // little-endian; bytes beyond the length are 0
+  uint32_t signatureLength = 0;
+  std::string unpackCommand;  // up to 200, one "%s" for the archive
+  std::string packCommand;    // up to 200, "%s" archive then "%s" packets
+  std::string name;           // up to 5
+};
+
+constexpr size_t ARCHIVER_COMMAND_MAX = 200;
+
+// zip, arc, lha, arj, rar in this order; the configuration replaces commands only.
+extern std::vector<ArchiverDef> archivers;
+
+ArchiverDef* findArchiver(const std::string& name);
+
+}  // namespace talmir::bundles

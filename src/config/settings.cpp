@@ -1,0 +1,7 @@
+#include "config/settings.h"
+
+namespace talmir::config {
+
+Settings settings;
+
+}  // namespace talmir::config

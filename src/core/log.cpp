@@ -1,0 +1,69 @@
+#include "core/log.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "config/settings.h"
+#include "core/app_state.h"
+#include "core/result_codes.h"
+#include "core/shutdown.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+
+namespace talmir::core {
+
+namespace {
+
+std::mutex logMutex;  // one line at a time, file and panel alike
+OverviewSink overviewSink;
+
+}  // namespace
+
+std::string formatLogLine(std::string_view text, int day, int month, int hour, int minute,
+                          int second) {
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%02d %s %02d:%02d:%02d", day,
+                platform::monthAbbreviation(month), hour, minute, second);
+  std::string line;
+  line += text.empty() ? '-' : text[0];
+  line += ' ';
+  line += stamp;
+  line += " TALMIR  ";
+  if (!text.empty()) line += text.substr(1);
+  line += '\n';
+  return line;
+}
+
+void setOverviewSink(OverviewSink sink) {
+  std::lock_guard lock(logMutex);
+  overviewSink = std::move(sink);
+}
+
+void writeLog(std::string_view text, uint8_t colour) {
+  if (text.empty()) return;
+  auto now = platform::localDateTime();
+  std::string line = formatLogLine(text, now.day, now.month, now.hour, now.minute, now.second);
+  char kind = text[0];
+  std::lock_guard lock(logMutex);
+  if (kind != '~' && !config::settings.logFile.empty())
+    platform::appendToFile(config::settings.logFile, line);
+  if ((kind == '+' || kind == '~') && !appState.batchMode && !appState.keyInProgress &&
+      overviewSink) {
+    std::string panel = line.substr(2, 15) + ":" + std::string(text.substr(1));
+    overviewSink(panel, colour);
+  }
+}
+
+void fatalError(int code) {
+  char text[160];
+  std::snprintf(text, sizeof text, "-FATAL: %s, (rc = %d)", resultMessage(code), code);
+  writeLog(text);
+  if (code == RC_MEMORY) appState.autoMode = false;
+  if (!appState.autoMode) {
+    std::printf("\n%s\n", text);
+    std::fflush(stdout);
+    shutdown(code);
+  }
+}
+
+}  // namespace talmir::core

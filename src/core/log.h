@@ -1,0 +1,27 @@
+// The log writer and the two ways out of the program.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace talmir::core {
+
+// `text` begins with its kind: '+' file and overview panel, '~' panel only,
+// anything else file only. `colour` 0 means colour role 1 of the main set.
+void writeLog(std::string_view text, uint8_t colour = 0);
+
+// The file line for `text` at the given time parts: "%c %s TALMIR  %s\n".
+std::string formatLogLine(std::string_view text, int day, int month, int hour, int minute,
+                          int second);
+
+// Where '+' and '~' lines are shown in auto mode; set by the screen once it exists.
+using OverviewSink = std::function<void(const std::string& line, uint8_t colour)>;
+void setOverviewSink(OverviewSink sink);
+
+// Logs "-FATAL: ..." and, in batch mode or for code 6, prints it and shuts down.
+// Returns only in auto mode for codes other than 6.
+void fatalError(int code);
+
+}  // namespace talmir::core

@@ -1,0 +1,29 @@
+// The program-wide result codes and their fixed messages.
+#pragma once
+
+namespace talmir::core {
+
+enum ResultCode : int {
+  RC_OK = 0,
+  RC_INVALID_COMMAND = 1,
+  RC_TOO_FEW_PARAMETERS = 2,
+  RC_BAD_ADDRESS = 3,
+  RC_BAD_PARAMETER = 4,
+  RC_NOTHING_FOUND = 5,
+  RC_MEMORY = 6,
+  RC_FILE_PROBLEM = 7,
+  RC_NODE_BUSY = 8,
+  RC_CONFIG_MISSING_PARAMETER = 10,
+  RC_ZONE_MUST_MATCH = 11,
+  RC_IDENTICAL_ADDRESSES = 12,
+  RC_NOT_POSSIBLE = 13,
+  RC_NO_SCHEDULES = 14,
+  RC_SCHEDULE_BLOCKED = 15,
+  RC_FILE_NOT_EXIST = 16,
+  RC_UNKNOWN_ARCHIVER = 17,
+};
+
+// The message of a code; codes outside the table answer "".
+const char* resultMessage(int code);
+
+}  // namespace talmir::core

@@ -1,0 +1,109 @@
+#include "outbound/address.h"
+
+#include <cstdio>
+
+#include "core/tables.h"
+#include "core/text.h"
+
+namespace talmir::outbound {
+
+OwnAddress ownAddress;
+
+namespace {
+
+uint16_t numberAt(std::string_view text, size_t pos) {
+  return pos < text.size() ? static_cast<uint16_t>(core::readNumber(text.substr(pos))) : 0;
+}
+
+}  // namespace
+
+FtnAddress parseAddress(std::string_view text, bool useDefaults) {
+  FtnAddress a;
+  size_t at = text.find('@');
+  if (at != std::string_view::npos) text = text.substr(0, at);
+  if (!text.empty() && text[0] == '.') {
+    a.zone = ownAddress.zone;
+    a.net = ownAddress.net;
+    a.node = ownAddress.node;
+    a.point = numberAt(text, 1);
+    a.form = a.point == 0 ? FORM_3D : FORM_4D;
+    return a;
+  }
+  bool hasPoint = false, hasSlash = false, hasZone = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    switch (text[i]) {
+      case '.': a.point = numberAt(text, i + 1); hasPoint = true; break;
+      case '/': a.node = numberAt(text, i + 1); hasSlash = true; break;
+      case ':':
+        a.net = numberAt(text, i + 1);
+        a.zone = numberAt(text, 0);
+        hasZone = true;
+        break;
+      default: break;
+    }
+  }
+  if (hasPoint) {
+    a.form = FORM_4D;
+  } else {
+    a.form = FORM_3D;
+    a.point = 0;
+  }
+  if (!hasZone) {
+    if (useDefaults) a.zone = ownAddress.zone;
+    if (hasSlash) a.net = numberAt(text, 0);
+  }
+  if (!hasSlash) {
+    if (useDefaults) a.net = ownAddress.net;
+    a.node = numberAt(text, 0);
+  }
+  if (a.point == 0) a.form = FORM_3D;
+  return a;
+}
+
+bool isValidAddress(const FtnAddress& a) {
+  if (a.zone == ADDRESS_UNSET || a.net == ADDRESS_UNSET || a.node == ADDRESS_UNSET) return false;
+  if (a.zone == 0 || a.net == 0) return false;
+  return a.form == FORM_3D || a.point != ADDRESS_UNSET;
+}
+
+std::string formatAddress(const FtnAddress& a) {
+  char text[32];
+  if (a.form == FORM_4D)
+    std::snprintf(text, sizeof text, "%d:%d/%d.%d", a.zone, a.net, a.node, a.point);
+  else
+    std::snprintf(text, sizeof text, "%d:%d/%d", a.zone, a.net, a.node);
+  return text;
+}
+
+int findDomainForZone(uint16_t zone, std::string* nameOut) {
+  const auto& domains = core::tables.domains;
+  for (size_t i = 0; i < domains.size(); ++i) {
+    if (core::numberListContains(domains[i].zoneList.c_str(), zone)) {
+      if (nameOut) *nameOut = domains[i].name;
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+bool addressMatchesPattern(const FtnAddress& a, std::string_view pattern) {
+  pattern = pattern.substr(0, 50);
+  size_t colon = pattern.find(':');
+  size_t netStart = 0;
+  if (colon != std::string_view::npos) {
+    if (!core::numberMatchesPattern(a.zone, pattern.substr(0, colon))) return false;
+    netStart = colon + 1;
+  }
+  size_t slash = pattern.find('/', netStart);
+  if (slash == std::string_view::npos) return false;
+  if (!core::numberMatchesPattern(a.net, pattern.substr(netStart, slash - netStart))) return false;
+  std::string_view rest = pattern.substr(slash + 1);
+  size_t dot = rest.find('.');
+  if (dot == std::string_view::npos) return core::numberMatchesPattern(a.node, rest);
+  if (!core::numberMatchesPattern(a.node, rest.substr(0, dot))) return false;
+  std::string_view pointText = rest.substr(dot + 1);
+  if (a.form == FORM_3D && (pointText.empty() || pointText[0] != '0')) return false;
+  return core::numberMatchesPattern(a.point, pointText);
+}
+
+}  // namespace talmir::outbound

@@ -1,0 +1,28 @@
+// Time sources: a monotonic millisecond counter and the local date and time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace talmir::platform {
+
+struct LocalDateTime {
+  int year = 0;
+  int month = 0;  // 1..12
+  int day = 0;    // 1..31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int hundredths = 0;
+  int weekday = 0;  // 0 = Sunday
+};
+
+// Milliseconds of a monotonic clock, cut to 32 bits.
+uint32_t millisecondCounter();
+LocalDateTime localDateTime();
+LocalDateTime localDateTimeFromEpoch(int64_t seconds);
+// "Jan".."Dec" whatever the locale; "???" out of range.
+const char* monthAbbreviation(int month);
+void sleepMs(unsigned ms);
+
+}  // namespace talmir::platform

@@ -1,0 +1,193 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+namespace talmir::platform {
+
+namespace {
+
+std::string directoryForOpen(const std::string& dir) { return dir.empty() ? "." : dir; }
+
+bool statPath(const std::string& path, struct stat& st) {
+  return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+std::string findEntryIgnoringCase(const std::string& dir, const std::string& name) {
+  std::string direct = dir.empty() ? name : dir + (dir.back() == '/' ? "" : "/") + name;
+  if (::access(direct.c_str(), F_OK) == 0) return name;  // exact name wins
+  DIR* d = ::opendir(directoryForOpen(dir).c_str());
+  if (!d) return name;
+  std::string found = name;
+  while (dirent* entry = ::readdir(d)) {
+    if (::strcasecmp(entry->d_name, name.c_str()) == 0) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  ::closedir(d);
+  return found;
+}
+
+std::string resolvePath(const std::string& path) {
+  if (path.empty()) return path;
+  std::string result;
+  size_t pos = 0;
+  if (path[0] == '/') {
+    result = "/";
+    pos = 1;
+  }
+  while (pos <= path.size()) {
+    size_t slash = path.find('/', pos);
+    std::string part = path.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+    if (!part.empty() && part != "." && part != "..")
+      result += findEntryIgnoringCase(result, part);
+    else
+      result += part;
+    if (slash == std::string::npos) break;
+    result += '/';
+    pos = slash + 1;
+  }
+  return result;
+}
+
+bool pathExists(const std::string& path) {
+  struct stat st;
+  return statPath(path, st);
+}
+
+bool isDirectory(const std::string& path) {
+  struct stat st;
+  return statPath(path, st) && S_ISDIR(st.st_mode);
+}
+
+bool isRegularFile(const std::string& path) {
+  struct stat st;
+  return statPath(path, st) && S_ISREG(st.st_mode);
+}
+
+std::string currentDirectory() {
+  char buffer[4096];
+  if (!::getcwd(buffer, sizeof buffer)) return "./";
+  std::string dir = buffer;
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  return dir;
+}
+
+bool changeDirectory(const std::string& path) { return ::chdir(path.c_str()) == 0; }
+
+std::optional<std::string> environmentVariable(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value) return std::nullopt;
+  return std::string(value);
+}
+
+static FileInfo infoFromStat(std::string name, const struct stat& st) {
+  FileInfo info;
+  info.name = std::move(name);
+  info.isDirectory = S_ISDIR(st.st_mode);
+  info.size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+  info.modifiedSeconds = st.st_mtim.tv_sec;
+  info.modifiedNanoseconds = st.st_mtim.tv_nsec;
+  return info;
+}
+
+bool listDirectory(const std::string& dir, std::vector<FileInfo>& out) {
+  int dirFd = ::open(directoryForOpen(dir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return false;
+  DIR* d = ::fdopendir(dirFd);
+  if (!d) {
+    ::close(dirFd);
+    return false;
+  }
+  while (dirent* entry = ::readdir(d)) {
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    struct stat st;
+    // A file may vanish between the listing and the stat: it is simply not listed.
+    if (::fstatat(dirFd, entry->d_name, &st, 0) != 0) continue;
+    out.push_back(infoFromStat(entry->d_name, st));
+  }
+  ::closedir(d);
+  return true;
+}
+
+std::optional<FileInfo> fileInfo(const std::string& path) {
+  struct stat st;
+  if (!statPath(path, st)) return std::nullopt;
+  size_t slash = path.find_last_of('/');
+  return infoFromStat(slash == std::string::npos ? path : path.substr(slash + 1), st);
+}
+
+bool readWholeFile(const std::string& path, std::string& out) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  out.clear();
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    out.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+static bool writeAll(int fd, const std::string& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool writeWholeFile(const std::string& path, const std::string& data) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = writeAll(fd, data);
+  return ::close(fd) == 0 && ok;
+}
+
+bool appendToFile(const std::string& path, const std::string& data) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  // One write call: O_APPEND makes it land whole at the end.
+  ssize_t n;
+  do {
+    n = ::write(fd, data.data(), data.size());
+  } while (n < 0 && errno == EINTR);
+  ::close(fd);
+  return n == static_cast<ssize_t>(data.size());
+}
+
+bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool removeDirectory(const std::string& path) { return ::rmdir(path.c_str()) == 0; }
+bool makeDirectory(const std::string& path) { return ::mkdir(path.c_str(), 0755) == 0; }
+
+bool renameFile(const std::string& from, const std::string& to) {
+  // link + unlink refuses an existing target, as the original's move did.
+  if (::link(from.c_str(), to.c_str()) == 0) return ::unlink(from.c_str()) == 0;
+  if (errno == EEXIST) return false;
+  if (::access(to.c_str(), F_OK) == 0) return false;
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+}  // namespace talmir::platform

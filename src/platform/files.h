@@ -1,0 +1,55 @@
+// File and directory access for the rest of the program. Outbound names are
+// shared with mailers that ignore letter case, so every name the program
+// builds is matched against the directory ignoring ASCII case.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace talmir::platform {
+
+// The real name of the entry of `dir` equal to `name` ignoring ASCII case, or
+// `name` as given when none exists. `dir` may be empty (current directory).
+std::string findEntryIgnoringCase(const std::string& dir, const std::string& name);
+
+// `path` with every existing component replaced by its real name; components
+// that do not exist are kept as written.
+std::string resolvePath(const std::string& path);
+
+bool pathExists(const std::string& path);
+bool isDirectory(const std::string& path);
+bool isRegularFile(const std::string& path);
+
+// The current directory with a closing "/" ("/" for the root).
+std::string currentDirectory();
+bool changeDirectory(const std::string& path);
+
+std::optional<std::string> environmentVariable(const char* name);
+
+struct FileInfo {
+  std::string name;       // entry name as on disk
+  bool isDirectory = false;
+  uint64_t size = 0;
+  int64_t modifiedSeconds = 0;  // seconds since the epoch
+  int64_t modifiedNanoseconds = 0;
+};
+
+// Entries of `dir` (without "." and ".."); false when the directory cannot be read.
+bool listDirectory(const std::string& dir, std::vector<FileInfo>& out);
+std::optional<FileInfo> fileInfo(const std::string& path);
+
+// Whole-file helpers; false on any failure.
+bool readWholeFile(const std::string& path, std::string& out);
+bool writeWholeFile(const std::string& path, const std::string& data);
+// Appends `data` with one O_APPEND write so that lines of several writers never interleave.
+bool appendToFile(const std::string& path, const std::string& data);
+
+bool removeFile(const std::string& path);
+bool removeDirectory(const std::string& path);
+bool makeDirectory(const std::string& path);
+// Fails when `to` exists.
+bool renameFile(const std::string& from, const std::string& to);
+
+}  // namespace talmir::platform

@@ -1,0 +1,7 @@
+#include "ui/colours.h"
+
+namespace talmir::ui {
+
+ColourSets colourSets;
+
+}  // namespace talmir::ui
