@@ -65,8 +65,9 @@ std::string commandLineLogText(const std::vector<std::string>& arguments) {
 }
 
 std::string outboundParentOf(const std::string& outboundDir) {
-  // The search starts two characters before the end and stops at the second character.
-  for (int i = static_cast<int>(outboundDir.size()) - 2; i >= 1; --i)
+  // The search starts two characters before the end. Without a drive prefix
+  // the root "/" itself may be the parent, so it runs down to the first character.
+  for (int i = static_cast<int>(outboundDir.size()) - 2; i >= 0; --i)
     if (outboundDir[i] == '/') return outboundDir.substr(0, i + 1);
   return outboundDir;
 }

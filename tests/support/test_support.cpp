@@ -122,8 +122,8 @@ RunResult runTalmir(const std::vector<std::string>& args, const std::string& cwd
 
 std::string stripLogTime(const std::string& line) {
   // "K DD Mon HH:MM:SS TALMIR  text"
-  if (line.size() < 27) return line;
-  return line.substr(0, 2) + line.substr(27);
+  if (line.size() < 26) return line;
+  return line.substr(0, 2) + line.substr(26);
 }
 
 }  // namespace talmir::testing

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "config/settings.h"
+#include "core/app_state.h"
+#include "core/log.h"
+#include "core/startup.h"
+#include "core/screen_layout.h"
+#include "support/test_support.h"
+
+using namespace talmir;
+using talmir::testing::TempDir;
+namespace tt = talmir::testing;
+
+TEST(LogLine, ExactFormat) {
+  EXPECT_EQ(core::formatLogLine("-End (rc = 0)", 5, 3, 14, 3, 22), "- 05 Mar 14:03:22 TALMIR  End (rc = 0)\n");
+  EXPECT_EQ(core::formatLogLine("+Poll", 31, 12, 0, 0, 9), "+ 31 Dec 00:00:09 TALMIR  Poll\n");
+}
+
+struct LogFixture : ::testing::Test {
+  TempDir dir;
+  std::vector<std::string> panel;
+  void SetUp() override {
+    config::settings = {};
+    config::settings.logFile = dir / "t.log";
+    core::appState.batchMode = false;
+    core::appState.keyInProgress = false;
+    core::setOverviewSink([this](const std::string& line, uint8_t) { panel.push_back(line); });
+  }
+  void TearDown() override {
+    core::setOverviewSink(nullptr);
+    config::settings = {};
+  }
+};
+
+TEST_F(LogFixture, KindsChooseFileAndPanel) {
+  core::writeLog("~Forced rescan (timer)");
+  core::writeLog("+Poll created");
+  core::writeLog("-Quiet");
+  auto lines = tt::readLines(dir / "t.log");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(tt::stripLogTime(lines[0]), "+ Poll created");
+  EXPECT_EQ(tt::stripLogTime(lines[1]), "- Quiet");
+  ASSERT_EQ(panel.size(), 2u);
+  EXPECT_EQ(panel[0].substr(15), ":Forced rescan (timer)");
+  EXPECT_EQ(panel[0].substr(2, 1), " ");  // "DD Mon HH:MM:SS"
+}
+
+TEST_F(LogFixture, PanelLeftAloneInBatchModeAndDuringKeys) {
+  core::appState.batchMode = true;
+  core::writeLog("+In batch");
+  core::appState.batchMode = false;
+  core::appState.keyInProgress = true;
+  core::writeLog("+During key");
+  core::appState.keyInProgress = false;
+  EXPECT_TRUE(panel.empty());
+  EXPECT_EQ(tt::readLines(dir / "t.log").size(), 2u);
+}
+
+TEST_F(LogFixture, LinesOfManyThreadsStayWhole) {
+  std::vector<std::thread> writers;
+  for (int t = 0; t < 4; ++t)
+    writers.emplace_back([t] {
+      for (int i = 0; i < 200; ++i) core::writeLog("-writer " + std::to_string(t) + " " + std::string(100, 'a' + t));
+    });
+  for (auto& w : writers) w.join();
+  auto lines = tt::readLines(dir / "t.log");
+  ASSERT_EQ(lines.size(), 800u);
+  for (const auto& line : lines) {
+    std::string text = tt::stripLogTime(line);
+    ASSERT_EQ(text.size(), std::string("- writer 0 ").size() + 100) << line;
+    EXPECT_EQ(text.back(), 'a' + (text[9] - '0'));
+  }
+}
+
+TEST_F(LogFixture, UnwritableLogIsDroppedSilently) {
+  config::settings.logFile = dir / "missing/dir/t.log";
+  core::writeLog("-Lost");
+  EXPECT_FALSE(tt::fileExists(dir / "missing"));
+}
+
+TEST(StartupHelpers, OutboundParent) {
+  EXPECT_EQ(core::outboundParentOf("/mail/out/"), "/mail/");
+  EXPECT_EQ(core::outboundParentOf("/out/"), "/");
+  EXPECT_EQ(core::outboundParentOf("out/"), "out/");
+}
+
+TEST(StartupHelpers, CommandLineTextIsCut) {
+  EXPECT_EQ(core::commandLineLogText({"MACRO", "nightly"}), "-CMDLINE = MACRO nightly ");
+  std::string longArgument(1000, 'x');
+  EXPECT_EQ(core::commandLineLogText({longArgument}).size(), 399u);
+}
+
+TEST(StartupHelpers, ScreenLayout) {
+  auto snoop = core::computeLayout(50, 132, true, 60);
+  EXPECT_EQ(snoop.listBottom, 23);
+  EXPECT_EQ(snoop.pipeTop, 24);
+  EXPECT_EQ(snoop.pipeBottom, 47);
+  EXPECT_EQ(snoop.statsLeft, 102);
+  auto plain = core::computeLayout(25, 80, false, 60);
+  EXPECT_EQ(plain.listTop, 8);
+  EXPECT_EQ(plain.listBottom, 21);
+}

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "core/tables.h"
+#include "outbound/address.h"
+
+using namespace talmir;
+using outbound::FtnAddress;
+using outbound::ADDRESS_UNSET;
+using outbound::FORM_3D;
+using outbound::FORM_4D;
+
+namespace {
+
+constexpr uint16_t U = ADDRESS_UNSET;
+
+struct AddressFixture : ::testing::Test {
+  void SetUp() override { outbound::ownAddress = {2, 450, 100}; }
+  void TearDown() override {
+    outbound::ownAddress = {};
+    core::tables.domains.clear();
+  }
+};
+
+}  // namespace
+
+TEST_F(AddressFixture, Parse) {
+  struct Case {
+    const char* text;
+    bool defaults;
+    FtnAddress expected;
+  } cases[] = {
+      {"2:450/100.1@fidonet", false, {2, 450, 100, 1, FORM_4D}},
+      {".7", false, {2, 450, 100, 7, FORM_4D}},
+      {".7", true, {2, 450, 100, 7, FORM_4D}},
+      {"100", true, {2, 450, 100, 0, FORM_3D}},
+      {"100", false, {U, U, 100, 0, FORM_3D}},
+      {"450/100", true, {2, 450, 100, 0, FORM_3D}},
+      {"450/100", false, {U, 450, 100, 0, FORM_3D}},
+      {"2:450/100.0", false, {2, 450, 100, 0, FORM_3D}},
+      {"2:450", false, {2, 450, 2, 0, FORM_3D}},
+      {"2:450", true, {2, 450, 2, 0, FORM_3D}},
+      {"1:2/3.4.5", false, {1, 2, 3, 5, FORM_4D}},
+      {"abc", false, {U, U, 0, 0, FORM_3D}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(outbound::parseAddress(c.text, c.defaults), c.expected) << c.text;
+}
+
+TEST_F(AddressFixture, Validity) {
+  struct Case {
+    const char* text;
+    bool valid;
+  } cases[] = {
+      {"2:450/100", true}, {"2:0/1", false}, {"2:450/0", true}, {"0:450/1", false},
+      {"100", false},      {"2:450/1.3", true}, {"abc", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(outbound::isValidAddress(outbound::parseAddress(c.text, false)), c.valid) << c.text;
+}
+
+TEST_F(AddressFixture, Format) {
+  EXPECT_EQ(outbound::formatAddress(outbound::parseAddress("2:450/100.0", false)), "2:450/100");
+  EXPECT_EQ(outbound::formatAddress(outbound::parseAddress("2:450/100.7", false)), "2:450/100.7");
+  EXPECT_EQ(outbound::formatAddress({65000, 1, 2, 3, FORM_4D}), "65000:1/2.3");
+}
+
+TEST_F(AddressFixture, DomainLookupTakesFirstListingZone) {
+  core::tables.domains = {{"fidonet", "outbound", "nodelist", "1-6"},
+                          {"othernet", "other", "othernl", "*"}};
+  std::string name = "untouched";
+  EXPECT_EQ(outbound::findDomainForZone(3, &name), 0);
+  EXPECT_EQ(name, "fidonet");
+  EXPECT_EQ(outbound::findDomainForZone(99, &name), 1);
+  EXPECT_EQ(name, "othernet");
+  core::tables.domains.pop_back();
+  name = "untouched";
+  EXPECT_EQ(outbound::findDomainForZone(99, &name), -1);
+  EXPECT_EQ(name, "untouched");
+}
+
+TEST_F(AddressFixture, BatchPatterns) {
+  FtnAddress node{2, 450, 100, 0, FORM_3D};
+  FtnAddress point{2, 450, 100, 7, FORM_4D};
+  FtnAddress other{1, 450, 12, 0, FORM_3D};
+  struct Case {
+    const char* pattern;
+    bool node, point, other;
+  } cases[] = {
+      {"2:450/*", true, true, false},      {"450/1*", true, true, true},
+      {"2:450/100.*", false, true, false}, {"2:450/100.0", true, false, false},
+      {"2:450", false, false, false},      {"*:*/*", true, true, true},
+      {"2:450/100", true, true, false},    {"2:450/100.7", false, true, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(outbound::addressMatchesPattern(node, c.pattern), c.node) << c.pattern;
+    EXPECT_EQ(outbound::addressMatchesPattern(point, c.pattern), c.point) << c.pattern;
+    EXPECT_EQ(outbound::addressMatchesPattern(other, c.pattern), c.other) << c.pattern;
+  }
+}
