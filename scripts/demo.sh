@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -DTALMIR_TESTS=OFF >/dev/null
 cmake --build build -j"$(nproc)"
-demo=${TALMIR_DEMO_DIR:-$PWD/demo-run}
+demo=${TALMIR_DEMO_DIR:-${TMPDIR:-/tmp}/talmir-demo}
 bash demo/make-demo.sh "$demo"
 cd "$demo"
 exec "$OLDPWD/build/talmir" "$@"
