@@ -8,6 +8,7 @@
 #include "config/settings.h"
 #include "monitor/line_entry.h"
 #include "outbound/address.h"
+#include "outbound/node_entry.h"
 
 namespace talmir::core {
 
@@ -17,6 +18,8 @@ struct Tables {
   std::vector<commands::MacroDef> macros;
   std::vector<config::TriggerDef> triggers;
   std::vector<config::RemapEntry> remaps;
+  // Destinations with pending mail, rebuilt by every outbound scan.
+  std::vector<outbound::NodeEntry> nodes;
   // Selection rows built at start for the menus.
   std::vector<std::string> lineRows;
   std::vector<std::string> macroRows;

@@ -1,0 +1,38 @@
+// Node operations on the node list's entries: kill, change flavour, freeze,
+// unfreeze, readdress. Every one refuses a busy node (core::RC_NODE_BUSY)
+// and touches only files listNodeFiles knows.
+#pragma once
+
+#include <cstddef>
+
+#include "outbound/address.h"
+#include "outbound/node_entry.h"
+
+namespace talmir::outbound {
+
+struct DirectoryCache;
+
+enum KillKind : int {
+  KILL_ALL = 0,
+  KILL_REQUESTS = 1,
+  KILL_MAIL = 2,
+};
+
+// Index into core::tables.nodes. 0, 5 (no files) or 8 (busy).
+int killNodeMail(size_t index, int kind, DirectoryCache* cache = nullptr);
+
+// letter: N/F, C, H, D, I; X freezes, Z unfreezes. 0, 4 (no such letter),
+// 5 (no files) or 8 (busy).
+int changeFlavour(NodeEntry& entry, char letter, DirectoryCache* cache = nullptr);
+
+// 0 done, 1 the node has no files, 2 no file was frozen (unfrozen), 8 busy.
+int freezeNode(NodeEntry& entry, DirectoryCache* cache = nullptr);
+int unfreezeNode(NodeEntry& entry, DirectoryCache* cache = nullptr);
+
+// `entry` is core::tables.nodes[index]. 0, 1 (no files), 8 (either node
+// busy), 11 (other zone) or 12 (same address). When the target is listed
+// already, the entry at index is removed from the list.
+int readdressNode(NodeEntry& entry, const FtnAddress& target, size_t index,
+                  DirectoryCache* cache = nullptr);
+
+}  // namespace talmir::outbound

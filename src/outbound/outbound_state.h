@@ -1,0 +1,32 @@
+// The outbound engine's process-wide state: the remembered rescan flag time,
+// the warned state, its wait limits and the status-line hooks of the screen.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace talmir::outbound {
+
+struct OutboundState {
+  bool flagTimeKnown = false;
+  int64_t flagSeconds = 0;
+  int64_t flagNanoseconds = 0;
+  bool flagWarned = false;  // the flag's absence was reported; cleared when it is seen again
+
+  // How long a missing flag is waited for in the mailer's own mode, and how
+  // often a failing open or an unchanged time is retried when touching.
+  int missingFlagWaits = 60;
+  unsigned missingFlagWaitMs = 1000;
+  int touchRetries = 50;
+  unsigned touchRetryMs = 100;
+
+  // Set by the screen once it exists: show a text on the status line, and
+  // put the main status line back. Unset in batch mode.
+  std::function<void(const std::string&)> showStatus;
+  std::function<void()> restoreStatus;
+};
+
+extern OutboundState outboundState;
+
+}  // namespace talmir::outbound

@@ -1,0 +1,27 @@
+// The batch forms: a node operation applied to every listed node whose
+// address matches a pattern (addressMatchesPattern). Each form reads every
+// directory it needs once. A busy node is logged ("Node is busy.") and
+// skipped by every form; a form never stops early.
+#pragma once
+
+#include <string>
+
+#include "outbound/address.h"
+
+namespace talmir::outbound {
+
+// readdressNode for every matching node; a nonzero answer is logged with its
+// message. Answers how many nodes were readdressed.
+int readdressMatching(const std::string& pattern, const FtnAddress& target);
+
+// newLetter: N, C, H, D, I. oldLetter "*": changeFlavour of the node (one
+// per node changed); another letter: every flow file and packet of that
+// flavour renamed to the new one (one per file). Answers the count.
+int changeFlavourMatching(const std::string& pattern, char newLetter, char oldLetter);
+// The same for every listed node (CHANGE without patterns).
+int changeFlavourEveryNode(char newLetter, char oldLetter);
+
+// freezeNode (freeze) or unfreezeNode for every matching node; counts answers 0.
+int freezeMatching(const std::string& pattern, bool freeze);
+
+}  // namespace talmir::outbound
