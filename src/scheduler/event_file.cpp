@@ -1,0 +1,109 @@
+#include "scheduler/event_file.h"
+
+#include <cctype>
+#include <cstdio>
+#include <vector>
+
+#include "config/config_reader.h"
+#include "core/text.h"
+#include "platform/files.h"
+#include "scheduler/schedule.h"
+#include "scheduler/scheduler_thread.h"
+
+namespace talmir::scheduler {
+
+namespace {
+
+constexpr std::string_view HEADER_WORD = "Schedule";
+constexpr std::string_view END_WORD = "endschedule";
+
+size_t skipWhiteSpace(std::string_view text, size_t i) {
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  return i;
+}
+
+size_t skipBlanks(std::string_view text, size_t i) {
+  while (i < text.size() && text[i] == ' ') ++i;
+  return i;
+}
+
+// The blank-delimited word at `i` (blanks before it skipped); `i` moves behind it.
+std::string_view takeWord(std::string_view text, size_t& i) {
+  i = skipBlanks(text, i);
+  size_t end = text.find(' ', i);
+  if (end == std::string_view::npos) end = text.size();
+  std::string_view word = text.substr(i, end - i);
+  i = end;
+  return word;
+}
+
+// A header line gives a schedule with its name and condition.
+bool readHeader(std::string_view text, Schedule& schedule) {
+  size_t i = skipWhiteSpace(text, 0);
+  if (!core::equalsIgnoringCase(takeWord(text, i), HEADER_WORD)) return false;
+  schedule = Schedule{};
+  schedule.name = core::cutText(takeWord(text, i), SCHEDULE_NAME_MAX);
+  std::string_view condition = text.substr(skipWhiteSpace(text, i));
+  condition = condition.substr(0, condition.find('|'));
+  schedule.condition = core::cutText(condition, SCHEDULE_CONDITION_MAX);
+  return true;
+}
+
+bool endsSchedule(std::string_view raw) {
+  return core::equalsIgnoringCase(raw.substr(0, END_WORD.size()), END_WORD);
+}
+
+std::vector<Schedule> readSchedules(std::FILE* file) {
+  std::vector<Schedule> read;
+  Schedule current;
+  bool inside = false;
+  std::string raw;
+  while (config::readRawLine(file, raw)) {
+    std::string prepared = config::prepareLine(raw);
+    if (prepared.empty()) continue;
+    std::string_view text(prepared.data(), prepared.size() - 1);  // without the end marker
+    if (!inside) {
+      inside = readHeader(text, current);
+    } else if (endsSchedule(raw)) {
+      read.push_back(std::move(current));
+      inside = false;
+    } else {
+      // A line beyond the size of one command text is dropped.
+      appendCommandLine(current, std::string(text.substr(skipWhiteSpace(text, 0))));
+    }
+  }
+  if (inside) read.push_back(std::move(current));
+  return read;
+}
+
+}  // namespace
+
+void readEventFile(const std::string& path) {
+  std::vector<Schedule> read;
+  if (std::FILE* file = std::fopen(path.c_str(), "r")) {
+    read = readSchedules(file);
+    std::fclose(file);
+  }
+  auto lock = lockScheduleTable();
+  clearSchedules();
+  for (auto& schedule : read) addSchedule(std::move(schedule));
+}
+
+bool writeEventFile(const std::string& path) {
+  platform::LocalDateTime now = currentDateTime();
+  char heading[96];
+  std::snprintf(heading, sizeof heading, "; Eventfile created by Talmir on %02d.%02d.%02d at %02d:%02d\n\n",
+                now.day, now.month, now.year, now.hour, now.minute);
+  std::string text = heading;
+  {
+    auto lock = lockScheduleTable();
+    for (const auto& schedule : scheduleTable.schedules) {
+      text += "Schedule " + schedule.name + " " + schedule.condition + "\n";
+      for (const auto& line : commandLinesToWrite(schedule)) text += "  " + line + "\n";
+      text += "EndSchedule\n\n";
+    }
+  }
+  return platform::writeWholeFile(path, text);
+}
+
+}  // namespace talmir::scheduler

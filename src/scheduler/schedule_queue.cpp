@@ -1,0 +1,32 @@
+#include "scheduler/schedule_queue.h"
+
+namespace talmir::scheduler {
+
+ScheduleQueues scheduleQueues;
+
+void queueFiring(FiringQueue& queue, const Schedule& schedule) {
+  platform::writeQueue(queue, QueuedFiring{schedule.id, schedule.name});
+}
+
+std::vector<QueuedFiring> takeFirings(FiringQueue& queue,
+                                      const std::function<bool(const QueuedFiring&)>& match) {
+  std::vector<QueuedFiring> taken;
+  std::lock_guard lock(queue.mutex);
+  auto& items = queue.items;
+  for (auto it = items.begin(); it != items.end();) {
+    if (match(*it)) {
+      taken.push_back(std::move(*it));
+      it = items.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return taken;
+}
+
+void purgeScheduleQueues() {
+  platform::purgeQueue(scheduleQueues.run);
+  platform::purgeQueue(scheduleQueues.blocked);
+}
+
+}  // namespace talmir::scheduler

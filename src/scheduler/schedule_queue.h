@@ -1,0 +1,36 @@
+// The two queues between the scheduler thread and the main thread: fired
+// schedules for the main loop, and firings of blocked schedules waiting for
+// the operator. An element names its schedule by id, never by address.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/sync.h"
+#include "scheduler/schedule.h"
+
+namespace talmir::scheduler {
+
+struct QueuedFiring {
+  uint32_t scheduleId = 0;
+  std::string name;  // as it was when the schedule fired
+};
+
+using FiringQueue = platform::Queue<QueuedFiring>;
+
+struct ScheduleQueues {
+  FiringQueue run;      // emptied by the main loop at a minute change
+  FiringQueue blocked;  // emptied only by the event manager
+};
+
+extern ScheduleQueues scheduleQueues;
+
+void queueFiring(FiringQueue& queue, const Schedule& schedule);
+// Takes out every element `match` picks, in order; the others keep their order.
+std::vector<QueuedFiring> takeFirings(FiringQueue& queue,
+                                      const std::function<bool(const QueuedFiring&)>& match);
+void purgeScheduleQueues();
+
+}  // namespace talmir::scheduler

@@ -1,0 +1,43 @@
+#include "scheduler/schedule_runner.h"
+
+#include <optional>
+
+#include "core/log.h"
+#include "core/text.h"
+#include "scheduler/schedule.h"
+#include "scheduler/schedule_queue.h"
+#include "ui/colours.h"
+
+namespace talmir::scheduler {
+
+namespace {
+
+constexpr size_t SHOWN_NAME_MAX = 18;
+constexpr int SCHEDULE_LOG_COLOUR_ROLE = 2;
+
+void runOne(const Schedule& schedule, const CommandRunner& run, const ScheduleRunHooks& hooks) {
+  uint8_t colour = ui::mainColour(SCHEDULE_LOG_COLOUR_ROLE);
+  core::writeLog("+Starting schedule: " + schedule.name + ", wait...", colour);
+  if (hooks.showLastSchedule) hooks.showLastSchedule(core::cutText(schedule.name, SHOWN_NAME_MAX));
+  for (const auto& line : commandLinesToRun(schedule)) run(line, core::ORIGIN_EVENT);
+  core::writeLog("+Schedule " + schedule.name + " complete", colour);
+  if (hooks.afterSchedule) hooks.afterSchedule();
+}
+
+}  // namespace
+
+int runDueSchedules(const CommandRunner& run, const ScheduleRunHooks& hooks) {
+  int count = 0;
+  while (auto firing = platform::readQueue(scheduleQueues.run)) {
+    // A copy: the commands may run for minutes and the table stays free meanwhile.
+    std::optional<Schedule> schedule = findScheduleById(firing->scheduleId);
+    if (!schedule) continue;
+    runOne(*schedule, run, hooks);
+    ++count;
+    // The schedule that ran, not the first one that happens to share its name.
+    if (schedule->flags & SCHEDULE_TEMPORARY) deleteScheduleById(schedule->id);
+  }
+  return count;
+}
+
+}  // namespace talmir::scheduler

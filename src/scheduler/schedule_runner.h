@@ -1,0 +1,27 @@
+// The main loop's side of the run queue: running the schedules that came due.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "core/app_state.h"
+
+namespace talmir::scheduler {
+
+// The executor of one command line (the command runner in the program).
+using CommandRunner = std::function<int(const std::string& line, core::CommandOrigin origin)>;
+
+struct ScheduleRunHooks {
+  // The name (at most 18 characters) for the statistics box's last schedule.
+  std::function<void(const std::string& name)> showLastSchedule;
+  // After each schedule: the loop's rescan-flag and redraw handling.
+  std::function<void()> afterSchedule;
+};
+
+// Runs every firing waiting on the run queue, oldest first, each command line
+// with ORIGIN_EVENT, framed by the two log lines; a temporary schedule is
+// deleted after its run. A firing whose schedule no longer exists (deleted or
+// re-read since) is dropped. Answers the number of schedules run.
+int runDueSchedules(const CommandRunner& run, const ScheduleRunHooks& hooks = {});
+
+}  // namespace talmir::scheduler
