@@ -1,15 +1,102 @@
 #!/usr/bin/env bash
-# Writes a demo configuration and outbound into the directory given.
+# Writes a demo configuration, outbound, event file and scripts into the
+# directory given (created anew). Nothing here needs more than bash and coreutils.
 set -euo pipefail
 dir=${1:?usage: make-demo.sh DIR}
 rm -rf "$dir"
-mkdir -p "$dir/outbound" "$dir/log"
+out=$dir/outbound
+mkdir -p "$out" "$out.001" "$dir/othernet.015" "$dir/files" "$dir/log" "$dir/inbound"
+
+le16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8 & 255)))"; }
+
+# A FidoNet type-2 packet with no messages: 58-byte header and the end marker.
+packet() { # file orig-zone orig-net orig-node dest-zone dest-net dest-node
+  local f=$1
+  {
+    le16 "$4"; le16 "$7"; le16 2026; le16 11; le16 16; le16 21; le16 30; le16 0
+    le16 0; le16 2; le16 "$3"; le16 "$6"; printf '\xfe\x00'; printf '\x00%.0s' {1..8}
+    le16 "$2"; le16 "$5"; printf '\x00%.0s' {1..20}; printf '\x00\x00'
+  } > "$f"
+}
+
+flow() { # file lines...
+  local f=$1; shift
+  : > "$f"
+  for line in "$@"; do printf '%s\r\n' "$line" >> "$f"; done
+}
+
+# Files to send.
+for name in nodediff.a46 fileecho.zip report.txt; do
+  head -c $((RANDOM % 50000 + 2000)) /dev/urandom > "$dir/files/$name"
+done
+head -c 1200000 /dev/zero > "$dir/files/bigfile.iso"
+
+# Own zone 2 (main outbound).
+packet "$out/01c20001.cut" 2 450 100 2 450 1
+flow "$out/01c20001.clo" "^$dir/files/report.txt" "$dir/files/nodediff.a46"
+packet "$out/01c20001.out" 2 450 100 2 450 1
+flow "$out/01c20010.hlo" "$dir/files/fileecho.zip"
+printf 'FILES\r\nNODEDIFF.A46 !secret\r\n' > "$out/01c20010.req"
+mkdir -p "$out/01c20010.pnt"
+packet "$out/01c20010.pnt/00000003.cut" 2 450 100 2 450 16
+flow "$out/01c20010.pnt/00000007.hlo" "$dir/files/report.txt"
+flow "$out/139c0034.dlo" "$dir/files/bigfile.iso"
+packet "$out/139c0034.iut" 2 450 100 2 5020 52
+flow "$out/01cc000a.ulo" "$dir/files/report.txt"
+packet "$out/01cc000a.oux" 2 450 100 2 460 10
+printf 'FILES\r\n' > "$out/01cc000a.rex"
+packet "$out/01c20002.hut" 2 450 100 2 450 2
+printf '\x03\x00' > "$out/01c20002.\$\$0"
+printf '\x01\x00' > "$out/01c20002.\$\$2"
+flow "$out/01c20003.clo" "$dir/files/nodediff.a46"
+echo $$ > "$out/01c20003.bsy"
+head -c 3000 /dev/urandom > "$out/01c20004.su0"
+flow "$out/01c20004.flo" "#$out/01c20004.su0"
+
+# Zone 1 of fidonet and zone 21 of othernet.
+flow "$out.001/00010001.clo" "$dir/files/nodediff.a46"
+packet "$out.001/00fa000c.out" 2 450 100 1 250 12
+packet "$dir/othernet.015/00010002.hut" 2 450 100 21 1 2
+printf 'ALLFILES\r\n' > "$dir/othernet.015/00010002.req"
+
 cat > "$dir/talmir.cfg" <<CFG
-; TALMIR demo configuration
-outbound $dir/outbound
+; TALMIR demo configuration: every path lies in this directory.
+outbound $out
 adress 2:450/100
 logfile $dir/log/talmir.log
-rescan $dir/outbound/rescan.flg
-domain 1-6 fidonet outbound fidonet
+rescan $out/rescan.flg
+domain 1-6 fidonet outbound nodelist
+domain 21 othernet othernet othernet
 BinkleyMode
+verbose yes
+autoscan 120
+flagscan 5
+Eventfile $dir/events.txt
+FastSelect 2:450/1
+FastSelect 2:5020/52
+FastSelect 1:1/1
+; A file appearing here polls 2:450/1 crash and is deleted.
+trigger $dir/poll.sem, POLL 2:450/1 C
+
+Macro hubs, Poll the hubs crash
+POLL 2:450/1 C
+POLL 1:1/1 C
+endmacro
+Macro tidy, Put all normal mail of net 450 on hold
+CHANGE 2:450/* N H
+endmacro
 CFG
+
+cat > "$dir/events.txt" <<EVENTS
+; Demo event file
+
+Schedule Heartbeat * * * * * *
+  Spawn /c date >> $dir/log/heartbeat.txt
+EndSchedule
+
+Schedule Nightly 2 30 * * * *
+  POLL 2:450/1 C
+  execmacro hubs
+EndSchedule
+EVENTS
+echo "Demo written to $dir"

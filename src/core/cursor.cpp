@@ -1,0 +1,79 @@
+#include "core/cursor.h"
+
+#include <algorithm>
+
+namespace talmir::core {
+
+CursorRedraw cursorDown(Cursor& c, int count, int page) {
+  if (c.index >= count - 1) return CursorRedraw::None;
+  ++c.index;
+  if (c.offset >= page - 1) return CursorRedraw::ScrollUp;
+  ++c.offset;
+  return CursorRedraw::Rows;
+}
+
+CursorRedraw cursorUp(Cursor& c) {
+  if (c.index <= 0) return CursorRedraw::None;
+  --c.index;
+  if (c.offset == 0) return CursorRedraw::ScrollDown;
+  --c.offset;
+  return CursorRedraw::Rows;
+}
+
+CursorRedraw cursorPageDown(Cursor& c, int count, int page) {
+  if (count == 0) return CursorRedraw::None;
+  if (c.offset < page - 1) {
+    // The cursor goes to the bottom row, or to the last node above it.
+    int step = std::min(page - c.offset, count - c.index);
+    c.index += step - 1;
+    c.offset += step - 1;
+  } else {
+    c.index = std::min(c.index + page, count - 1);
+  }
+  return CursorRedraw::Page;
+}
+
+CursorRedraw cursorPageUp(Cursor& c, int page) {
+  if (c.index == c.offset) {
+    c.index = c.offset = 0;
+  } else if (c.offset != 0) {
+    c.index -= c.offset;
+    c.offset = 0;
+  } else {
+    c.index = std::max(c.index - page, 0);
+  }
+  return CursorRedraw::Page;
+}
+
+CursorRedraw cursorEnd(Cursor& c, int count, int page) {
+  if (count == 0) return CursorRedraw::None;
+  c.index = count - 1;
+  c.offset = count > page ? page - 1 : c.index;
+  return CursorRedraw::Page;
+}
+
+CursorRedraw cursorHome(Cursor& c) {
+  c.index = c.offset = 0;
+  return CursorRedraw::Page;
+}
+
+void keepCursorInList(Cursor& c, int count, int page) {
+  if (c.index >= count) {
+    c.offset -= c.index - count + 1;
+    c.index = count > 0 ? count - 1 : 0;
+  }
+  if (c.offset < 0 || c.offset >= page) c.offset = 0;
+  if (c.offset > c.index) c.offset = c.index;
+}
+
+void cursorToRow(Cursor& c, int row, int count) {
+  if (row < c.offset) {
+    c.index -= c.offset - row;
+    c.offset = row;
+  } else if (c.index + (row - c.offset) < count) {
+    c.index += row - c.offset;
+    c.offset = row;
+  }
+}
+
+}  // namespace talmir::core
