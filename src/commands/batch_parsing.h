@@ -1,0 +1,48 @@
+// The small grammars of batch command parameters.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace talmir::commands {
+
+enum BatchCommandWord : int {
+  WORD_READRESS,
+  WORD_CHANGE,
+  WORD_KILL,
+  WORD_POLL,
+  WORD_FREEZE,
+  WORD_UNFREEZE,
+  WORD_REMIND,
+  WORD_HCUT,
+  WORD_REQUEST,
+  WORD_EXIT,
+  WORD_TOUCH,
+};
+
+// The command word, compared ignoring case; nothing when it is none.
+std::optional<BatchCommandWord> findCommandWord(std::string_view word);
+
+// C, N, H, I, D in either case.
+bool isBatchFlavour(char letter);
+
+// The letters of a CHANGE source list ("H,D" or "*"), upper-cased, in list
+// order: the first character of each comma-separated item, items starting
+// with anything else passed over, a blank ending the list. Nothing when the
+// list's own first character is no flavour and no "*".
+std::optional<std::string> sourceFlavours(std::string_view list);
+
+// A REQUEST parameter as its request line: an "_" right before the first "!"
+// becomes a blank (file name and password given as one word).
+std::string requestLine(std::string_view parameter);
+
+// The HCUT amount (the number at the start); nothing when it is not above 0.
+std::optional<unsigned> historyCutAmount(std::string_view parameter);
+// True when the HCUT parameter counts days (its last character is D).
+bool historyCutByDays(std::string_view parameter);
+
+// The TOUCH parameter without its trailing invisible characters.
+std::string touchPath(std::string_view parameter);
+
+}  // namespace talmir::commands

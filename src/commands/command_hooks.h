@@ -1,0 +1,24 @@
+// What batch commands ask of subsystems that sit above this one (the main
+// loop's mail reminder, the history file). Their owners set the hooks when
+// they start; a command whose hook is unset does nothing and says so in the log.
+#pragma once
+
+#include <functional>
+
+namespace talmir::commands {
+
+enum HistoryCutMode : int {
+  CUT_BY_DAYS = 1,
+  CUT_BY_SESSIONS = 2,
+};
+
+struct CommandHooks {
+  // Switches the mail reminder and redraws it at once.
+  std::function<void(bool on)> setMailReminder;
+  // Keeps the sessions of the last `amount` days or the last `amount` sessions.
+  std::function<void(HistoryCutMode mode, unsigned amount)> cutHistory;
+};
+
+extern CommandHooks commandHooks;
+
+}  // namespace talmir::commands

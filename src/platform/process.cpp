@@ -1,0 +1,138 @@
+#include "platform/process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+extern char** environ;
+
+namespace talmir::platform {
+
+namespace {
+
+std::mutex handoverMutex;
+TerminalHandover handover;
+
+// posix_spawn's attributes and file actions, released with the record.
+struct SpawnSetup {
+  posix_spawnattr_t attr;
+  posix_spawn_file_actions_t actions;
+  SpawnSetup(ChildTerminal terminal, bool ownSession) {
+    posix_spawnattr_init(&attr);
+    posix_spawn_file_actions_init(&actions);
+    // The child starts with default dispositions and nothing blocked, whatever
+    // this program (or the thread that starts it) has set.
+    sigset_t defaults, none;
+    sigemptyset(&defaults);
+    for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP, SIGCHLD, SIGTSTP}) sigaddset(&defaults, sig);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setsigmask(&attr, &none);
+    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    if (ownSession) flags |= POSIX_SPAWN_SETSID;
+    posix_spawnattr_setflags(&attr, flags);
+    if (terminal == ChildTerminal::NONE) {
+      posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+      posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+      posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
+  }
+  ~SpawnSetup() {
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+};
+
+// Starts the child; -1 when it could not be started.
+pid_t spawnChild(const ChildSpec& spec, ChildTerminal terminal, bool ownSession) {
+  if (spec.argv.empty() || spec.argv[0].empty()) return -1;
+  std::vector<char*> argv;
+  for (const auto& a : spec.argv) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  SpawnSetup setup(terminal, ownSession);
+  pid_t pid = -1;
+  int rc = posix_spawnp(&pid, argv[0], &setup.actions, &setup.attr, argv.data(), environ);
+  return rc == 0 ? pid : -1;
+}
+
+int exitStatusOf(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return CHILD_NOT_STARTED;
+}
+
+int waitForChild(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return CHILD_NOT_STARTED;
+  }
+  return exitStatusOf(status);
+}
+
+void callHook(std::function<void()> TerminalHandover::*which) {
+  std::function<void()> hook;
+  {
+    std::lock_guard lock(handoverMutex);
+    hook = handover.*which;
+  }
+  if (hook) hook();
+}
+
+}  // namespace
+
+std::vector<std::string> shellCommand(const std::string& commandText, const std::string& title) {
+  return {"/bin/sh", "-c", commandText, title};
+}
+
+std::vector<std::string> interactiveShell(const std::vector<std::string>& arguments) {
+  const char* shell = std::getenv("SHELL");
+  std::vector<std::string> argv{shell && *shell ? shell : "/bin/sh"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return argv;
+}
+
+int runAndWait(const ChildSpec& spec, bool* started) {
+  bool handOver = spec.terminal == ChildTerminal::HANDOVER;
+  if (handOver) callHook(&TerminalHandover::suspend);
+  // As system() does: while the child runs, the terminal's interrupt and quit
+  // are the child's business.
+  struct sigaction ignore{}, oldInt{}, oldQuit{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &oldInt);
+  sigaction(SIGQUIT, &ignore, &oldQuit);
+  pid_t pid = spawnChild(spec, spec.terminal, false);
+  int result = pid < 0 ? CHILD_NOT_STARTED : waitForChild(pid);
+  if (started) *started = pid >= 0;
+  sigaction(SIGINT, &oldInt, nullptr);
+  sigaction(SIGQUIT, &oldQuit, nullptr);
+  if (handOver) callHook(&TerminalHandover::resume);
+  return result;
+}
+
+bool startDetached(const ChildSpec& spec) {
+  // A detached child cannot share the screen that goes on being drawn.
+  ChildTerminal terminal =
+      spec.terminal == ChildTerminal::HANDOVER ? ChildTerminal::NONE : spec.terminal;
+  pid_t pid = spawnChild(spec, terminal, true);
+  if (pid < 0) return false;
+  // One small thread per running child collects its status when it ends.
+  std::thread([pid] { waitForChild(pid); }).detach();
+  return true;
+}
+
+void setTerminalHandover(TerminalHandover hooks) {
+  std::lock_guard lock(handoverMutex);
+  handover = std::move(hooks);
+}
+
+}  // namespace talmir::platform

@@ -1,0 +1,50 @@
+// Child programs: started through the system's shell or as a given program,
+// waited for (with their exit status) or detached (reaped, never a zombie).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace talmir::platform {
+
+// The status a child answers when it could not be started at all.
+constexpr int CHILD_NOT_STARTED = 127;
+
+// What the child's standard input, output and error are.
+enum class ChildTerminal {
+  INHERIT,   // this program's own (batch mode)
+  HANDOVER,  // this program's terminal, handed over while the child runs (console suspended)
+  NONE,      // /dev/null: the child must not write over the screen
+};
+
+struct ChildSpec {
+  std::vector<std::string> argv;  // argv[0] is the program, looked up in PATH when it has no "/"
+  ChildTerminal terminal = ChildTerminal::INHERIT;
+};
+
+// The argument vector that runs `commandText` with /bin/sh -c; `title` becomes
+// the shell's $0, so its own messages name the child.
+std::vector<std::string> shellCommand(const std::string& commandText, const std::string& title);
+// The argument vector of an interactive shell: $SHELL (else /bin/sh) and `arguments`.
+std::vector<std::string> interactiveShell(const std::vector<std::string>& arguments);
+
+// Starts the child and waits for its end. Answers its exit status, 128 + the
+// signal that killed it, or CHILD_NOT_STARTED without waiting when it could
+// not be started (then `started`, when given, is set false). Interrupt and
+// quit from the terminal reach the child only, as with system().
+int runAndWait(const ChildSpec& spec, bool* started = nullptr);
+
+// Starts the child in a session of its own and returns at once; the child is
+// reaped when it ends. False when it could not be started.
+bool startDetached(const ChildSpec& spec);
+
+// The console's owner gives up the terminal before a HANDOVER child runs and
+// takes it back afterwards. Unset hooks do nothing.
+struct TerminalHandover {
+  std::function<void()> suspend;
+  std::function<void()> resume;
+};
+void setTerminalHandover(TerminalHandover hooks);
+
+}  // namespace talmir::platform
