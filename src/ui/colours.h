@@ -16,6 +16,11 @@ struct ColourSets {
 
 extern ColourSets colourSets;
 
+// Sets the configuration does not change.
+constexpr uint8_t HOLD_COLOURS[4] = {0x70, 0x70, 0x17, 0x71};
+constexpr uint8_t FILE_COLOURS[4] = {0x47, 0x4F, 0x17, 0x4E};
+constexpr uint8_t FLAVOUR_COLOURS[4] = {0x47, 0x47, 0x07, 0x4E};
+
 // Colour role 1..16 of the main set.
 inline uint8_t mainColour(int role) { return colourSets.main[role - 1]; }
 
