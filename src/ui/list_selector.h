@@ -38,7 +38,7 @@ struct ListItem {
   int16_t hotPos = -1;  // place of the hot letter in text, -1 for none
   EntryType type = ENTRY_PLAIN;
   uint32_t marked = 0;           // bit 0: marked
-  ListAction action;             // ENTRY_ACTION
+  ListAction action{};           // ENTRY_ACTION
   ListItems* submenu = nullptr;  // ENTRY_SUBMENU
 };
 

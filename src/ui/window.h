@@ -42,7 +42,7 @@ struct Window {
   int16_t fillAttr = 0x07;   // inside
   int16_t frameAttr = 0x07;  // frame and title
   // The cells under the window while it is open, row by row; empty when closed.
-  std::vector<platform::Cell> saved;
+  std::vector<platform::Cell> saved{};
   uint32_t frameStyle = BOX_SINGLE;  // only the low byte counts
 };
 
