@@ -1,0 +1,88 @@
+#include "ui/input_thread.h"
+
+#include "ui/window.h"
+
+namespace talmir::ui {
+
+InputHandover inputHandover;
+
+namespace {
+
+using namespace platform;
+
+constexpr int POLL_MS = 50;
+constexpr uint32_t CODE_MENU = SCAN_F10;
+constexpr uint32_t CODE_CONTEXT = CH_ENTER;
+constexpr uint32_t CODE_HISTORY_IN = 0x17;   // Alt-I
+constexpr uint32_t CODE_HISTORY_OUT = 0x18;  // Alt-O
+constexpr uint32_t CODE_HISTORY_ALL = 0x1E;  // Alt-A
+
+std::optional<uint32_t> nextCode() {
+  if (mouseHandle() != 0) {
+    if (std::optional<MouseEvent> event = readMouseEvent(); event && event->state != 0) {
+      const ClickPlaces places{screen.cols, inputHandover.listTop, inputHandover.listBottom};
+      if (std::optional<MouseCode> m = mouseCode(*event, places)) {
+        if (m->code == CLICK_CODE) inputHandover.clickRow = m->clickRow;
+        return m->code;
+      }
+    }
+  }
+  if (std::optional<Key> key = readKeyWithin(0)) return keyCode(*key);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<MouseCode> mouseCode(const MouseEvent& event, const ClickPlaces& p) {
+  const bool left = event.state & MOUSE_LEFT;
+  const bool right = event.state & MOUSE_RIGHT;
+  const int row = event.row;
+  const int col = event.col;
+  if (left && row == 0) return MouseCode{CODE_MENU};
+  if (col >= 1 && col <= p.cols - 2 && row >= p.listTop && row <= p.listBottom) {
+    if (right) return MouseCode{CODE_CONTEXT};
+    if (left) return MouseCode{CLICK_CODE, row};
+  }
+  if (left && col == p.cols - 1) {
+    if (row == p.listTop - 1) return MouseCode{SCAN_UP};
+    if (row == p.listBottom - 1) return MouseCode{SCAN_DOWN};
+  }
+  if (left && row == p.listTop - 2) {
+    if (col == p.cols - 10) return MouseCode{CODE_HISTORY_IN};
+    if (col == p.cols - 8) return MouseCode{CODE_HISTORY_OUT};
+    if (col == p.cols - 6) return MouseCode{CODE_HISTORY_ALL};
+  }
+  return std::nullopt;
+}
+
+uint32_t keyCode(Key key) { return isExtended(key) ? key.scan : key.ch; }
+
+void runInputThread() {
+  InputHandover& h = inputHandover;
+  while (h.inputRunning) {
+    std::optional<uint32_t> code;
+    while (h.inputRunning && !(code = nextCode())) waitForInput(POLL_MS);
+    if (!h.inputRunning) return;
+    // Reset before the post, so that a loop that finishes at once cannot
+    // post key-done before this thread waits for it.
+    resetEventSem(h.keyDone);
+    h.pendingKey = *code;
+    postEventSem(h.wakeUp);
+    waitEventSem(h.keyDone, WAIT_FOREVER);
+    setMouseEventMask(MOUSE_MASK_BUTTONS);
+  }
+}
+
+std::thread startInputThread() {
+  inputHandover.inputRunning = true;
+  return startThread("input", runInputThread, true);
+}
+
+void stopInputThread(std::thread& thread) {
+  inputHandover.inputRunning = false;
+  postEventSem(inputHandover.keyDone);
+  pushKey(charKey(' '));
+  joinThread(thread);
+}
+
+}  // namespace talmir::ui
