@@ -1,0 +1,121 @@
+#include "views/node_row.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "outbound/address.h"
+
+namespace talmir::views {
+
+namespace {
+
+constexpr char MARK_GLYPH = '\x04';
+constexpr char TREE_CORNER = '\xC0';
+constexpr char LINE_GLYPH = '\xC4';
+constexpr size_t DOMAIN_POS = 1;
+constexpr size_t TREE_POS = 4;
+constexpr size_t TREE_LINE_LENGTH = 7;
+constexpr size_t ADDRESS_POS = 14;
+constexpr int ADDRESS_WIDTH = 23;
+constexpr uint32_t SIZE_IN_BYTES_MAX = 1000000;
+
+// Writes text over the row from pos on; whatever passes the row's end is lost.
+void place(std::string& row, size_t pos, std::string_view text) {
+  if (pos >= row.size()) return;
+  row.replace(pos, std::min(text.size(), row.size() - pos), text.substr(0, row.size() - pos));
+}
+
+std::string domainNameOf(const outbound::NodeEntry& entry) {
+  std::string name;
+  outbound::findDomainForZone(entry.zone, &name);
+  return name;
+}
+
+std::string domainField(std::span<const outbound::NodeEntry> nodes, size_t index) {
+  const std::string name = domainNameOf(nodes[index]);
+  if (index == 0 || domainNameOf(nodes[index - 1]) != name) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%-13s", name.c_str());
+    return buf;
+  }
+  return std::string(TREE_POS - DOMAIN_POS, ' ') + TREE_CORNER +
+         std::string(TREE_LINE_LENGTH, LINE_GLYPH);
+}
+
+std::string numbersField(const outbound::NodeEntry& e) {
+  uint32_t size = e.totalSize;
+  char unit = ' ';
+  if (size > SIZE_IN_BYTES_MAX) {
+    size /= 1024;
+    unit = 'K';
+  }
+  const unsigned day = e.date & 0x1F;
+  const unsigned month = (e.date >> 5) & 0x0F;
+  const unsigned year = (e.date >> 9) + 1980u;
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%3u  %6u %c %02u.%02u.%04u %3u", unsigned(e.fileCount),
+                unsigned(size), unit, day, month, year, unsigned(e.tries));
+  return buf;
+}
+
+}  // namespace
+
+std::string addressFieldText(const outbound::NodeEntry& e, bool always4d) {
+  char address[64];
+  if (always4d || e.form == outbound::FORM_4D)
+    std::snprintf(address, sizeof address, "%4u:%u/%u.%-4u", unsigned(e.zone), unsigned(e.net),
+                  unsigned(e.node), unsigned(e.point));
+  else
+    std::snprintf(address, sizeof address, "%4u:%u/%u", unsigned(e.zone), unsigned(e.net),
+                  unsigned(e.node));
+  char field[96];
+  std::snprintf(field, sizeof field, always4d ? "%*s" : "%-*s", ADDRESS_WIDTH, address);
+  return field;
+}
+
+std::string formatNodeRow(std::span<const outbound::NodeEntry> nodes, size_t index,
+                          const RowFormat& format) {
+  if (format.cols < 2 || index >= nodes.size()) return std::string();
+  const outbound::NodeEntry& e = nodes[index];
+  std::string row(static_cast<size_t>(format.cols - 2), ' ');
+  if (e.marked) row[0] = MARK_GLYPH;
+  place(row, DOMAIN_POS, domainField(nodes, index));
+  place(row, ADDRESS_POS, addressFieldText(e, format.always4d));
+  // On 80 columns the numbers start on the address field's last place.
+  if (format.cols >= 44) place(row, static_cast<size_t>(format.cols - 44), numbersField(e));
+  if (format.cols >= 15) place(row, static_cast<size_t>(format.cols - 15), e.status.substr(0, outbound::STATUS_LENGTH));
+  return row;
+}
+
+std::string columnHeaderText(int cols) {
+  if (cols < 2) return std::string();
+  std::string header(static_cast<size_t>(cols - 2), LINE_GLYPH);
+  place(header, 0, "\xC4\xC4" "Domain" "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+                   "Adress/Node" "\xC4\xC4\xC4\xC4\xC4");
+  if (cols >= 45)
+    place(header, static_cast<size_t>(cols - 45),
+          "Files\xC4\xC4\xC4Size\xC4\xC4\xC4\xC4\xC4\xC4" "Date\xC4\xC4\xC4Tried"
+          "\xC4\xC4\xC4\xC4Status\xC4\xC4\xC4\xC4");
+  return header;
+}
+
+std::string emptyListText(int cols) {
+  constexpr std::string_view text = "Outbound directories are empty";
+  if (cols < 2) return std::string();
+  std::string row(static_cast<size_t>(cols - 2), ' ');
+  const size_t start = row.size() > text.size() ? (row.size() - text.size()) / 2 : 0;
+  place(row, start, text);
+  return row;
+}
+
+ListTotals listTotals(std::span<const outbound::NodeEntry> nodes) {
+  ListTotals totals;
+  totals.nodes = static_cast<int>(nodes.size());
+  for (const outbound::NodeEntry& e : nodes) {
+    totals.files += e.fileCount;
+    totals.bytes += e.totalSize;
+  }
+  return totals;
+}
+
+}  // namespace talmir::views

@@ -1,0 +1,60 @@
+// The main screen: the static frame with the overview panel and statistics
+// box, the node list with its column header and scroll bar, the separator of
+// the pipe window and the mail reminder. The main loop keeps the cursor and
+// the marked count and passes them in.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/screen_layout.h"
+
+namespace talmir::views {
+
+constexpr const char* MAIN_STATUS_TEXT =
+    " F1:Help  CR:Context  Marked:              Del: Detail  F10/Ins:Menu  ESC:Exit  ";
+constexpr int MARKED_COUNT_COLUMN = 32;
+constexpr size_t LAST_SCHEDULE_MAX = 18;
+
+// What the window draws beyond the node list.
+struct OutboundView {
+  core::ScreenLayout layout;  // listBottom and pipeTop move with the + and - keys
+  std::string lastSchedule;   // name of the last schedule started, up to 18
+  bool remindOn = false;      // the blinking "Mail" reminder
+};
+
+extern OutboundView outboundView;
+
+// The layout for the current screen size and the configured pipe window.
+void initOutboundLayout();
+
+std::string titleText();
+void drawTitle();
+
+// The static parts, the title and the main status text.
+void drawOutboundFrame();
+
+// Statistics, column header and the rows from entry currentIndex -
+// cursorRow on; the marked count on the status line.
+void redrawOutboundWindow(int currentIndex, int cursorRow, int markedCount);
+
+// One node row at column 1; nothing for an index outside the list.
+void drawNodeRow(size_t index, int screenRow, uint8_t attr);
+// Row text of entry `index` for the current screen and settings.
+std::string formatNodeRow(size_t index);
+
+void drawMailReminder();
+// Switches the reminder and draws it (the REMIND command's hook).
+void setMailReminder(bool on);
+
+void drawScrollBar();
+// The separator above the pipe window at `row`, naming mailer line
+// `lineIndex` when snooping is on.
+void drawPipeSeparator(int row, size_t lineIndex = 0);
+
+void drawMarkedCount(int markedCount);
+// Keeps the name (cut to 18) and shows it in the statistics box.
+void showLastSchedule(const std::string& name);
+
+}  // namespace talmir::views
