@@ -1,0 +1,77 @@
+#include "commands/batch_parsing.h"
+
+#include <gtest/gtest.h>
+
+namespace talmir::commands {
+namespace {
+
+TEST(BatchParsingTest, CommandWordsIgnoreCaseAndNothingElseMatches) {
+  EXPECT_EQ(findCommandWord("poll"), WORD_POLL);
+  EXPECT_EQ(findCommandWord("ReAdReSs"), WORD_READRESS);
+  EXPECT_EQ(findCommandWord("touch"), WORD_TOUCH);
+  EXPECT_EQ(findCommandWord("POLLS"), std::nullopt);
+  EXPECT_EQ(findCommandWord("POL"), std::nullopt);
+  EXPECT_EQ(findCommandWord(""), std::nullopt);
+}
+
+TEST(BatchParsingTest, FlavoursAreTheFiveLettersInEitherCase) {
+  for (char c : std::string("CNHIDcnhid")) EXPECT_TRUE(isBatchFlavour(c)) << c;
+  for (char c : std::string("FfOXZ*-0")) EXPECT_FALSE(isBatchFlavour(c)) << c;
+  EXPECT_FALSE(isBatchFlavour('\0'));
+}
+
+TEST(BatchParsingTest, SourceListTakesFirstLettersOfItsItems) {
+  struct Case {
+    const char* list;
+    std::optional<std::string> letters;
+  } cases[] = {
+      {"H", "H"},
+      {"h,d", "HD"},
+      {"*", "*"},
+      {"crash,hold", "CH"},   // only the first character of an item counts
+      {"H,x,D", "HD"},        // an unusable item is passed over
+      {"H,,D", "HD"},
+      {"H,D C", "HD"},        // a blank ends the list
+      {"X,H", std::nullopt},  // the list itself must start with a usable letter
+      {",H", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sourceFlavours(c.list), c.letters) << c.list;
+}
+
+TEST(BatchParsingTest, RequestUnderscoreBeforeBangBecomesBlank) {
+  struct Case {
+    const char* parameter;
+    const char* line;
+  } cases[] = {
+      {"NODELIST", "NODELIST"},
+      {"FILES_!secret", "FILES !secret"},
+      {"MY_FILE.ZIP", "MY_FILE.ZIP"},           // an "_" elsewhere stays
+      {"MY_FILE_!pw_!x", "MY_FILE !pw_!x"},     // only before the first "!"
+      {"FILE!pw_!x", "FILE!pw_!x"},
+      {"_!pw", " !pw"},
+      {"!pw", "!pw"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(requestLine(c.parameter), c.line) << c.parameter;
+}
+
+TEST(BatchParsingTest, HistoryCutAmountAndUnit) {
+  EXPECT_EQ(historyCutAmount("30"), 30u);
+  EXPECT_EQ(historyCutAmount("30d"), 30u);
+  EXPECT_EQ(historyCutAmount("0"), std::nullopt);
+  EXPECT_EQ(historyCutAmount("D"), std::nullopt);
+  EXPECT_EQ(historyCutAmount("-5"), std::nullopt);  // a negative count keeps nothing sensible
+  EXPECT_TRUE(historyCutByDays("30d"));
+  EXPECT_TRUE(historyCutByDays("2D"));
+  EXPECT_FALSE(historyCutByDays("30"));
+  EXPECT_FALSE(historyCutByDays("d30"));
+}
+
+TEST(BatchParsingTest, TouchPathLosesTrailingInvisibleCharacters) {
+  EXPECT_EQ(touchPath("/tmp/flags/rescan.now \t\r"), "/tmp/flags/rescan.now");
+  EXPECT_EQ(touchPath("  lead"), "  lead");
+  EXPECT_EQ(touchPath(" \x01"), "");
+}
+
+}  // namespace
+}  // namespace talmir::commands
