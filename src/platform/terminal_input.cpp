@@ -1,0 +1,73 @@
+#include "platform/terminal_input.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace talmir::platform {
+namespace detail {
+
+void readInputBurst(std::vector<TerminalInput>& out) {
+  for (;;) {
+    wint_t ch = 0;
+    int rc = wget_wch(stdscr, &ch);
+    if (rc == ERR) return;
+    if (rc != KEY_CODE_YES) {
+      out.push_back({TerminalInput::INPUT_CHAR, static_cast<int>(ch), 0, 0, 0});
+      continue;
+    }
+    if (ch == KEY_MOUSE) {
+      MEVENT event;
+      if (getmouse(&event) == OK)
+        out.push_back({TerminalInput::INPUT_MOUSE, 0, static_cast<uint64_t>(event.bstate), event.y,
+                       event.x});
+      continue;
+    }
+    if (ch == KEY_RESIZE) continue;  // sizes come from our own SIGWINCH handling
+    out.push_back({TerminalInput::INPUT_KEY, static_cast<int>(ch), 0, 0, 0});
+  }
+}
+
+}  // namespace detail
+
+bool decodeTerminalBytes(const std::string& term, std::string_view bytes, DecodedInput& out,
+                         std::string& error) {
+  int fds[2];
+  if (pipe(fds) != 0) {
+    error = "no pipe";
+    return false;
+  }
+  FILE* in = fdopen(fds[0], "r");
+  FILE* sink = std::fopen("/dev/null", "w");
+  SCREEN* screen = (in && sink) ? newterm(term.c_str(), sink, in) : nullptr;
+  if (screen == nullptr) {
+    error = "no terminal description for " + term;
+  } else {
+    SCREEN* previous = set_term(screen);
+    raw();
+    noecho();
+    keypad(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    set_escdelay(25);
+    mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr);
+    mouseinterval(0);
+    (void)!write(fds[1], bytes.data(), bytes.size());
+    close(fds[1]);
+    fds[1] = -1;
+    std::vector<TerminalInput> burst;
+    detail::readInputBurst(burst);
+    MouseButtons buttons;
+    decodeInput(buttons, burst, out);
+    endwin();
+    set_term(previous);
+    delscreen(screen);
+  }
+  if (fds[1] >= 0) close(fds[1]);
+  if (in) std::fclose(in); else close(fds[0]);
+  if (sink) std::fclose(sink);
+  return screen != nullptr;
+}
+
+}  // namespace talmir::platform
