@@ -8,6 +8,14 @@ void queueFiring(FiringQueue& queue, const Schedule& schedule) {
   platform::writeQueue(queue, QueuedFiring{schedule.id, schedule.name});
 }
 
+std::optional<QueuedFiring> takeFirstFiring(FiringQueue& queue) {
+  std::lock_guard lock(queue.mutex);
+  if (queue.items.empty()) return std::nullopt;
+  QueuedFiring first = std::move(queue.items.front());
+  queue.items.pop_front();
+  return first;
+}
+
 std::vector<QueuedFiring> takeFirings(FiringQueue& queue,
                                       const std::function<bool(const QueuedFiring&)>& match) {
   std::vector<QueuedFiring> taken;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ struct ScheduleQueues {
 extern ScheduleQueues scheduleQueues;
 
 void queueFiring(FiringQueue& queue, const Schedule& schedule);
+// The oldest element, taken without waiting; none when the queue is empty.
+std::optional<QueuedFiring> takeFirstFiring(FiringQueue& queue);
 // Takes out every element `match` picks, in order; the others keep their order.
 std::vector<QueuedFiring> takeFirings(FiringQueue& queue,
                                       const std::function<bool(const QueuedFiring&)>& match);

@@ -28,7 +28,7 @@ void runOne(const Schedule& schedule, const CommandRunner& run, const ScheduleRu
 
 int runDueSchedules(const CommandRunner& run, const ScheduleRunHooks& hooks) {
   int count = 0;
-  while (auto firing = platform::readQueue(scheduleQueues.run)) {
+  while (auto firing = takeFirstFiring(scheduleQueues.run)) {
     // A copy: the commands may run for minutes and the table stays free meanwhile.
     std::optional<Schedule> schedule = findScheduleById(firing->scheduleId);
     if (!schedule) continue;
