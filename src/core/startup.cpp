@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "commands/batch_commands.h"
+#include "commands/executor.h"
 #include "config/config_reader.h"
 #include "config/settings.h"
 #include "core/app_state.h"
@@ -9,6 +11,8 @@
 #include "core/shutdown.h"
 #include "core/tables.h"
 #include "core/text.h"
+#include "outbound/flags.h"
+#include "outbound/scanner.h"
 #include "platform/bell.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -53,6 +57,10 @@ void buildSelectionRows() {
 [[noreturn]] void runBatchMode(const std::vector<std::string>& arguments) {
   writeLog("-Begin (batch_mode)");
   writeLog(commandLineLogText(arguments));
+  if (equalsIgnoringCase(arguments[0], "macro"))
+    commands::runMacro(arguments.size() > 1 ? arguments[1] : std::string(), ORIGIN_BATCH);
+  else
+    commands::runBatchCommand(arguments, ORIGIN_BATCH);
   shutdown(0);
 }
 
@@ -108,6 +116,9 @@ void startProgram(int argc, char** argv) {
   appState.outboundParent = outboundParentOf(settings.outboundDir);
   settings.historyPath = historyFilePath(settings.historyPath, appState.startDirectory);
   buildSelectionRows();
+  // A missing rescan flag leaves the remembered time empty.
+  outbound::rememberRescanFlagTime(outbound::readRescanFlagStatus());
+  outbound::scanOutbound();
 
   if (appState.batchMode) runBatchMode(std::vector<std::string>(argv + 1, argv + argc));
   shutdown(0);

@@ -1,0 +1,107 @@
+#include "outbound/dir_cache.h"
+
+#include "core/text.h"
+#include "platform/dir_names.h"
+#include "platform/files.h"
+
+namespace talmir::outbound {
+
+namespace {
+
+std::string lowerBase(const std::string& lowerName) {
+  size_t dot = lowerName.rfind('.');
+  return dot == std::string::npos ? lowerName : lowerName.substr(0, dot);
+}
+
+void addToListing(CachedDirectory& listing, const std::string& name, bool isDirectory) {
+  std::string lower = core::toLower(name);
+  if (listing.byLowerName.count(lower)) return;
+  size_t slot = listing.names.size();
+  listing.names.push_back(name);
+  listing.isDirectory.push_back(isDirectory);
+  listing.byLowerName.emplace(lower, slot);
+  listing.byLowerBase[lowerBase(lower)].push_back(slot);
+}
+
+CachedDirectory* loadedDirectory(DirectoryCache* cache, const std::string& dir) {
+  if (!cache) return nullptr;
+  auto it = cache->dirs.find(dir);
+  return it == cache->dirs.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+CachedDirectory& cachedDirectory(DirectoryCache& cache, const std::string& dir) {
+  auto [it, inserted] = cache.dirs.try_emplace(dir);
+  if (!inserted) return it->second;
+  std::vector<platform::EntryName> entries;
+  CachedDirectory& listing = it->second;
+  listing.readable = platform::listEntryNames(dir, entries);
+  for (const auto& entry : entries) addToListing(listing, entry.name, entry.isDirectory);
+  return listing;
+}
+
+std::string realEntryName(DirectoryCache* cache, const std::string& dir, const std::string& name) {
+  if (!cache) return platform::findEntryIgnoringCase(dir, name);
+  CachedDirectory& listing = cachedDirectory(*cache, dir);
+  auto it = listing.byLowerName.find(core::toLower(name));
+  return it == listing.byLowerName.end() ? name : listing.names[it->second];
+}
+
+bool entryExists(DirectoryCache* cache, const std::string& dir, const std::string& name) {
+  if (!cache) return platform::pathExists(dir + platform::findEntryIgnoringCase(dir, name));
+  return cachedDirectory(*cache, dir).byLowerName.count(core::toLower(name)) != 0;
+}
+
+void noteEntryAdded(DirectoryCache* cache, const std::string& dir, const std::string& name,
+                    bool isDirectory) {
+  if (CachedDirectory* listing = loadedDirectory(cache, dir))
+    addToListing(*listing, name, isDirectory);
+}
+
+void noteEntryRemoved(DirectoryCache* cache, const std::string& dir, const std::string& name) {
+  CachedDirectory* listing = loadedDirectory(cache, dir);
+  if (!listing) return;
+  std::string lower = core::toLower(name);
+  auto it = listing->byLowerName.find(lower);
+  if (it == listing->byLowerName.end()) return;
+  size_t slot = it->second;
+  listing->byLowerName.erase(it);
+  auto& sameBase = listing->byLowerBase[lowerBase(lower)];
+  std::erase(sameBase, slot);
+  listing->names[slot].clear();
+}
+
+std::string directoryPart(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string namePart(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool removeOutboundFile(DirectoryCache* cache, const std::string& path) {
+  if (!platform::removeFile(path)) return false;
+  noteEntryRemoved(cache, directoryPart(path), namePart(path));
+  return true;
+}
+
+bool renameOutboundFile(DirectoryCache* cache, const std::string& from, const std::string& to) {
+  if (!platform::renameFile(from, to)) return false;
+  noteEntryRemoved(cache, directoryPart(from), namePart(from));
+  noteEntryAdded(cache, directoryPart(to), namePart(to), false);
+  return true;
+}
+
+bool ensureDirectory(DirectoryCache* cache, const std::string& dir) {
+  if (platform::isDirectory(dir)) return true;
+  std::string path = dir;
+  if (path.size() > 1 && path.back() == '/') path.pop_back();
+  if (!platform::makeDirectory(path)) return platform::isDirectory(dir);
+  noteEntryAdded(cache, directoryPart(path), namePart(path), true);
+  return true;
+}
+
+}  // namespace talmir::outbound

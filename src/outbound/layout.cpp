@@ -1,0 +1,208 @@
+#include "outbound/layout.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "config/settings.h"
+#include "core/app_state.h"
+#include "core/tables.h"
+#include "core/text.h"
+#include "outbound/dir_cache.h"
+
+namespace talmir::outbound {
+
+namespace {
+
+char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+bool isHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+bool isOneOf(std::string_view text, std::initializer_list<std::string_view> choices) {
+  for (auto choice : choices)
+    if (text == choice) return true;
+  return false;
+}
+
+// Writes `letter` in the case of `model`, so that a lower-case extension stays lower case.
+char inCaseOf(char letter, char model) {
+  bool lower = std::islower(static_cast<unsigned char>(model)) != 0;
+  return lower ? static_cast<char>(std::tolower(static_cast<unsigned char>(letter))) : upper(letter);
+}
+
+// The directory of a zone, closing "/"; empty when the zone is not the own
+// zone and no domain lists it.
+std::string zoneDirectory(uint16_t zone, DirectoryCache* cache) {
+  if (zone == ownAddress.zone) return config::settings.outboundDir;
+  int domain = findDomainForZone(zone, nullptr);
+  if (domain < 0) return {};
+  char ext[16];
+  std::snprintf(ext, sizeof ext, ".%03x", zone);
+  std::string name = core::toLower(core::tables.domains[domain].outboundName) + ext;
+  const std::string& parent = core::appState.outboundParent;
+  return parent + realEntryName(cache, parent, name) + "/";
+}
+
+}  // namespace
+
+std::string nodeBaseName(uint16_t net, uint16_t node) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04x%04x", net, node);
+  return text;
+}
+
+std::string pointBaseName(uint16_t point) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%08x", point);
+  return text;
+}
+
+std::string pointDirName(uint16_t net, uint16_t node) { return nodeBaseName(net, node) + ".pnt"; }
+
+OutboundLocation outboundDirFor(const FtnAddress& address, DirectoryCache* cache) {
+  OutboundLocation location;
+  std::string dir = zoneDirectory(address.zone, cache);
+  if (dir.empty()) return location;
+  if (address.form == FORM_4D) {
+    dir += realEntryName(cache, dir, pointDirName(address.net, address.node)) + "/";
+    location.baseName = pointBaseName(address.point);
+  } else {
+    location.baseName = nodeBaseName(address.net, address.node);
+  }
+  location.dir = dir;
+  return location;
+}
+
+OutboundLocation entryDirFor(const NodeEntry& entry, DirectoryCache* cache) {
+  if (entry.form != FORM_4D || entry.pointDirName.empty())
+    return outboundDirFor(addressOf(entry), cache);
+  OutboundLocation location;
+  std::string dir = zoneDirectory(entry.zone, cache);
+  if (dir.empty()) return location;
+  location.dir = dir + entry.pointDirName + "/";
+  location.baseName = pointBaseName(entry.point);
+  return location;
+}
+
+FileClass classifyOutboundFile(std::string_view name) {
+  if (name.size() < 3) return CLASS_NONE;
+  std::string ext = core::toUpper(name.substr(name.size() - 3));
+  std::string_view tail = std::string_view(ext).substr(1);
+  std::string_view head = std::string_view(ext).substr(0, 2);
+  if (isOneOf(ext, {"CLO", "HLO", "FLO", "ILO", "DLO"})) return CLASS_FLOW;
+  if (tail == "UT") return CLASS_PACKET;
+  if (ext == "REQ") return CLASS_REQUEST;
+  if (isOneOf(ext, {"VLO", "ULO", "XLO", "YLO", "ZLO"})) return CLASS_FROZEN_FLOW;
+  if (tail == "UX") return CLASS_FROZEN_PACKET;
+  if (ext == "REX") return CLASS_FROZEN_REQUEST;
+  if (head == "$$") return CLASS_DIAL_COUNTER;
+  if (isOneOf(head, {"MO", "TU", "WE", "TH", "FR", "SA", "SU"})) return CLASS_BUNDLE;
+  return CLASS_NONE;
+}
+
+char flavourOfFile(std::string_view name) {
+  if (name.size() < 3) return 0;
+  char letter = upper(name[name.size() - 3]);
+  return letter == 'F' || letter == 'O' ? 'N' : letter;
+}
+
+std::string setFlavourInName(std::string_view name, char letter) {
+  std::string result(name);
+  if (result.size() < 3) return result;
+  FileClass cls = classifyOutboundFile(name);
+  char written = upper(letter);
+  if (written == 'N' || written == 'F' || written == 'O')
+    written = cls == CLASS_FLOW ? 'F' : cls == CLASS_PACKET ? 'O' : 'N';
+  size_t pos = result.size() - 3;
+  result[pos] = inCaseOf(written, result[pos + 1]);
+  return result;
+}
+
+bool isFlavourLetter(char letter) {
+  char l = upper(letter);
+  return l == 'N' || l == 'F' || l == 'C' || l == 'H' || l == 'D' || l == 'I';
+}
+
+std::string flowExtension(char letter) {
+  if (!isFlavourLetter(letter)) return {};
+  char l = upper(letter) == 'N' ? 'f' : static_cast<char>(std::tolower(letter));
+  return std::string(1, l) + "lo";
+}
+
+std::string packetExtension(char letter) {
+  if (!isFlavourLetter(letter)) return {};
+  char l = upper(letter);
+  l = l == 'N' || l == 'F' ? 'o' : static_cast<char>(std::tolower(l));
+  return std::string(1, l) + "ut";
+}
+
+std::string frozenExtension(std::string_view extension) {
+  std::string ext(extension);
+  if (ext.size() != 3) return ext;
+  static const std::string_view from = "FCHID", to = "VUXYZ";
+  switch (classifyOutboundFile(ext)) {
+    case CLASS_FLOW: ext[0] = inCaseOf(to[from.find(upper(ext[0]))], ext[0]); break;
+    case CLASS_PACKET:
+    case CLASS_REQUEST: ext[2] = inCaseOf('X', ext[2]); break;
+    default: break;
+  }
+  return ext;
+}
+
+std::string unfrozenExtension(std::string_view extension) {
+  std::string ext(extension);
+  if (ext.size() != 3) return ext;
+  static const std::string_view from = "VUXYZ", to = "FCHID";
+  switch (classifyOutboundFile(ext)) {
+    case CLASS_FROZEN_FLOW: ext[0] = inCaseOf(to[from.find(upper(ext[0]))], ext[0]); break;
+    case CLASS_FROZEN_PACKET: ext[2] = inCaseOf('T', ext[2]); break;
+    case CLASS_FROZEN_REQUEST: ext[2] = inCaseOf('Q', ext[2]); break;
+    default: break;
+  }
+  return ext;
+}
+
+bool hasOutboundShape(std::string_view name) {
+  if (name.size() != 12 || name[8] != '.') return false;
+  for (size_t i = 0; i < 8; ++i)
+    if (!isHexDigit(name[i])) return false;
+  return true;
+}
+
+std::string extensionOf(std::string_view name) {
+  size_t dot = name.rfind('.');
+  return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot + 1));
+}
+
+std::string baseOf(std::string_view name) {
+  return std::string(name.substr(0, name.rfind('.')));
+}
+
+namespace {
+
+std::vector<std::string> listFilesWithBase(const OutboundLocation& location, DirectoryCache& cache) {
+  std::vector<std::string> names;
+  if (!location.ok()) return names;
+  CachedDirectory& listing = cachedDirectory(cache, location.dir);
+  auto it = listing.byLowerBase.find(location.baseName);
+  if (it == listing.byLowerBase.end()) return names;
+  for (size_t slot : it->second) {
+    const std::string& name = listing.names[slot];
+    if (name.empty() || listing.isDirectory[slot] || !hasOutboundShape(name)) continue;
+    if (classifyOutboundFile(name) != CLASS_NONE) names.push_back(name);
+  }
+  return names;
+}
+
+}  // namespace
+
+std::vector<std::string> listNodeFiles(const FtnAddress& address, DirectoryCache* cache) {
+  DirectoryCache local;
+  DirectoryCache& use = cache ? *cache : local;
+  return listFilesWithBase(outboundDirFor(address, &use), use);
+}
+
+std::vector<std::string> listNodeFiles(const NodeEntry& entry, DirectoryCache* cache) {
+  DirectoryCache local;
+  DirectoryCache& use = cache ? *cache : local;
+  return listFilesWithBase(entryDirFor(entry, &use), use);
+}
+
+}  // namespace talmir::outbound

@@ -1,0 +1,117 @@
+#include "outbound/node_status.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "core/text.h"
+#include "outbound/dir_cache.h"
+#include "outbound/flags.h"
+#include "outbound/layout.h"
+#include "outbound/scanner.h"
+#include "platform/files.h"
+
+namespace talmir::outbound {
+
+namespace {
+
+size_t positionOf(char letter) {
+  switch (letter) {
+    case 'N': return STATUS_POS_NORMAL;
+    case 'C': return STATUS_POS_CRASH;
+    case 'H': return STATUS_POS_HOLD;
+    case 'D': return STATUS_POS_DIRECT;
+    case 'I': return STATUS_POS_IMMEDIATE;
+    case 'R': return STATUS_POS_REQUEST;
+    default: return STATUS_POS_OTHER;
+  }
+}
+
+// A flow file's line as a path: cut at ";", CR or LF, a leading "^" or "#"
+// dropped. Lines marked "~" name files already sent: empty.
+std::string listedPath(std::string_view line) {
+  size_t end = line.find_first_of(";\r\n");
+  if (end != std::string_view::npos) line = line.substr(0, end);
+  if (!line.empty() && line[0] == '~') return {};
+  if (!line.empty() && (line[0] == '^' || line[0] == '#')) line.remove_prefix(1);
+  return std::string(line);
+}
+
+}  // namespace
+
+void applyFlavourAt(NodeEntry& entry, char letter, bool keep, const std::string& counterExtension,
+                    const std::string& counterPath) {
+  if (!keep || entry.status.size() != STATUS_LENGTH) entry.status = STATUS_EMPTY;
+  char l = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  if (l == 'F' || l == 'O') l = 'N';
+  switch (l) {
+    case 'N': case 'C': case 'H': case 'D': case 'I': case 'R':
+      entry.status[positionOf(l)] = l;
+      return;
+    case 'V': case 'U': case 'X': case 'Y': case 'Z':
+      entry.status[STATUS_POS_OTHER] = 'F';
+      return;
+    case '$': {
+      char which = counterExtension.size() == 3 ? counterExtension[2] : '?';
+      if (which == '0')
+        entry.tries = readDialCounter(counterPath);
+      else if (which != '1' && which != '2')
+        entry.status[STATUS_POS_OTHER] = '$';
+      return;
+    }
+    default:
+      entry.status[STATUS_POS_OTHER] = l;
+  }
+}
+
+void applyFlavourToStatus(NodeEntry& entry, char letter, bool keep,
+                          const std::string& counterExtension) {
+  std::string counterPath;
+  if (counterExtension.size() == 3 && counterExtension[2] == '0') {
+    OutboundLocation location = entryDirFor(entry);
+    std::string name = baseOf(entry.fileName) + "." + counterExtension;
+    counterPath = location.dir + realEntryName(nullptr, location.dir, name);
+  }
+  applyFlavourAt(entry, letter, keep, counterExtension, counterPath);
+}
+
+char statusLetterOfFile(const std::string& name) {
+  std::string ext = core::toUpper(extensionOf(name));
+  if (ext.size() != 3) return 0;
+  return ext[2] == 'X' ? 'X' : ext[0];
+}
+
+std::pair<uint32_t, uint16_t> measureOutboundPath(const std::string& path) {
+  std::string ext = core::toUpper(extensionOf(namePart(path)));
+  if (ext.size() != 3) return {0, 0};
+  std::string_view tail = std::string_view(ext).substr(1);
+  if (tail == "UT" || ext == "REQ") {
+    auto info = platform::fileInfo(path);
+    return {info ? static_cast<uint32_t>(std::min<uint64_t>(info->size, UINT32_MAX)) : 0, 1};
+  }
+  if (tail != "LO") return {0, 0};
+  std::string content;
+  if (!platform::readWholeFile(path, content)) return {0, 0};
+  uint64_t bytes = 0;
+  unsigned files = 0;
+  size_t pos = 0;
+  while (pos < content.size()) {
+    size_t end = content.find('\n', pos);
+    if (end == std::string::npos) end = content.size();
+    std::string listed = listedPath(std::string_view(content).substr(pos, end - pos));
+    pos = end + 1;
+    if (listed.empty()) continue;
+    auto info = platform::fileInfo(listed);
+    if (info) bytes += info->size;
+    ++files;
+  }
+  return {static_cast<uint32_t>(std::min<uint64_t>(bytes, UINT32_MAX)),
+          static_cast<uint16_t>(std::min(files, 65535u))};
+}
+
+std::pair<uint32_t, uint16_t> measureOutboundFile(const NodeEntry& entry) {
+  OutboundLocation location = entryDirFor(entry);
+  if (!location.ok()) return {0, 0};
+  return measureOutboundPath(location.dir + entry.fileName);
+}
+
+}  // namespace talmir::outbound

@@ -1,0 +1,24 @@
+// Status flags and sizes of one node entry, shared by the scanner and the
+// operations that change an entry after they changed its files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "outbound/node_entry.h"
+
+namespace talmir::outbound {
+
+// applyFlavourToStatus with the dial counter's own path given.
+void applyFlavourAt(NodeEntry& entry, char letter, bool keep, const std::string& counterExtension,
+                    const std::string& counterPath);
+
+// The status letter a file name stands for: X for a frozen packet or REX,
+// else the extension's first character, upper case.
+char statusLetterOfFile(const std::string& name);
+
+// (bytes, files) of the outbound file at `path`.
+std::pair<uint32_t, uint16_t> measureOutboundPath(const std::string& path);
+
+}  // namespace talmir::outbound
