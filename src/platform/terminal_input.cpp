@@ -2,9 +2,17 @@
 
 #include <curses.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
+#include <iterator>
+
+#if defined(__SANITIZE_ADDRESS__)
+// ncurses keeps one block per newterm that delscreen does not free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:new_prescr\n"; }
+#endif
 
 namespace talmir::platform {
 namespace detail {
@@ -39,6 +47,13 @@ bool decodeTerminalBytes(const std::string& term, std::string_view bytes, Decode
     error = "no pipe";
     return false;
   }
+  // ncurses catches these when they are at their defaults; the caller keeps its own.
+  constexpr int kCaught[] = {SIGINT, SIGQUIT, SIGTERM, SIGTSTP, SIGWINCH};
+  struct sigaction saved[std::size(kCaught)];
+  for (size_t i = 0; i < std::size(kCaught); ++i) sigaction(kCaught[i], nullptr, &saved[i]);
+  // Typed text is read as UTF-8, as on a terminal in a UTF-8 locale.
+  locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+  locale_t previousLocale = utf8 ? uselocale(utf8) : nullptr;
   FILE* in = fdopen(fds[0], "r");
   FILE* sink = std::fopen("/dev/null", "w");
   SCREEN* screen = (in && sink) ? newterm(term.c_str(), sink, in) : nullptr;
@@ -67,6 +82,11 @@ bool decodeTerminalBytes(const std::string& term, std::string_view bytes, Decode
   if (fds[1] >= 0) close(fds[1]);
   if (in) std::fclose(in); else close(fds[0]);
   if (sink) std::fclose(sink);
+  for (size_t i = 0; i < std::size(kCaught); ++i) sigaction(kCaught[i], &saved[i], nullptr);
+  if (utf8) {
+    uselocale(previousLocale);
+    freelocale(utf8);
+  }
   return screen != nullptr;
 }
 
