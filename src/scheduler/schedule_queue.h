@@ -32,6 +32,8 @@ void queueFiring(FiringQueue& queue, const Schedule& schedule);
 // The oldest element, taken without waiting; none when the queue is empty.
 std::optional<QueuedFiring> takeFirstFiring(FiringQueue& queue);
 // Takes out every element `match` picks, in order; the others keep their order.
+// `match` runs under the queue's lock and must not take the table's lock (the
+// scheduler thread takes the table's lock first, then a queue's).
 std::vector<QueuedFiring> takeFirings(FiringQueue& queue,
                                       const std::function<bool(const QueuedFiring&)>& match);
 void purgeScheduleQueues();

@@ -18,6 +18,7 @@ struct ScheduleRunHooks {
   std::function<void()> afterSchedule;
 };
 
+// Called by the main loop when the minute of currentDateTime has changed.
 // Runs every firing waiting on the run queue, oldest first, each command line
 // with ORIGIN_EVENT, framed by the two log lines; a temporary schedule is
 // deleted after its run. A firing whose schedule no longer exists (deleted or

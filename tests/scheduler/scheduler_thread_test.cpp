@@ -43,7 +43,9 @@ TEST_F(SchedulerThreadTest, WakesTheLoopQueuesDueSchedulesAndStopsThroughShutdow
   size_t fired = platform::queryQueue(scheduleQueues.run);
   EXPECT_GE(fired, 3u);
   EXPECT_EQ(fired, static_cast<size_t>((readings + 2) / 3));
-  EXPECT_GE(currentDateTime().year, 2000);
+  platform::LocalDateTime last = utcTime(fake.now - 20);
+  EXPECT_EQ(currentDateTime().minute, last.minute);
+  EXPECT_EQ(currentDateTime().second, last.second);
 
   core::shutdownSteps.closeSemaphoresAndQueues();
   EXPECT_EQ(platform::queryQueue(scheduleQueues.run), 0u);
