@@ -26,11 +26,12 @@ size_t positionOf(char letter) {
   }
 }
 
-// A flow file's line as a path: cut at ";", CR or LF, a leading "^" or "#"
-// dropped. Lines marked "~" name files already sent: empty.
+// A flow file's line as a path: cut at ";", CR or LF and before the blanks
+// in front of a comment, a leading "^" or "#" dropped. Lines marked "~" name files already sent: empty.
 std::string listedPath(std::string_view line) {
   size_t end = line.find_first_of(";\r\n");
   if (end != std::string_view::npos) line = line.substr(0, end);
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
   if (!line.empty() && line[0] == '~') return {};
   if (!line.empty() && (line[0] == '^' || line[0] == '#')) line.remove_prefix(1);
   return std::string(line);

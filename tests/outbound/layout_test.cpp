@@ -1,0 +1,147 @@
+#include <filesystem>
+
+#include "outbound/dir_cache.h"
+#include "outbound/layout.h"
+#include "outbound_fixture.h"
+
+namespace talmir::outbound_test {
+
+using namespace outbound;
+
+namespace {
+
+FtnAddress node(uint16_t zone, uint16_t net, uint16_t nodeNumber) {
+  return {zone, net, nodeNumber, 0, FORM_3D};
+}
+FtnAddress point(uint16_t zone, uint16_t net, uint16_t nodeNumber, uint16_t p) {
+  return {zone, net, nodeNumber, p, FORM_4D};
+}
+
+}  // namespace
+
+TEST_F(OutboundFixture, DirectoriesAndBaseNamesAreBuiltInLowerCase) {
+  struct Case {
+    FtnAddress address;
+    std::string dir;  // relative to the temporary directory
+    std::string base;
+  } cases[] = {
+      {node(2, 450, 16), "out/", "01c20010"},
+      {point(2, 450, 16, 3), "out/01c20010.pnt/", "00000003"},
+      {node(1, 1, 1), "out.001/", "00010001"},
+      {point(3, 0xABC, 0xDEF, 0x1F), "out.003/0abc0def.pnt/", "0000001f"},
+      {node(99, 5, 6), "other.063/", "00050006"},
+      {node(4096, 1, 1), "", ""},  // no domain lists it
+  };
+  for (const auto& c : cases) {
+    OutboundLocation location = outboundDirFor(c.address);
+    EXPECT_EQ(location.dir, c.dir.empty() ? "" : tmp.path + c.dir) << formatAddress(c.address);
+    EXPECT_EQ(location.baseName, c.base) << formatAddress(c.address);
+  }
+}
+
+TEST_F(OutboundFixture, ExistingDirectoriesAreUsedUnderTheirOwnNames) {
+  std::filesystem::create_directories(tmp.path + "OUT.003/01C20010.PNT");
+  std::filesystem::create_directories(out + "0001000A.PNT");
+  EXPECT_EQ(outboundDirFor(point(3, 450, 16, 1)).dir, tmp.path + "OUT.003/01C20010.PNT/");
+  DirectoryCache cache;
+  EXPECT_EQ(outboundDirFor(point(2, 1, 10, 1), &cache).dir, out + "0001000A.PNT/");
+
+  NodeEntry entry;
+  entry.zone = 3, entry.net = 450, entry.node = 16, entry.point = 1, entry.form = FORM_4D;
+  entry.pointDirName = "01C20010.PNT";
+  EXPECT_EQ(entryDirFor(entry).dir, tmp.path + "OUT.003/01C20010.PNT/");
+}
+
+TEST(OutboundNames, Classification) {
+  struct Case {
+    const char* name;
+    int cls;
+  } cases[] = {
+      {"01c20010.clo", CLASS_FLOW},          {"01C20010.FLO", CLASS_FLOW},
+      {"01c20010.ILO", CLASS_FLOW},          {"01c20010.hut", CLASS_PACKET},
+      {"01c20010.SUT", CLASS_PACKET},        {"01c20010.req", CLASS_REQUEST},
+      {"01c20010.XLO", CLASS_FROZEN_FLOW},   {"01c20010.vlo", CLASS_FROZEN_FLOW},
+      {"01c20010.cux", CLASS_FROZEN_PACKET}, {"01c20010.REX", CLASS_FROZEN_REQUEST},
+      {"01c20010.$$0", CLASS_DIAL_COUNTER},  {"01c20010.mo1", CLASS_BUNDLE},
+      {"01c20010.SU9", CLASS_BUNDLE},        {"01c20010.ALO", CLASS_NONE},
+      {"01c20010.bsy", CLASS_NONE},          {"01c20010.!lo", CLASS_NONE},
+      {"01c20010.pnt", CLASS_NONE},          {"ut", CLASS_NONE},
+  };
+  for (const auto& c : cases) EXPECT_EQ(classifyOutboundFile(c.name), c.cls) << c.name;
+}
+
+TEST(OutboundNames, FlavourLetters) {
+  EXPECT_EQ(flavourOfFile("01c20010.flo"), 'N');
+  EXPECT_EQ(flavourOfFile("01c20010.OUT"), 'N');
+  EXPECT_EQ(flavourOfFile("01c20010.hut"), 'H');
+  EXPECT_EQ(flavourOfFile("01C20010.CLO"), 'C');
+
+  struct Case {
+    const char* name;
+    char letter;
+    const char* expected;
+  } cases[] = {
+      {"01c20010.hlo", 'n', "01c20010.flo"}, {"01c20010.hut", 'N', "01c20010.out"},
+      {"01C20010.HUT", 'c', "01C20010.CUT"}, {"01c20010.out", 'd', "01c20010.dut"},
+      {"01c20010.req", 'N', "01c20010.neq"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(setFlavourInName(c.name, c.letter), c.expected) << c.name;
+
+  EXPECT_EQ(flowExtension('n'), "flo");
+  EXPECT_EQ(flowExtension('C'), "clo");
+  EXPECT_EQ(packetExtension('N'), "out");
+  EXPECT_EQ(packetExtension('i'), "iut");
+  EXPECT_EQ(flowExtension('X'), "");
+}
+
+TEST(OutboundNames, FrozenFormsGoBothWays) {
+  struct Case {
+    const char* plain;
+    const char* frozen;
+  } cases[] = {{"flo", "vlo"}, {"CLO", "ULO"}, {"hlo", "xlo"}, {"ilo", "ylo"}, {"dlo", "zlo"},
+               {"cut", "cux"}, {"OUT", "OUX"}, {"req", "rex"}, {"REQ", "REX"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(frozenExtension(c.plain), c.frozen);
+    EXPECT_EQ(unfrozenExtension(c.frozen), c.plain);
+  }
+  EXPECT_EQ(frozenExtension("$$0"), "$$0");
+  EXPECT_EQ(unfrozenExtension("mo1"), "mo1");
+}
+
+TEST_F(OutboundFixture, ListNodeFilesTakesTheNodesClassifiedFilesInAnyCase) {
+  put("out/01C20010.CLO");
+  put("out/01c20010.hut");
+  put("out/01c20010.$$0");
+  put("out/01c20010.bsy");   // no class
+  put("out/01c20010.alo");   // no class
+  put("out/01c20011.clo");   // another node
+  put("out/x1c20010.clo");   // not a hexadecimal base
+  std::filesystem::create_directories(out + "01c20010.pnt");
+  std::filesystem::create_directories(out + "01c20010.dut");  // a directory is no file
+  auto files = listNodeFiles(node(2, 450, 16));
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"01C20010.CLO", "01c20010.$$0", "01c20010.hut"}));
+}
+
+TEST_F(OutboundFixture, ListNodeFilesHasNoLimitOnTheirNumber) {
+  for (int i = 0; i < 10; ++i) put("out/01c20010.mo" + std::to_string(i));
+  for (int i = 0; i < 10; ++i) put("out/01c20010.tu" + std::to_string(i));
+  for (int i = 0; i < 10; ++i) put("out/01c20010.we" + std::to_string(i));
+  for (int i = 0; i < 10; ++i) put("out/01c20010.$$" + std::to_string(i));
+  DirectoryCache cache;
+  EXPECT_EQ(listNodeFiles(node(2, 450, 16), &cache).size(), 40u);
+}
+
+TEST_F(OutboundFixture, CacheFollowsOwnChanges) {
+  put("out/01c20010.clo");
+  DirectoryCache cache;
+  ASSERT_EQ(listNodeFiles(node(2, 450, 16), &cache).size(), 1u);
+  ASSERT_TRUE(renameOutboundFile(&cache, out + "01c20010.clo", out + "01c20010.hlo"));
+  EXPECT_EQ(listNodeFiles(node(2, 450, 16), &cache), std::vector<std::string>{"01c20010.hlo"});
+  ASSERT_TRUE(removeOutboundFile(&cache, out + "01c20010.hlo"));
+  EXPECT_TRUE(listNodeFiles(node(2, 450, 16), &cache).empty());
+  ASSERT_TRUE(ensureDirectory(&cache, out + "01c20010.pnt/"));
+  EXPECT_EQ(realEntryName(&cache, out, "01C20010.PNT"), "01c20010.pnt");
+}
+
+}  // namespace talmir::outbound_test

@@ -1,0 +1,90 @@
+// A real outbound in a temporary directory: own address 2:450/100, main
+// outbound "out/" (zone 2), domain "out" for zones 1-6 and "other" for zone 99.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+#include "core/app_state.h"
+#include "core/log.h"
+#include "core/tables.h"
+#include "outbound/address.h"
+#include "outbound/node_entry.h"
+#include "outbound/outbound_state.h"
+#include "outbound/scanner.h"
+#include "support/test_support.h"
+
+namespace talmir::outbound_test {
+
+using talmir::testing::fileExists;
+using talmir::testing::listNames;
+using talmir::testing::readFile;
+using talmir::testing::writeFile;
+
+struct OutboundFixture : ::testing::Test {
+  talmir::testing::TempDir tmp;
+  std::string out;  // the main outbound, closing "/"
+  std::vector<std::string> panel;  // '+' and '~' log lines as the overview panel gets them
+
+  void SetUp() override {
+    out = tmp.path + "out/";
+    std::filesystem::create_directories(out);
+    config::settings = config::Settings{};
+    config::settings.outboundDir = out;
+    config::settings.logFile = tmp.path + "talmir.log";
+    core::appState.outboundParent = tmp.path;
+    core::appState.verbose = false;
+    core::appState.batchMode = false;
+    outbound::ownAddress = {2, 450, 100};
+    core::tables.domains = {{"fidonet", "OUT", "nodelist", "1-6"},
+                            {"othernet", "other", "other", "99"}};
+    core::tables.nodes.clear();
+    auto& state = outbound::outboundState;
+    state = outbound::OutboundState{};
+    state.missingFlagWaits = 3;
+    state.missingFlagWaitMs = 20;
+    state.touchRetries = 5;
+    state.touchRetryMs = 20;
+    core::setOverviewSink([this](const std::string& line, uint8_t) { panel.push_back(line); });
+  }
+
+  void TearDown() override {
+    core::setOverviewSink(nullptr);
+    core::tables.nodes.clear();
+    core::tables.domains.clear();
+    outbound::ownAddress = {};
+    config::settings = config::Settings{};
+    outbound::outboundState = outbound::OutboundState{};
+  }
+
+  void put(const std::string& relative, const std::string& content = "x") {
+    writeFile(tmp.path + relative, content);
+  }
+  std::string text(const std::string& relative) { return readFile(tmp.path + relative); }
+  bool exists(const std::string& relative) { return fileExists(tmp.path + relative); }
+  std::vector<std::string> names(const std::string& relative = "out/") {
+    return listNames(tmp.path + relative);
+  }
+  std::string logText() { return readFile(tmp.path + "talmir.log"); }
+
+  // Scans and answers the entry of the address text, or null.
+  outbound::NodeEntry* scanned(const std::string& address) {
+    outbound::scanOutbound();
+    return entryOf(address);
+  }
+  outbound::NodeEntry* entryOf(const std::string& address) {
+    for (auto& entry : core::tables.nodes)
+      if (outbound::formatAddress(outbound::addressOf(entry)) == address) return &entry;
+    return nullptr;
+  }
+};
+
+// A packet of a 58-byte header (filled with `tag`), `body` and the end marker.
+inline std::string packet(char tag, const std::string& body) {
+  return std::string(58, tag) + body + std::string(2, '\0');
+}
+
+}  // namespace talmir::outbound_test
