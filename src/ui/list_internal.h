@@ -41,6 +41,7 @@ void showPosition(Selector& s);
 
 // Keys and mouse (list_keys.cpp).
 void processKey(Selector& s, uint16_t key, bool ext, bool hotKeysAllowed = true);
-void pollMouse(Selector& s);
+// Reads mouse events until one is handled (true) or one is not for the selector.
+bool pollMouse(Selector& s);
 
 }  // namespace talmir::ui::detail

@@ -155,17 +155,17 @@ void processKey(Selector& s, uint16_t key, bool ext, bool hotKeysAllowed) {
   }
 }
 
-void pollMouse(Selector& s) {
+bool pollMouse(Selector& s) {
   const bool mouseSelect = s.flags & LIST_MOUSE_SELECT;
   while (!s.done) {
     const std::optional<MouseEvent> event = readMouseEvent();
-    if (!event) return;
+    if (!event) return false;
     const ListClick click = classifyListClick(*event, s.win, s.shape.height, mouseSelect);
-    if (click.kind == ListClickKind::NotOurs) return;
+    if (click.kind == ListClickKind::NotOurs) return false;
     if (click.kind == ListClickKind::Ignored) continue;
     if (click.kind == ListClickKind::Key) {
       processKey(s, click.ch ? click.ch : click.scan, click.ch == 0);
-      return;
+      return true;
     }
     // Inside: only rows that show an entry other than a separator count.
     const int index = firstShown(s.pos) + click.row;
@@ -176,8 +176,9 @@ void pollMouse(Selector& s) {
     s.pos = {index, click.row};
     s.redraw = true;
     if (click.choose) processKey(s, CH_ENTER, false);
-    return;
+    return true;
   }
+  return false;
 }
 
 }  // namespace talmir::ui::detail

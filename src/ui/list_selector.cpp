@@ -83,8 +83,8 @@ void runPasses(Selector& s) {
       s.result = 0;
       break;
     }
-    if (mouseHandle() != 0) pollMouse(s);
-    if (s.done) break;
+    // A handled mouse event takes this pass's place of a key.
+    if (mouseHandle() != 0 && pollMouse(s)) continue;
     if (std::optional<Key> key = readKeyWithin(0)) {
       const bool ext = isExtended(*key);
       processKey(s, ext ? key->scan : key->ch, ext);
