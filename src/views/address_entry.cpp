@@ -1,0 +1,49 @@
+#include "views/address_entry.h"
+
+#include "nodelist/lookup.h"
+#include "ui/edit_line.h"
+#include "ui/message_box.h"
+#include "ui/window.h"
+
+namespace talmir::views {
+
+namespace {
+
+std::string trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The nodelist's say on the text: false when the operator does not want an
+// address the nodelist does not know. A name found in the user list
+// replaces the text by its address.
+bool acceptedByLookup(std::string& text) {
+  nodelist::NodeInfo info;
+  if (nodelist::lookupNode(text, info) != nodelist::LOOKUP_FOUND)
+    return ui::messageBox("Nodelist - Lookup", "Node not found in list, use anyway ?", 60, 0,
+                          ui::MSG_QUESTION) == 1;
+  if (info.source == nodelist::SOURCE_USERLIST) text = info.addressText;
+  if (ui::isOpen(ui::screen.infoWindow)) ui::closeWindow(ui::screen.infoWindow);
+  nodelist::showNodeInfo(info);
+  return true;
+}
+
+}  // namespace
+
+bool askNodeAddress(const ui::Window& window, const AddressField& field,
+                    outbound::FtnAddress& address) {
+  for (;;) {
+    ui::showStatus(ADDRESS_STATUS_TEXT);
+    std::string text;
+    const int end = ui::editLineInWindow(window, field.dx, field.dy, text, field.width, field.width,
+                                         DIALOG_FIELD_ATTR, ui::FIELD_PICK_ADDRESS);
+    text = trimmed(text);
+    if (end == ui::END_CANCEL || text.empty()) return false;
+    if (!acceptedByLookup(text)) continue;
+    address = outbound::parseAddress(text, true);
+    if (outbound::isValidAddress(address)) return true;
+  }
+}
+
+}  // namespace talmir::views
