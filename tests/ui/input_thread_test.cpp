@@ -1,0 +1,120 @@
+#include "ui/input_thread.h"
+
+#include <string>
+
+#include "headless_ui.h"
+#include "ui/list_selector.h"
+
+namespace talmir::ui {
+namespace {
+
+using namespace talmir::testing;
+using namespace talmir::testing::keys;
+using platform::MouseEvent;
+using platform::WAIT_FOREVER;
+
+TEST(InputCodes, ClicksOnTheMainScreenBecomeKeyCodes) {
+  const ClickPlaces places{80, 8, 20};
+  using platform::MOUSE_LEFT;
+  using platform::MOUSE_RIGHT;
+  struct Case {
+    MouseEvent event;
+    int code;  // -1: nothing
+    int clickRow;
+  };
+  const Case cases[] = {
+      {{MOUSE_LEFT, 0, 40}, 0x44, -1},  // the menu, as F10
+      {{MOUSE_RIGHT, 0, 40}, -1, -1},
+      {{MOUSE_RIGHT, 10, 5}, 0x0D, -1},  // context menu of a node
+      {{MOUSE_LEFT, 10, 5}, 0xFF, 10},
+      {{MOUSE_LEFT, 20, 1}, 0xFF, 20},
+      {{MOUSE_LEFT, 10, 0}, -1, -1},   // the frame column
+      {{MOUSE_LEFT, 10, 79}, -1, -1},  // the last column off the arrow rows
+      {{MOUSE_RIGHT, 7, 79}, -1, -1},
+      {{MOUSE_LEFT, 7, 79}, 0x48, -1},
+      {{MOUSE_LEFT, 19, 79}, 0x50, -1},
+      {{MOUSE_LEFT, 6, 70}, 0x17, -1},  // the three history arrows
+      {{MOUSE_LEFT, 6, 72}, 0x18, -1},
+      {{MOUSE_LEFT, 6, 74}, 0x1E, -1},
+      {{MOUSE_LEFT, 6, 71}, -1, -1},
+      {{platform::MOUSE_MOVE, 10, 5}, -1, -1},
+  };
+  for (const Case& c : cases) {
+    const std::optional<MouseCode> got = mouseCode(c.event, places);
+    SCOPED_TRACE(std::to_string(c.event.state) + " at " + std::to_string(c.event.row) + "," +
+                 std::to_string(c.event.col));
+    ASSERT_EQ(got.has_value(), c.code >= 0);
+    if (!got) continue;
+    EXPECT_EQ(got->code, static_cast<uint32_t>(c.code));
+    EXPECT_EQ(got->clickRow, c.clickRow);
+  }
+  EXPECT_EQ(keyCode(platform::charKey('H')), keyCode(Up));
+}
+
+class InputThreadTest : public HeadlessUi {
+ protected:
+  void SetUp() override {
+    HeadlessUi::SetUp();
+    inputHandover.pendingKey = 0;
+    inputHandover.clickRow = 0;
+    inputHandover.listTop = 8;
+    inputHandover.listBottom = 20;
+    platform::resetEventSem(inputHandover.wakeUp);
+    platform::resetEventSem(inputHandover.keyDone);
+    thread = startInputThread();
+  }
+  void TearDown() override {
+    if (thread.joinable()) stopInputThread(thread);
+    HeadlessUi::TearDown();
+  }
+
+  // What the main loop does on a wake-up: take the code.
+  uint32_t takeCode() {
+    EXPECT_TRUE(platform::waitEventSem(inputHandover.wakeUp, 5000));
+    platform::resetEventSem(inputHandover.wakeUp);
+    return inputHandover.pendingKey.exchange(0);
+  }
+  void keyDone() { platform::postEventSem(inputHandover.keyDone); }
+
+  std::thread thread;
+};
+
+TEST_F(InputThreadTest, HandsOverOneCodeAndWaitsUntilTheLoopIsDone) {
+  platform::headless::injectKey(platform::charKey('a'));
+  EXPECT_EQ(takeCode(), 'a');
+  // While the loop works on the code, a selector reads the keys itself.
+  const uint8_t colours[4] = {0x17, 0x1F, 0x71, 0x1E};
+  ListItems items = {{.text = "one", .key = '1'}, {.text = "two", .key = '2'}};
+  platform::headless::injectKeys(std::vector<platform::Key>{Down, Enter});
+  EXPECT_EQ(selectFromList(items, 10, 3, 0, colours, 0, "", ""), '2');
+  platform::setMouseEventMask(platform::MOUSE_MASK_ALL);
+  EXPECT_FALSE(platform::waitEventSem(inputHandover.wakeUp, 0));
+  keyDone();
+  EXPECT_TRUE(platform::headless::waitUntilInputIdle());
+  EXPECT_EQ(platform::mouseEventMask(), platform::MOUSE_MASK_BUTTONS);
+  EXPECT_FALSE(platform::waitEventSem(inputHandover.wakeUp, 0));  // nothing typed meanwhile is left over
+
+  platform::headless::injectKey(Up);
+  EXPECT_EQ(takeCode(), platform::SCAN_UP);
+  keyDone();
+  platform::headless::injectMouse({platform::MOUSE_LEFT, 12, 30});
+  EXPECT_EQ(takeCode(), CLICK_CODE);
+  EXPECT_EQ(inputHandover.clickRow, 12);
+  keyDone();
+}
+
+TEST_F(InputThreadTest, StopsWhetherPollingOrParked) {
+  EXPECT_TRUE(platform::headless::waitUntilInputIdle());
+  stopInputThread(thread);  // polling, no key pressed
+  EXPECT_FALSE(thread.joinable());
+
+  thread = startInputThread();
+  platform::headless::injectKey(Enter);
+  EXPECT_EQ(takeCode(), platform::CH_ENTER);
+  stopInputThread(thread);  // parked: the loop never posted key-done
+  EXPECT_FALSE(thread.joinable());
+  EXPECT_FALSE(inputHandover.inputRunning);
+}
+
+}  // namespace
+}  // namespace talmir::ui
