@@ -1,0 +1,187 @@
+#include "core/result_codes.h"
+#include "outbound/flags.h"
+#include "outbound/operations.h"
+#include "outbound_fixture.h"
+
+namespace talmir::outbound_test {
+
+using namespace outbound;
+
+namespace {
+
+const FtnAddress NODE_16{2, 450, 16, 0, FORM_3D};
+
+size_t indexOf(NodeEntry* entry) { return static_cast<size_t>(entry - core::tables.nodes.data()); }
+
+}  // namespace
+
+TEST_F(OutboundFixture, ChangeJoinsFlowFilesAndPacketsIntoTheNewFlavour) {
+  put("out/01c20010.clo", "/f/a\r\n/f/b\r\n");
+  put("out/01c20010.hlo", "^/f/b\r\n/f/c\r\n");
+  put("out/01c20010.out", packet('O', "one"));
+  put("out/01c20010.cut", packet('C', "two"));
+  put("out/01c20010.req", "FILES\r\n");
+  put("out/01c20010.$$0", "\x02");
+  NodeEntry* entry = scanned("2:450/16");
+  ASSERT_NE(entry, nullptr);
+  ASSERT_EQ(changeFlavour(*entry, 'h'), core::RC_OK);
+  EXPECT_EQ(entry->status, "-----H-----R");
+  EXPECT_EQ(names(), (std::vector<std::string>{"01c20010.$$0", "01c20010.hlo", "01c20010.hut",
+                                               "01c20010.req"}));
+  auto flow = text("out/01c20010.hlo");
+  EXPECT_EQ(std::count(flow.begin(), flow.end(), '\n'), 3);
+  for (const char* path : {"/f/a\r\n", "/f/b\r\n", "/f/c\r\n"})
+    EXPECT_NE(flow.find(path), std::string::npos) << path;  // each path once
+  std::string hut = text("out/01c20010.hut");
+  EXPECT_EQ(hut.size(), 58u + 3u + 3u + 2u);
+  EXPECT_NE(hut.find("one"), std::string::npos);
+  EXPECT_NE(hut.find("two"), std::string::npos);
+
+  ASSERT_EQ(changeFlavour(*entry, 'N'), core::RC_OK);
+  EXPECT_TRUE(exists("out/01c20010.flo"));
+  EXPECT_TRUE(exists("out/01c20010.out"));
+  EXPECT_EQ(entry->status, "-N---------R");
+}
+
+TEST_F(OutboundFixture, ChangeReusesAnUpperCaseNameAndRefusesBadLetters) {
+  put("out/01C20010.CLO", "/f/a\r\n");
+  put("out/01c20010.hlo", "/f/b\r\n");
+  NodeEntry* entry = scanned("2:450/16");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(changeFlavour(*entry, 'q'), core::RC_BAD_PARAMETER);
+  ASSERT_EQ(changeFlavour(*entry, 'c'), core::RC_OK);
+  EXPECT_EQ(names().size(), 1u);  // one crash flow file, whatever its case
+  std::filesystem::remove_all(out);
+  std::filesystem::create_directories(out);
+  EXPECT_EQ(changeFlavour(*entry, 'c'), core::RC_NOTHING_FOUND);
+}
+
+TEST_F(OutboundFixture, FreezeAndUnfreezeANode) {
+  put("out/01c20010.clo", "/f/a\r\n");
+  put("out/01c20010.cut", packet('C', "m"));
+  put("out/01c20010.req", "FILES\r\n");
+  put("out/01c20010.$$0", "\x01");
+  NodeEntry* entry = scanned("2:450/16");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(freezeNode(*entry), 0);
+  EXPECT_EQ(names(), (std::vector<std::string>{"01c20010.$$0", "01c20010.cux", "01c20010.rex",
+                                               "01c20010.ulo"}));
+  EXPECT_EQ(entry->status[0], 'F');
+  EXPECT_EQ(freezeNode(*entry), 2);  // nothing left to freeze
+  EXPECT_EQ(unfreezeNode(*entry), 0);
+  EXPECT_EQ(names(), (std::vector<std::string>{"01c20010.$$0", "01c20010.clo", "01c20010.cut",
+                                               "01c20010.req"}));
+  EXPECT_EQ(entry->status, STATUS_EMPTY);
+  EXPECT_EQ(unfreezeNode(*entry), 2);
+
+  // Through changeFlavour: X freezes into an existing frozen file, Z unfreezes.
+  put("out/01c20010.ulo", "/f/old\r\n");
+  EXPECT_EQ(changeFlavour(*entry, 'x'), core::RC_OK);
+  EXPECT_EQ(text("out/01c20010.ulo"), "/f/old\r\n/f/a\r\n");
+  EXPECT_EQ(changeFlavour(*entry, 'Z'), core::RC_OK);
+  EXPECT_TRUE(exists("out/01c20010.clo"));
+
+  std::filesystem::remove_all(out);
+  std::filesystem::create_directories(out);
+  EXPECT_EQ(freezeNode(*entry), 1);
+}
+
+TEST_F(OutboundFixture, ReaddressMovesFilesAndChecksTheTarget) {
+  put("out/01c20010.cut", packet('C', "m"));
+  put("out/01c20010.$$0", "\x03");
+  NodeEntry* entry = scanned("2:450/16");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(readdressNode(*entry, {1, 1, 1, 0, FORM_3D}, 0), core::RC_ZONE_MUST_MATCH);
+  EXPECT_EQ(readdressNode(*entry, NODE_16, 0), core::RC_IDENTICAL_ADDRESSES);
+  EXPECT_EQ(readdressNode(*entry, {2, 0, 1, 0, FORM_3D}, 0), core::RC_BAD_ADDRESS);
+
+  ASSERT_EQ(readdressNode(*entry, {2, 450, 17, 0, FORM_3D}, 0), core::RC_OK);
+  EXPECT_EQ(names(), (std::vector<std::string>{"01c20011.$$0", "01c20011.cut"}));
+  EXPECT_EQ(formatAddress(addressOf(*entry)), "2:450/17");
+  EXPECT_EQ(entry->fileName.substr(0, 8), "01c20011");
+
+  ASSERT_EQ(readdressNode(*entry, {2, 450, 16, 1, FORM_4D}, 0), core::RC_OK);
+  EXPECT_EQ(names("out/01c20010.pnt/"), (std::vector<std::string>{"00000001.$$0", "00000001.cut"}));
+  EXPECT_EQ(entry->pointDirName, "01c20010.pnt");
+  EXPECT_EQ(entry->form, FORM_4D);
+
+  std::filesystem::remove_all(out);
+  std::filesystem::create_directories(out);
+  EXPECT_EQ(readdressNode(*entry, {2, 450, 18, 0, FORM_3D}, 0), core::RC_INVALID_COMMAND);
+}
+
+TEST_F(OutboundFixture, ReaddressOntoAListedNodeJoinsAndRemovesTheSource) {
+  put("out/01c20010.cut", packet('S', "from16"));
+  put("out/01c20010.hlo", "/f/a\r\n");
+  put("out/01c20011.cut", packet('T', "at17"));
+  put("out/01c20011.hlo", "/f/b\r\n");
+  config::settings.sortOutbound = true;
+  NodeEntry* entry = scanned("2:450/16");
+  ASSERT_NE(entry, nullptr);
+  ASSERT_EQ(readdressNode(*entry, {2, 450, 17, 0, FORM_3D}, indexOf(entry)), core::RC_OK);
+  ASSERT_EQ(core::tables.nodes.size(), 1u);
+  EXPECT_EQ(core::tables.nodes[0].node, 17);
+  EXPECT_EQ(names(), (std::vector<std::string>{"01c20011.cut", "01c20011.hlo"}));
+  EXPECT_EQ(text("out/01c20011.hlo"), "/f/b\r\n/f/a\r\n");
+  EXPECT_EQ(text("out/01c20011.cut"), std::string(58, 'T') + "at17from16" + std::string(2, '\0'));
+}
+
+TEST_F(OutboundFixture, KillKinds) {
+  put("files/x.pkt", "x");
+  put("files/y.zip", "y");
+  put("files/z.zip", "z");
+  auto setUp = [&] {
+    put("out/01c20010.flo",
+        "^" + tmp.path + "files/x.pkt\r\n" + tmp.path + "files/y.zip\r\n~" + tmp.path + "files/z.zip\r\n");
+    put("out/01c20010.req", "A\r\n");
+    put("out/01c20010.rex", "B\r\n");
+    put("out/01c20010.out", packet('O', "m"));
+  };
+  setUp();
+  NodeEntry* entry = scanned("2:450/16");
+  ASSERT_EQ(killNodeMail(indexOf(entry), KILL_REQUESTS), core::RC_OK);
+  EXPECT_FALSE(exists("out/01c20010.req"));
+  EXPECT_TRUE(exists("out/01c20010.rex"));
+  EXPECT_EQ(entry->status[STATUS_POS_REQUEST], '-');
+
+  setUp();
+  entry = scanned("2:450/16");
+  ASSERT_EQ(killNodeMail(indexOf(entry), KILL_MAIL), core::RC_OK);
+  EXPECT_EQ(names(), std::vector<std::string>{"01c20010.req"});
+  EXPECT_EQ(entry->status, "-----------R");
+  EXPECT_FALSE(exists("files/x.pkt"));  // marked "^": deleted with the flow file
+  EXPECT_TRUE(exists("files/y.zip"));
+  EXPECT_TRUE(exists("files/z.zip"));   // marked "~": sent already, left alone
+
+  setUp();
+  entry = scanned("2:450/16");
+  ASSERT_EQ(killNodeMail(indexOf(entry), KILL_ALL), core::RC_OK);
+  EXPECT_TRUE(names().empty());
+  EXPECT_TRUE(core::tables.nodes.empty());
+  EXPECT_EQ(killNodeMail(0, KILL_ALL), core::RC_NOTHING_FOUND);
+}
+
+TEST_F(OutboundFixture, ABusyNodeIsNeverChanged) {
+  for (const char* flag : {"01c20010.bsy", "01C20010.BSY", "01c20010.csy", "01C20010.bsy"}) {
+    std::filesystem::remove_all(out);
+    put("out/01c20010.clo", "/f/a\r\n");
+    put("out/01c20010.cut", packet('C', "m"));
+    put("out/01c20011.clo", "/f/b\r\n");
+    put(std::string("out/") + flag, "");
+    config::settings.sortOutbound = true;
+    NodeEntry* entry = scanned("2:450/16");
+    ASSERT_NE(entry, nullptr);
+    auto before = names();
+    EXPECT_EQ(changeFlavour(*entry, 'h'), core::RC_NODE_BUSY) << flag;
+    EXPECT_EQ(changeFlavour(*entry, 'x'), core::RC_NODE_BUSY) << flag;
+    EXPECT_EQ(freezeNode(*entry), core::RC_NODE_BUSY) << flag;
+    EXPECT_EQ(unfreezeNode(*entry), core::RC_NODE_BUSY) << flag;
+    EXPECT_EQ(killNodeMail(0, KILL_ALL), core::RC_NODE_BUSY) << flag;
+    EXPECT_EQ(readdressNode(*entry, {2, 450, 20, 0, FORM_3D}, 0), core::RC_NODE_BUSY) << flag;
+    // A busy target refuses too.
+    EXPECT_EQ(readdressNode(core::tables.nodes[1], NODE_16, 1), core::RC_NODE_BUSY) << flag;
+    EXPECT_EQ(names(), before) << flag;
+  }
+}
+
+}  // namespace talmir::outbound_test
