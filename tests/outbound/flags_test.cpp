@@ -1,0 +1,156 @@
+#include <thread>
+
+#include "outbound/flags.h"
+#include "outbound_fixture.h"
+#include "platform/file_handle.h"
+
+namespace talmir::outbound_test {
+
+using namespace outbound;
+
+namespace {
+
+const FtnAddress NODE_16{2, 450, 16, 0, FORM_3D};
+const FtnAddress POINT_16_1{2, 450, 16, 1, FORM_4D};
+
+}  // namespace
+
+TEST_F(OutboundFixture, BusyFlagsOfNodesAndPoints) {
+  EXPECT_FALSE(isBusy(NODE_16));
+  put("out/01C20010.PNT/00000001.BSY", "");
+  EXPECT_TRUE(isBusy(POINT_16_1));
+  EXPECT_FALSE(isBusy(NODE_16));
+
+  // setBusy for a point marks its boss node, lower case, with our process id.
+  ASSERT_TRUE(setBusy(POINT_16_1, true));
+  EXPECT_EQ(text("out/01c20010.bsy"), std::to_string(platform::currentProcessId()) + "\n");
+  EXPECT_TRUE(isBusy(NODE_16));
+  EXPECT_FALSE(setBusy(NODE_16, true));  // exclusive: it exists already
+  ASSERT_TRUE(clearBusy(NODE_16));
+  EXPECT_FALSE(exists("out/01c20010.bsy"));
+
+  // The mailer's flag (another process id) is never removed by us, nor doubled.
+  put("out/01c20010.bsy", "999999999\n");
+  EXPECT_FALSE(setBusy(NODE_16, true));
+  EXPECT_FALSE(clearBusy(NODE_16));
+  EXPECT_TRUE(exists("out/01c20010.bsy"));
+  std::filesystem::remove(out + "01c20010.bsy");
+  put("out/01C20010.csy", "1\n");  // the calling side's flag, mixed case
+  EXPECT_TRUE(isBusy(NODE_16));
+  EXPECT_FALSE(setBusy(NODE_16, true));
+}
+
+TEST_F(OutboundFixture, DialCountersAreReset) {
+  put("out/01c20010.clo", "");
+  for (char d : std::string("0129")) put(std::string("out/01C20010.$$") + d, "\x01");
+  NodeEntry* entry = scanned("2:450/16");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(resetDialCounters(*entry, 'n'), 0);
+  EXPECT_NE(resetDialCounters(*entry, 'n'), 0);  // none left
+  EXPECT_EQ(resetDialCounters(*entry, 'F'), 0);
+  EXPECT_EQ(resetDialCounters(*entry, 'a'), 0);
+  EXPECT_EQ(names(), std::vector<std::string>{"01c20010.clo"});
+  EXPECT_EQ(resetDialCounters(*entry, 'q'), 4);
+  NodeEntry copy = *entry;
+  core::tables.nodes.clear();
+  EXPECT_EQ(resetDialCounters(copy, 'a'), 1);
+}
+
+struct RescanFlagFixture : OutboundFixture {
+  std::string flag;
+  void SetUp() override {
+    OutboundFixture::SetUp();
+    flag = tmp.path + "flags/rescan.now";
+    std::filesystem::create_directories(tmp.path + "flags");
+    config::settings.rescanFlagFile = flag;
+  }
+  bool panelHas(const std::string& text) {
+    for (const auto& line : panel)
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST_F(RescanFlagFixture, OwnModeNeedsTheFlagToExist) {
+  EXPECT_FALSE(touchRescanFlag());
+  EXPECT_FALSE(exists("flags/rescan.now"));
+  EXPECT_TRUE(panelHas("WARNING: Could not update the rescanflag|It's either missing or misconfigured"));
+
+  config::settings.binkleyMode = true;
+  EXPECT_TRUE(touchRescanFlag());
+  EXPECT_TRUE(exists("flags/rescan.now"));
+  EXPECT_EQ(text("flags/rescan.now"), "");
+}
+
+TEST_F(RescanFlagFixture, EveryTouchIsSeenOnce) {
+  for (bool binkley : {false, true}) {
+    config::settings.binkleyMode = binkley;
+    put("flags/rescan.now", "content");
+    outboundState.flagTimeKnown = false;
+    RescanFlagStatus status;
+    EXPECT_EQ(rescanFlagChanged(status), 1) << binkley;  // nothing remembered yet
+    rememberRescanFlagTime(status);
+    EXPECT_EQ(rescanFlagChanged(status), 0) << binkley;
+    // Two touches in a row: each gives the flag a new time.
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(touchRescanFlag()) << binkley;
+      EXPECT_EQ(rescanFlagChanged(status), 1) << binkley;
+      rememberRescanFlagTime(status);
+      EXPECT_EQ(rescanFlagChanged(status), 0) << binkley;
+    }
+    EXPECT_EQ(text("flags/rescan.now"), "");
+  }
+}
+
+TEST_F(RescanFlagFixture, TouchWaitsForALockHolderWithinItsBound) {
+  put("flags/rescan.now", "");
+  platform::FileHandle holder;
+  ASSERT_TRUE(platform::openFile(holder, flag, platform::OpenMode::READ));
+  ASSERT_TRUE(platform::lockExclusiveNoWait(holder));
+  config::settings.logFile = tmp.path + "talmir.log";
+  EXPECT_FALSE(touchRescanFlag());
+  EXPECT_NE(logText().find("+ "), std::string::npos);
+  EXPECT_NE(logText().find("Could not update the rescanflag"), std::string::npos);
+  platform::closeFile(holder);
+  EXPECT_TRUE(touchRescanFlag());
+}
+
+TEST_F(RescanFlagFixture, AMissingFlagInBothModes) {
+  RescanFlagStatus status;
+  config::settings.binkleyMode = true;
+  EXPECT_EQ(rescanFlagChanged(status), 0);
+  EXPECT_FALSE(status.exists);
+  EXPECT_TRUE(panel.empty());
+
+  // Own mode: waited for, then reported once and not waited for again.
+  config::settings.binkleyMode = false;
+  EXPECT_EQ(rescanFlagChanged(status), 0);
+  EXPECT_TRUE(outboundState.flagWarned);
+  EXPECT_EQ(std::count(panel.begin(), panel.end(), panel.back()), 1);
+  EXPECT_NE(logText().find("WARNING: possible problem with the rescanflag"), std::string::npos);
+  EXPECT_EQ(rescanFlagChanged(status), 0);
+  EXPECT_EQ(logText().find("rescanflag"), logText().rfind("rescanflag"));
+
+  // The flag comes back while it is waited for: seen as changed.
+  outboundState.flagWarned = false;
+  outboundState.missingFlagWaits = 50;
+  std::thread comeBack([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    put("flags/rescan.now", "");
+  });
+  int changed = rescanFlagChanged(status);
+  comeBack.join();
+  EXPECT_EQ(changed, 1);
+  EXPECT_TRUE(status.exists);
+  EXPECT_FALSE(outboundState.flagWarned);
+}
+
+TEST_F(RescanFlagFixture, NoFlagConfiguredMeansNoSignal) {
+  config::settings.rescanFlagFile.clear();
+  config::settings.binkleyMode = true;
+  RescanFlagStatus status;
+  EXPECT_FALSE(touchRescanFlag());
+  EXPECT_EQ(rescanFlagChanged(status), 0);
+}
+
+}  // namespace talmir::outbound_test
