@@ -7,6 +7,7 @@
 #include "config/config_reader.h"
 #include "config/settings.h"
 #include "core/app_state.h"
+#include "core/interactive.h"
 #include "core/log.h"
 #include "core/shutdown.h"
 #include "core/tables.h"
@@ -16,6 +17,7 @@
 #include "platform/bell.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "scheduler/event_file.h"
 
 namespace talmir::core {
 
@@ -111,17 +113,19 @@ void startProgram(int argc, char** argv) {
   }
   auto& settings = config::settings;
   writeLog(appState.autoMode ? "-BEGIN: (auto_mode)" : "-BEGIN: (batch_mode)");
+  if (appState.autoMode && !settings.eventFile.empty()) scheduler::readEventFile(settings.eventFile);
 
   appState.outboundMask = settings.outboundDir + "*";
   appState.outboundParent = outboundParentOf(settings.outboundDir);
   settings.historyPath = historyFilePath(settings.historyPath, appState.startDirectory);
   buildSelectionRows();
+  if (appState.autoMode) startInteractiveScreen();
   // A missing rescan flag leaves the remembered time empty.
   outbound::rememberRescanFlagTime(outbound::readRescanFlagStatus());
   outbound::scanOutbound();
 
   if (appState.batchMode) runBatchMode(std::vector<std::string>(argv + 1, argv + argc));
-  shutdown(0);
+  runAutoMode();
 }
 
 }  // namespace talmir::core

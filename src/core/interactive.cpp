@@ -1,0 +1,41 @@
+#include "core/interactive.h"
+
+#include <cstdio>
+
+#include "commands/command_hooks.h"
+#include "core/log.h"
+#include "core/main_loop.h"
+#include "core/shutdown.h"
+#include "outbound/outbound_state.h"
+#include "platform/console.h"
+#include "ui/window.h"
+#include "views/outbound_window.h"
+
+namespace talmir::core {
+
+void startInteractiveScreen() {
+  std::string error;
+  if (!platform::initConsole(platform::ConsoleOptions{}, error)) {
+    std::fprintf(stderr, "talmir: %s\n", error.c_str());
+    shutdown(1);
+  }
+  ui::initScreen();
+  shutdownSteps.restoreScreenContents = [] { ui::closeWindow(ui::screen.startWindow); };
+  shutdownSteps.restoreScreenMode = [] { ui::restoreScreen(); };
+  ui::setCursorVisible(false);
+  setOverviewSink([](const std::string& line, uint8_t colour) { ui::addOverviewLine(line, colour); });
+  auto& outboundHooks = outbound::outboundState;
+  outboundHooks.showStatus = [](const std::string& text) { ui::showStatus(text); };
+  outboundHooks.restoreStatus = [] { ui::showStatus(views::MAIN_STATUS_TEXT); };
+  commands::commandHooks.setMailReminder = [](bool on) { views::setMailReminder(on); };
+}
+
+void runAutoMode() {
+  views::initOutboundLayout();
+  views::drawOutboundFrame();
+  views::redrawOutboundWindow(0, 0, 0);
+  runMainLoop();
+  shutdown(0);
+}
+
+}  // namespace talmir::core

@@ -1,0 +1,128 @@
+#include "core/main_keys.h"
+
+#include <array>
+
+#include "core/app_state.h"
+#include "core/main_loop.h"
+#include "core/menus.h"
+#include "core/tables.h"
+#include "platform/console.h"
+#include "ui/colours.h"
+#include "ui/help_about.h"
+#include "ui/input_thread.h"
+#include "ui/message_box.h"
+#include "views/node_files_dialog.h"
+#include "views/outbound_window.h"
+
+namespace talmir::core {
+
+namespace {
+
+const ScreenLayout& layout() { return views::outboundView.layout; }
+int nodeCount() { return static_cast<int>(tables.nodes.size()); }
+
+void applyRedraw(CursorRedraw redraw, const Cursor& before) {
+  auto& l = layout();
+  platform::Cell blank{' ', ui::mainColour(5)};
+  int right = ui::screen.cols - 2;
+  switch (redraw) {
+    case CursorRedraw::None:
+      return;
+    case CursorRedraw::Rows:
+      views::drawNodeRow(before.index, l.listTop + before.offset, ui::mainColour(5));
+      break;
+    case CursorRedraw::ScrollUp:
+      views::drawNodeRow(before.index, l.listTop + before.offset, ui::mainColour(5));
+      platform::scrollUp(l.listTop, 1, l.listBottom - 1, right, 1, blank);
+      break;
+    case CursorRedraw::ScrollDown:
+      views::drawNodeRow(before.index, l.listTop + before.offset, ui::mainColour(5));
+      platform::scrollDown(l.listTop, 1, l.listBottom - 1, right, 1, blank);
+      break;
+    case CursorRedraw::Page: {
+      // Every list row is cleared: the redraw starts at the first row shown.
+      const Cursor& c = mainLoop.cursor;
+      views::redrawOutboundWindow(c.index - c.offset, 0, mainLoop.markedCount);
+      break;
+    }
+  }
+  highlightCurrentRow();
+}
+
+template <typename Move>
+void move(Move&& action) {
+  Cursor before = mainLoop.cursor;
+  applyRedraw(action(mainLoop.cursor), before);
+}
+
+void toggleMark() {
+  if (tables.nodes.empty()) return;
+  auto& entry = tables.nodes[mainLoop.cursor.index];
+  entry.marked = entry.marked ? 0 : 1;
+  mainLoop.markedCount += entry.marked ? 1 : -1;
+  highlightCurrentRow();
+}
+
+void clickOnRow() {
+  platform::hideMousePointer();
+  unhighlightCurrentRow();
+  int row = ui::inputHandover.clickRow;
+  if (row < layout().listBottom && row >= layout().listTop)
+    cursorToRow(mainLoop.cursor, row - layout().listTop, nodeCount());
+  highlightCurrentRow();
+  platform::showMousePointer();
+}
+
+void confirmTermination() {
+  if (ui::messageBox("BREAK", "Terminate TALMIR ?", 35, 0, ui::MSG_QUESTION) == 1) mainLoop.terminate = true;
+}
+
+void switchReminderOff() {
+  views::outboundView.remindOn = false;
+  views::drawMailReminder();
+}
+
+struct KeyAction {
+  uint32_t code;
+  void (*run)();
+};
+
+// Codes of characters and of extended keys share one space (D opens the
+// menu like F10). Keys of subsystems not built yet have no entry.
+const KeyAction keyTable[] = {
+    {0x50, [] { move([](Cursor& c) { return cursorDown(c, nodeCount(), listPage()); }); }},
+    {0x48, [] { move([](Cursor& c) { return cursorUp(c); }); }},
+    {0x20, toggleMark},
+    {0x51, [] { move([](Cursor& c) { return cursorPageDown(c, nodeCount(), listPage()); }); }},
+    {0x49, [] { move([](Cursor& c) { return cursorPageUp(c, listPage()); }); }},
+    {0x4F, [] { move([](Cursor& c) { return cursorEnd(c, nodeCount(), listPage()); }); }},
+    {0x47, [] { move([](Cursor& c) { return cursorHome(c); }); }},
+    {0x2B, enlargeListWindow},
+    {0x2D, shrinkListWindow},
+    {0x08, [] { appState.outboundChanged[ORIGIN_INTERACTIVE] = true; }},
+    {0x43, switchReminderOff},
+    {0x19, pollDialog},
+    {0x13, [] { views::nodeFilesDialog(views::FILES_REQUEST); }},
+    {0x1F, [] { views::nodeFilesDialog(views::FILES_SEND); }},
+    {0x23, [] { views::nodeFilesDialog(views::FILES_HOLD); }},
+    {0x32, showMacroMenu},
+    {0x0D, contextMenu},
+    {0x44, mainMenu},
+    {0x52, mainMenu},
+    {0x3B, ui::showHelp},
+    {0x1B, confirmTermination},
+    {ui::CLICK_CODE, clickOnRow},
+};
+
+}  // namespace
+
+void dispatchKey(uint32_t code) {
+  for (const auto& key : keyTable) {
+    if (key.code == code) {
+      key.run();
+      return;
+    }
+  }
+}
+
+}  // namespace talmir::core

@@ -1,0 +1,11 @@
+// The key table of the main screen.
+#pragma once
+
+#include <cstdint>
+
+namespace talmir::core {
+
+// Runs the action of one key code; codes without an action do nothing.
+void dispatchKey(uint32_t code);
+
+}  // namespace talmir::core

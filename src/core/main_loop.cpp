@@ -1,0 +1,230 @@
+#include "core/main_loop.h"
+
+#include <cstdio>
+#include <thread>
+
+#include "commands/executor.h"
+#include "config/settings.h"
+#include "core/app_state.h"
+#include "core/log.h"
+#include "core/main_keys.h"
+#include "core/text.h"
+#include "core/shutdown.h"
+#include "core/tables.h"
+#include "outbound/flags.h"
+#include "outbound/scanner.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "scheduler/schedule_runner.h"
+#include "scheduler/scheduler_thread.h"
+#include "ui/colours.h"
+#include "ui/dialogs.h"
+#include "ui/input_dialog.h"
+#include "ui/edit_line.h"
+#include "ui/input_thread.h"
+#include "ui/message_box.h"
+#include "views/outbound_window.h"
+
+namespace talmir::core {
+
+MainLoopState mainLoop;
+
+namespace {
+
+const ScreenLayout& layout() { return views::outboundView.layout; }
+
+int nodeCount() { return static_cast<int>(tables.nodes.size()); }
+
+void drawCurrentRow(int role) {
+  if (tables.nodes.empty()) return;
+  views::drawNodeRow(static_cast<size_t>(mainLoop.cursor.index), layout().listTop + mainLoop.cursor.offset,
+                     ui::mainColour(role));
+}
+
+// Asks for the lock password; true when the keyboard is free again.
+bool unlockKeyboard() {
+  std::string typed;
+  auto buttons = ui::okCancelButtons();
+  int answer = ui::inputDialog("Keyboard unlock", "Password:", typed, LOCK_PASSWORD_MAX, LOCK_PASSWORD_MAX,
+                               buttons, ui::FIELD_PASSWORD);
+  if (answer == 0) return false;
+  if (equalsIgnoringCase(typed, mainLoop.lockPassword)) {
+    mainLoop.keyboardLocked = false;
+    mainLoop.lockPassword.clear();
+    return true;
+  }
+  ui::messageBox("ERROR", "Wrong password, try again", 50, 0, ui::MSG_NOTICE);
+  return false;
+}
+
+void endBlanking() {
+  auto& sched = scheduler::schedulerState;
+  if (!sched.blankRequested) return;
+  sched.blankRequested = false;
+  if (config::settings.screenBlank) ui::closeWindow(mainLoop.blankWindow);
+}
+
+void finishKey() {
+  auto& ui = ui::inputHandover;
+  ui.pendingKey = 0;
+  if (appState.outboundChanged[ORIGIN_INTERACTIVE]) {
+    outbound::touchRescanFlag();
+    appState.outboundChanged[ORIGIN_INTERACTIVE] = false;
+  } else if (commands::executorState.outboundRedrawDue) {
+    commands::executorState.outboundRedrawDue = false;
+    keepCursorInList(mainLoop.cursor, nodeCount(), listPage());
+    redrawNodeList();
+  }
+  appState.keyInProgress = false;
+  ui::showStatus(views::MAIN_STATUS_TEXT);
+  views::drawMarkedCount(mainLoop.markedCount);
+  scheduler::schedulerState.idleMillis = 0;
+}
+
+void rescanAndRedraw(const char* logText) {
+  outbound::scanOutbound();
+  refreshAfterScan();
+  writeLog(logText);
+}
+
+void showBlankClock() {
+  auto now = scheduler::currentDateTime();
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", now.hour, now.minute, now.second);
+  ui::writeText(5, 5, text, 0x1E);
+}
+
+void runTriggers() {
+  for (const auto& trigger : tables.triggers) {
+    std::string path = platform::resolvePath(trigger.semaphoreFile);
+    if (!platform::pathExists(path)) continue;
+    char text[80];
+    std::snprintf(text, sizeof text, "+Triggering %-40.40s...", trigger.command.c_str());
+    writeLog(text, ui::mainColour(2));
+    platform::removeFile(path);
+    commands::runCommandLine(trigger.command, ORIGIN_EVENT);
+    writeLog("+Trigger completed", ui::mainColour(2));
+  }
+}
+
+void runSchedules() {
+  auto now = scheduler::currentDateTime();
+  if (now.minute == mainLoop.lastMinuteSeen) return;
+  mainLoop.lastMinuteSeen = now.minute;
+  scheduler::ScheduleRunHooks hooks;
+  hooks.showLastSchedule = [](const std::string& name) { views::showLastSchedule(name); };
+  hooks.afterSchedule = [] {
+    if (appState.outboundChanged[ORIGIN_EVENT]) {
+      appState.outboundChanged[ORIGIN_EVENT] = false;
+      outbound::touchRescanFlag();
+      commands::executorState.outboundRedrawDue = false;
+    } else if (commands::executorState.outboundRedrawDue) {
+      commands::executorState.outboundRedrawDue = false;
+      keepCursorInList(mainLoop.cursor, nodeCount(), listPage());
+      redrawNodeList();
+    }
+  };
+  scheduler::runDueSchedules(
+      [](const std::string& line, CommandOrigin origin) {
+        commands::runCommandLine(line, origin);
+        return 0;
+      },
+      hooks);
+}
+
+void startThreads(std::thread& input) {
+  auto& handover = ui::inputHandover;
+  handover.listTop = layout().listTop;
+  handover.listBottom = layout().listBottom;
+  input = ui::startInputThread();
+  auto& screen = ui::screen;
+  scheduler::startScheduler(scheduler::schedulerOptionsFromSettings(
+      screen.rows, screen.cols, &handover.wakeUp,
+      [](const scheduler::ClockPlace& place, const std::string& text) {
+        ui::writeText(place.column, place.row, text, ui::mainColour(place.colourRole));
+      }));
+}
+
+}  // namespace
+
+int listPage() { return layout().listBottom - layout().listTop; }
+void highlightCurrentRow() { drawCurrentRow(6); }
+void unhighlightCurrentRow() { drawCurrentRow(5); }
+
+void redrawNodeList() {
+  views::redrawOutboundWindow(mainLoop.cursor.index, mainLoop.cursor.offset, mainLoop.markedCount);
+  highlightCurrentRow();
+}
+
+void refreshAfterScan() {
+  mainLoop.markedCount = 0;
+  keepCursorInList(mainLoop.cursor, nodeCount(), listPage());
+  redrawNodeList();
+}
+
+void handleKey(uint32_t code) {
+  appState.keyInProgress = true;
+  scheduler::schedulerState.idleMillis = 0;
+  endBlanking();
+  if (mainLoop.keyboardLocked) {
+    code = unlockKeyboard() ? 0 : 0x100;  // 0x100: a code no key has, the key is lost
+  }
+  if (code != 0x100) {
+    highlightCurrentRow();
+    dispatchKey(code);
+  }
+  finishKey();
+}
+
+void periodicWork() {
+  auto& sched = scheduler::schedulerState;
+  if (sched.rescanTimerDue.exchange(false)) rescanAndRedraw("~Forced rescan (timer)");
+  if (config::settings.screenBlank && sched.blankRequested) {
+    if (ui::isOpen(mainLoop.blankWindow)) {
+      showBlankClock();
+    } else {
+      auto& w = mainLoop.blankWindow;
+      w = ui::Window{};
+      w.right = ui::screen.cols - 1;
+      w.bottom = ui::screen.rows - 1;
+      w.fillAttr = w.frameAttr = 0x00;
+      w.frameStyle = ui::BOX_NONE;
+      ui::openWindow(w);
+    }
+  }
+  outbound::RescanFlagStatus status;
+  if (outbound::rescanFlagChanged(status) == 1) {
+    writeLog("~Forced rescan (flag)");
+    outbound::scanOutbound();
+    outbound::rememberRescanFlagTime(status);
+    refreshAfterScan();
+  }
+  runTriggers();
+  runSchedules();
+}
+
+void runMainLoop() {
+  mainLoop.terminate = false;
+  highlightCurrentRow();
+  std::thread input;
+  startThreads(input);
+  shutdownSteps.stopInputThread = [&input] { ui::stopInputThread(input); };
+  if (platform::mouseHandle()) {
+    platform::setMouseEventMask(platform::MOUSE_MASK_BUTTONS);
+    platform::showMousePointer();
+  }
+  auto& handover = ui::inputHandover;
+  while (!mainLoop.terminate) {
+    platform::waitEventSem(handover.wakeUp, platform::WAIT_FOREVER);
+    platform::resetEventSem(handover.wakeUp);
+    uint32_t code = handover.pendingKey.exchange(0);
+    if (code != 0) handleKey(code);
+    periodicWork();
+    platform::postEventSem(handover.keyDone);
+  }
+  shutdownSteps.stopInputThread = nullptr;
+  ui::stopInputThread(input);
+  scheduler::stopScheduler();
+}
+
+}  // namespace talmir::core

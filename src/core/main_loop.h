@@ -1,0 +1,45 @@
+// The interactive main loop: one wake-up at a time, a key and then the
+// periodic work (rescans, blanking, triggers, schedules).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/cursor.h"
+#include "ui/window.h"
+
+namespace talmir::core {
+
+constexpr size_t LOCK_PASSWORD_MAX = 10;
+
+struct MainLoopState {
+  Cursor cursor;
+  int markedCount = 0;
+  int shownLine = 0;  // mailer line shown in the pipe view
+  bool keyboardLocked = false;
+  std::string lockPassword;  // kept in memory only
+  int lastMinuteSeen = -1;
+  bool terminate = false;
+  ui::Window blankWindow;
+};
+
+extern MainLoopState mainLoop;
+
+// Runs until the operator confirms termination; stops the threads it started.
+void runMainLoop();
+
+// One key code as the input thread hands it over, with the redraw of the
+// status line that ends every key.
+void handleKey(uint32_t code);
+// The work done at every wake-up after the key.
+void periodicWork();
+
+// Drawing helpers of the node list shared by the key handlers and menus.
+int listPage();
+void highlightCurrentRow();
+void unhighlightCurrentRow();
+void redrawNodeList();
+// After a scan: marks are gone and the list may have shrunk.
+void refreshAfterScan();
+
+}  // namespace talmir::core

@@ -1,0 +1,321 @@
+#include "core/menus.h"
+
+#include <cstdio>
+
+#include "commands/executor.h"
+#include "config/settings.h"
+#include "core/app_state.h"
+#include "core/main_loop.h"
+#include "core/result_codes.h"
+#include "core/tables.h"
+#include "outbound/address.h"
+#include "outbound/flags.h"
+#include "outbound/operations.h"
+#include "platform/console.h"
+#include "ui/colours.h"
+#include "ui/dialogs.h"
+#include "ui/edit_line.h"
+#include "ui/help_about.h"
+#include "ui/input_dialog.h"
+#include "ui/input_thread.h"
+#include "ui/list_selector.h"
+#include "ui/message_box.h"
+#include "views/address_entry.h"
+#include "views/node_files_dialog.h"
+#include "views/outbound_window.h"
+#include "views/readdress_dialog.h"
+
+namespace talmir::core {
+
+namespace {
+
+ScreenLayout& layout() { return views::outboundView.layout; }
+bool noNodes() { return tables.nodes.empty(); }
+outbound::NodeEntry& currentNode() { return tables.nodes[mainLoop.cursor.index]; }
+
+bool ask(const char* title, const std::string& text, int width) {
+  return ui::messageBox(title, text, width, 0, ui::MSG_QUESTION) == 1;
+}
+void tell(const char* title, const std::string& text, int width) {
+  ui::messageBox(title, text, width, 0, ui::MSG_NOTICE);
+}
+std::string whom() { return mainLoop.markedCount ? "marked Nodes" : "this node"; }
+
+void clearAllMarks() {
+  for (auto& node : tables.nodes) node.marked = 0;
+  mainLoop.markedCount = 0;
+}
+
+void redrawAfterChange() {
+  keepCursorInList(mainLoop.cursor, static_cast<int>(tables.nodes.size()), listPage());
+  redrawNodeList();
+}
+
+// Kill on the marked nodes, or the current one.
+void killMail(int kind, const std::string& question, int width) {
+  if (noNodes() || !ask("WARNING", question, width)) {
+    clearAllMarks();
+    return;
+  }
+  if (mainLoop.markedCount) {
+    for (size_t i = 0; i < tables.nodes.size(); ++i) {
+      if (!tables.nodes[i].marked) continue;
+      if (outbound::killNodeMail(i, kind) == RC_OK) {
+        --i;  // the entry left the list
+        --mainLoop.markedCount;
+      }
+    }
+    clearAllMarks();
+    appState.outboundChanged[ORIGIN_INTERACTIVE] = true;
+  } else if (outbound::killNodeMail(mainLoop.cursor.index, kind) != RC_OK) {
+    tell("WARNING", "Node is busy.", 40);
+  } else {
+    appState.outboundChanged[ORIGIN_INTERACTIVE] = true;
+  }
+  redrawAfterChange();
+}
+
+void killAll() {
+  char text[64];
+  std::snprintf(text, sizeof text, "Kill ALL mail for %s ?", whom().c_str());
+  killMail(outbound::KILL_ALL, text, 50);
+}
+
+void changeMail(char letter, const char* word) {
+  if (noNodes()) return;
+  char text[80];
+  std::snprintf(text, sizeof text, "Change all mail for %s to %s ?", whom().c_str(), word);
+  if (!ask("CHANGE", text, 60)) {
+    clearAllMarks();
+    redrawAfterChange();
+    return;
+  }
+  if (mainLoop.markedCount) {
+    for (auto& node : tables.nodes) {
+      if (!node.marked) continue;
+      if (outbound::changeFlavour(node, letter) == RC_OK) {
+        node.marked = 0;
+        --mainLoop.markedCount;
+      }
+    }
+    clearAllMarks();
+    appState.outboundChanged[ORIGIN_INTERACTIVE] = true;
+  } else {
+    int rc = outbound::changeFlavour(currentNode(), letter);
+    if (rc != RC_OK)
+      tell("WARNING", resultMessage(rc), 40);
+    else
+      appState.outboundChanged[ORIGIN_INTERACTIVE] = true;
+  }
+  redrawAfterChange();
+}
+
+void clearCounters(char which) {
+  if (noNodes()) return;
+  if (outbound::resetDialCounters(currentNode(), which) != RC_OK)
+    tell("Information", "Nothing found to delete", 50);
+  else
+    appState.outboundChanged[ORIGIN_INTERACTIVE] = true;
+}
+
+void readdressMail() {
+  if (noNodes()) return;
+  outbound::FtnAddress target;
+  if (views::askReaddress(target) != 0 && ask("WARNING", "Really rename mail packet(s) ?", 40)) {
+    int rc = outbound::readdressNode(currentNode(), target, mainLoop.cursor.index);
+    if (rc != RC_OK)
+      tell("WARNING", resultMessage(rc), 50);
+    else
+      appState.outboundChanged[ORIGIN_INTERACTIVE] = true;
+  }
+  ui::closeWindow(ui::screen.infoWindow);
+  redrawAfterChange();
+}
+
+ui::ListItem item(const char* text, uint8_t key) { return ui::ListItem{text, key}; }
+ui::ListItem separator() { return ui::ListItem{"-", ui::SEPARATOR_KEY}; }
+
+void lockKeyboard() {
+  std::string password;
+  auto buttons = ui::okCancelButtons();
+  if (ui::inputDialog("Lock keyboard", "Password:", password, LOCK_PASSWORD_MAX, LOCK_PASSWORD_MAX, buttons,
+                      ui::FIELD_PASSWORD) == 1) {
+    mainLoop.lockPassword = password;
+    mainLoop.keyboardLocked = true;
+  }
+}
+
+void inputCommand() {
+  std::string command;
+  auto buttons = ui::okButton();
+  if (ui::inputDialog("Execute", "Command:", command, 80, 30, buttons, 0) == 0) return;
+  if (!command.empty()) commands::runCommandLine(command, ORIGIN_INTERACTIVE);
+}
+
+void switchPipe() {
+  if (tables.lineRows.empty()) return;
+  ui::ListItems rows;
+  for (size_t i = 0; i < tables.lineRows.size(); ++i)
+    rows.push_back(ui::ListItem{tables.lineRows[i], static_cast<uint8_t>(i == 0 ? 'a' : i)});
+  if (ui::selectFromList(rows, 5, 5, 0, ui::colourSets.menu, ui::LIST_TITLE, "LINES:", "") == 0) return;
+  int chosen = ui::selectorShared.lastChoice;
+  mainLoop.shownLine = chosen > 0 ? chosen - 1 : 0;
+  views::drawPipeSeparator(layout().listBottom, static_cast<size_t>(mainLoop.shownLine));
+}
+
+void blankListBorderRow(int role) {
+  int row = layout().listBottom;
+  int cols = ui::screen.cols;
+  ui::fillArea(1, row, cols - 1, row, ui::mainColour(role));
+  uint8_t bar[] = {0xBA, 0};
+  ui::writeText(0, row, reinterpret_cast<const char*>(bar), ui::mainColour(9));
+  ui::writeText(cols - 1, row, reinterpret_cast<const char*>(bar), ui::mainColour(9));
+}
+
+}  // namespace
+
+void enlargeListWindow() {
+  auto& l = layout();
+  if (l.pipeBottom - 1 <= l.listBottom) return;
+  blankListBorderRow(5);
+  views::drawPipeSeparator(l.listBottom + 1, static_cast<size_t>(mainLoop.shownLine));
+  ++l.listBottom;
+  ++l.pipeTop;
+  ui::inputHandover.listBottom = l.listBottom;
+  redrawNodeList();
+  views::drawScrollBar();
+}
+
+void shrinkListWindow() {
+  auto& l = layout();
+  if (l.listBottom <= 10) return;
+  blankListBorderRow(8);
+  views::drawPipeSeparator(l.listBottom - 1, static_cast<size_t>(mainLoop.shownLine));
+  --l.listBottom;
+  --l.pipeTop;
+  ui::inputHandover.listBottom = l.listBottom;
+  auto& c = mainLoop.cursor;
+  if (l.listTop + c.offset >= l.listBottom) {
+    --c.offset;
+    --c.index;
+    highlightCurrentRow();
+  }
+  views::drawScrollBar();
+}
+
+void pollDialog() {
+  ui::Window w;
+  w.left = 5;
+  w.top = 5;
+  w.right = 70;
+  w.bottom = 12;
+  w.fillAttr = 0x30;
+  w.frameAttr = 0x31;
+  w.frameStyle = ui::BOX_SINGLE;
+  ui::openWindow(w);
+  ui::writeTitle(w, "POLL:", false);
+  ui::writeInWindow(w, 2, 2, "Poll Node:", 0);
+  ui::writeInWindow(w, 50, 2, "Flavour:", 0);
+  outbound::FtnAddress address;
+  while (views::askNodeAddress(w, views::AddressField{14, 2, 30}, address)) {
+    if (outbound::isBusy(address)) {
+      tell("Information", "Node is busy.", 60);
+      continue;
+    }
+    char flavour = ui::selectFlavour();
+    if (flavour) {
+      char line[64];
+      std::snprintf(line, sizeof line, "POLL %s %c", outbound::formatAddress(address).c_str(), flavour);
+      commands::runCommandLine(line, ORIGIN_INTERACTIVE);
+    }
+    break;
+  }
+  ui::closeWindow(ui::screen.infoWindow);
+  ui::closeWindow(w);
+}
+
+void showMacroMenu() {
+  if (tables.macroRows.empty()) return;
+  ui::ListItems rows;
+  for (const auto& row : tables.macroRows) rows.push_back(ui::ListItem{row, 0});
+  for (size_t i = 0; i < rows.size(); ++i) rows[i].key = static_cast<uint8_t>(i + 1);
+  if (ui::selectFromList(rows, 5, 5, 0, ui::colourSets.menu, ui::LIST_TITLE, "Available Macros",
+                         "Select macro to execute, press ESC to cancel") == 0)
+    return;
+  const std::string& row = tables.macroRows[ui::selectorShared.lastChoice];
+  std::string name = row.substr(0, row.find(' '));
+  char text[80];
+  std::snprintf(text, sizeof text, "Starting macro %s ...", name.c_str());
+  ui::addOverviewLine(text, ui::mainColour(2));
+  commands::runMacro(name, ORIGIN_INTERACTIVE);
+  std::snprintf(text, sizeof text, "Macro %s completed", name.c_str());
+  ui::addOverviewLine(text, ui::mainColour(2));
+}
+
+void mainMenu() {
+  static ui::ListItems menu = {
+      item("Create &Poll for node", 'p'), item("Create H&old for node", 'o'),
+      item("&Send Files to node  ", 's'), item("R&equest Files       ", 'e'),
+      item("Execu&te Macro       ", 't'), item("Inp&ut Command       ", 'u'),
+      item("&Lookup Nodelist     ", 'l'), item("Event &Manager       ", 'm'),
+      item("&Display History     ", 'd'), item("S&witch pipe         ", 'w'),
+      separator(),                        item("Lock &Keyboard       ", 'k'),
+      item("A&bout TALMIR        ", 'b'), item("E&xit Program        ", 'x'),
+  };
+  menu[12].type = ui::ENTRY_ACTION;
+  menu[12].action = ui::showAbout;
+  auto place = ui::placePopup(menu);
+  switch (ui::selectFromList(menu, place.left, place.top, 0, ui::colourSets.menu, ui::LIST_MENU, "", "")) {
+    case 'p': pollDialog(); break;
+    case 'o': views::nodeFilesDialog(views::FILES_HOLD); break;
+    case 's': views::nodeFilesDialog(views::FILES_SEND); break;
+    case 'e': views::nodeFilesDialog(views::FILES_REQUEST); break;
+    case 't': showMacroMenu(); break;
+    case 'u': inputCommand(); break;
+    case 'w': switchPipe(); break;
+    case 'k': lockKeyboard(); break;
+    case 'x': platform::pushKey(platform::charKey(0x1B)); break;
+    default: break;  // the nodelist, event manager and history entries come with their subsystems
+  }
+}
+
+void contextMenu() {
+  if (noNodes()) return;
+  static ui::ListItems counters = {
+      item("Clear &no-connect counter    ", 'n'),
+      item("Clear &failed-connect counter", 'f'),
+      item("Clear &all counters          ", 'a'),
+  };
+  static ui::ListItems menu = {
+      item("De&tail View             ", 't'), separator(),
+      item("Kill &all Mail           ", 'a'), item("Kill Re&quests only      ", 'q'),
+      item("Kill &Mail only          ", 'm'), separator(),
+      item("Change Mail to &Normal   ", 'n'), item("Change Mail to &Crash    ", 'c'),
+      item("Change Mail to &Hold     ", 'h'), item("Change Mail to &Direct   ", 'd'),
+      item("Change Mail to &Immediate", 'i'), separator(),
+      item("&Freeze Mail             ", 'f'), item("Unfree&ze Mail           ", 'z'),
+      separator(),                            item("Dia&l Counters           ", 'l'),
+      item("&Readress Mail           ", 'r'),
+  };
+  menu[15].type = ui::ENTRY_SUBMENU;
+  menu[15].submenu = &counters;
+  auto place = ui::placePopup(menu);
+  uint8_t choice = ui::selectFromList(menu, place.left, place.top, 0, ui::colourSets.context, ui::LIST_MENU, "", "");
+  switch (choice) {
+    case 'a': killAll(); break;
+    case 'q': killMail(outbound::KILL_REQUESTS, "Kill all filerequests to this node ?", 50); break;
+    case 'm': killMail(outbound::KILL_MAIL, "Kill only mail for this node ?", 46); break;
+    case 'n': changeMail('n', "Normal"); break;
+    case 'c': changeMail('c', "Crash"); break;
+    case 'h': changeMail('h', "Hold"); break;
+    case 'd': changeMail('d', "Direct"); break;
+    case 'i': changeMail('i', "Immediate"); break;
+    case 'f': changeMail('x', "Freeze"); break;
+    case 'z': changeMail('z', "Unfreeze"); break;
+    case 'l': clearCounters(static_cast<char>(ui::selectorShared.lastChoice)); break;
+    case 'r': readdressMail(); break;
+    default: break;  // the detail view comes with its subsystem
+  }
+}
+
+}  // namespace talmir::core
