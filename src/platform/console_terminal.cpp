@@ -102,11 +102,14 @@ void leaveCurses(TerminalRecord& t) {
   t.suspended = true;
 }
 
+void readInput(TerminalRecord& t);
+
 void enterCurses(TerminalRecord& t) {
   t.suspended = false;
   t.view.repaint = true;
   drawChanges(t.view);  // the first refresh after endwin puts the program modes back
   if (t.hasMouse) enableMouse(t);
+  readInput(t);  // a read switches the keypad back to application mode
 }
 
 std::string setUp(TerminalRecord& t) {

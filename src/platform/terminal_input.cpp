@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <iterator>
@@ -27,10 +28,13 @@ void readInputBurst(std::vector<TerminalInput>& out) {
       continue;
     }
     if (ch == KEY_MOUSE) {
+      // One KEY_MOUSE may stand for several queued events; getmouse gives the newest first.
       MEVENT event;
-      if (getmouse(&event) == OK)
+      size_t first = out.size();
+      while (getmouse(&event) == OK)
         out.push_back({TerminalInput::INPUT_MOUSE, 0, static_cast<uint64_t>(event.bstate), event.y,
                        event.x});
+      std::reverse(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
       continue;
     }
     if (ch == KEY_RESIZE) continue;  // sizes come from our own SIGWINCH handling

@@ -116,6 +116,9 @@ TEST(KeyMap, MouseReportsBecomeEventsWithOriginalStateBits) {
       {"xterm-256color", "\x1b[<2;1;1M\x1b[<2;1;1m", {{MOUSE_RIGHT, 0, 0}}},
       {"tmux-256color", x10(0, 40, 12) + x10(3, 40, 12), {{MOUSE_LEFT, 12, 40}}},
       {"tmux-256color", x10(2, 79, 24) + x10(3, 79, 24), {{MOUSE_RIGHT, 24, 79}}},
+      // Several reports read at once keep their order.
+      {"xterm-256color", "\x1b[<0;11;6M\x1b[<0;11;6m\x1b[<2;1;1M\x1b[<2;1;1m\x1b[<0;3;2M",
+       {{MOUSE_LEFT, 5, 10}, {MOUSE_RIGHT, 0, 0}, {MOUSE_LEFT, 1, 2}}},
   };
   for (const Case& c : cases) {
     DecodedInput out;
