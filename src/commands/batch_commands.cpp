@@ -9,7 +9,6 @@
 #include "core/shutdown.h"
 #include "core/tables.h"
 #include "core/text.h"
-#include "outbound/address.h"
 #include "outbound/polls.h"
 #include "outbound/selections.h"
 #include "platform/files.h"
@@ -33,9 +32,9 @@ void logText(const char* format, const std::string& value) {
 int readdress(const Parameters& p, core::CommandOrigin origin) {
   if (nodeListEmpty()) return core::RC_NOTHING_FOUND;
   if (p.size() < 2) return core::RC_TOO_FEW_PARAMETERS;
-  outbound::FtnAddress target = outbound::parseAddress(p.back(), false);
-  if (!outbound::isValidAddress(target)) return core::RC_BAD_ADDRESS;
-  for (size_t i = 0; i + 1 < p.size(); ++i) outbound::readdressMatching(p[i], target);
+  auto target = batchAddress(p.back());
+  if (!target) return core::RC_BAD_ADDRESS;
+  for (size_t i = 0; i + 1 < p.size(); ++i) outbound::readdressMatching(p[i], *target);
   markChanged(origin);
   return core::RC_OK;
 }
@@ -64,14 +63,14 @@ int poll(const Parameters& p, core::CommandOrigin origin) {
   char flavour = p.back()[0];
   if (!isBatchFlavour(flavour)) return core::RC_BAD_PARAMETER;
   for (size_t i = 0; i + 1 < p.size(); ++i) {
-    outbound::FtnAddress address = outbound::parseAddress(p[i], false);
-    if (!outbound::isValidAddress(address)) {
+    auto address = batchAddress(p[i]);
+    if (!address) {
       core::writeLog("-POLL: bad adress, skipped");
       continue;
     }
-    std::string path = outbound::createPoll(address, flavour);
+    std::string path = outbound::createPoll(*address, flavour);
     if (path.empty())
-      logText("-POLL: could not create the flow file for %s", outbound::formatAddress(address));
+      logText("-POLL: could not create the flow file for %s", outbound::formatAddress(*address));
     else
       logText("-%s Created", path);
   }
@@ -112,11 +111,11 @@ int historyCut(const Parameters& p) {
 
 int request(const Parameters& p, core::CommandOrigin origin) {
   if (p.empty()) return core::RC_TOO_FEW_PARAMETERS;
-  outbound::FtnAddress address = outbound::parseAddress(p[0], false);
-  if (!outbound::isValidAddress(address)) return core::RC_BAD_ADDRESS;
+  auto address = batchAddress(p[0]);
+  if (!address) return core::RC_BAD_ADDRESS;
   for (size_t i = 1; i < p.size(); ++i) {
     std::string line = requestLine(p[i]);
-    if (outbound::appendNodeLine(address, line, "req", false) != outbound::APPEND_OK)
+    if (outbound::appendNodeLine(*address, line, "req", false) != outbound::APPEND_OK)
       logText("-REQUEST: could not write the request for %s", line);
   }
   markChanged(origin);

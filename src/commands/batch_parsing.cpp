@@ -23,6 +23,15 @@ std::optional<BatchCommandWord> findCommandWord(std::string_view word) {
   return std::nullopt;
 }
 
+std::optional<outbound::FtnAddress> batchAddress(std::string_view text) {
+  std::string_view local = text.substr(0, text.find('@'));
+  if (local.find(':') != std::string_view::npos && local.find('/') == std::string_view::npos)
+    return std::nullopt;
+  outbound::FtnAddress address = outbound::parseAddress(text, false);
+  if (!outbound::isValidAddress(address)) return std::nullopt;
+  return address;
+}
+
 bool isBatchFlavour(char letter) { return letter != 0 && std::strchr("CNHIDcnhid", letter); }
 
 std::optional<std::string> sourceFlavours(std::string_view list) {

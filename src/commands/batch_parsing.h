@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "outbound/address.h"
+
 namespace talmir::commands {
 
 enum BatchCommandWord : int {
@@ -23,6 +25,11 @@ enum BatchCommandWord : int {
 
 // The command word, compared ignoring case; nothing when it is none.
 std::optional<BatchCommandWord> findCommandWord(std::string_view word);
+
+// A node address parameter, parsed without defaults; nothing when it is not
+// valid. A text with ":" but no "/" (such as 2:313) names no node and is not
+// valid, though the parser would read its zone as the node number.
+std::optional<outbound::FtnAddress> batchAddress(std::string_view text);
 
 // C, N, H, I, D in either case.
 bool isBatchFlavour(char letter);

@@ -14,6 +14,17 @@ TEST(BatchParsingTest, CommandWordsIgnoreCaseAndNothingElseMatches) {
   EXPECT_EQ(findCommandWord(""), std::nullopt);
 }
 
+TEST(BatchParsingTest, AddressesMustNameANode) {
+  outbound::ownAddress = {2, 450, 16};
+  EXPECT_EQ(batchAddress("2:313/1@fidonet"), (outbound::FtnAddress{2, 313, 1, 0, outbound::FORM_3D}));
+  EXPECT_EQ(batchAddress("2:313/1.5"), (outbound::FtnAddress{2, 313, 1, 5, outbound::FORM_4D}));
+  EXPECT_EQ(batchAddress("2:313"), std::nullopt);      // would read as 2:313/2
+  EXPECT_EQ(batchAddress("2:313@x/y"), std::nullopt);  // the domain does not count
+  EXPECT_EQ(batchAddress("313/1"), std::nullopt);      // no zone without defaults
+  EXPECT_EQ(batchAddress("2:0/1"), std::nullopt);
+  outbound::ownAddress = {};
+}
+
 TEST(BatchParsingTest, FlavoursAreTheFiveLettersInEitherCase) {
   for (char c : std::string("CNHIDcnhid")) EXPECT_TRUE(isBatchFlavour(c)) << c;
   for (char c : std::string("FfOXZ*-0")) EXPECT_FALSE(isBatchFlavour(c)) << c;

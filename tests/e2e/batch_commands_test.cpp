@@ -1,0 +1,194 @@
+// The built program running one batch command against a real outbound.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "e2e/batch_fixture.h"
+
+namespace talmir::testing {
+namespace {
+
+class BatchCommandTest : public BatchTest {};
+
+TEST_F(BatchCommandTest, ErrorsEndTheProgramWithTheirCode) {
+  struct Case {
+    std::vector<std::string> args;
+    bool withMail;  // the outbound holds one node's mail
+    int code;
+  } cases[] = {
+      {{"FROBNICATE", "1"}, false, 1},
+      {{"CHANGE", "H", "C"}, false, 5},
+      {{"READRESS", "2:450/16", "2:450/17"}, false, 5},
+      {{"FREEZE", "2:450/*"}, false, 5},  // even with a pattern
+      {{"UNFREEZE"}, false, 5},
+      {{"CHANGE", "H"}, true, 2},
+      {{"CHANGE", "H", "X"}, true, 4},
+      {{"CHANGE", "X", "C"}, true, 4},
+      {{"CHANGE", ",H", "C"}, true, 4},
+      {{"READRESS", "2:450/16"}, true, 2},
+      {{"READRESS", "2:450/16", "2:0/1"}, true, 3},
+      {{"READRESS", "2:450/16", "450/17"}, true, 3},  // no defaults in batch mode
+      {{"READRESS", "2:450/16", "2:450"}, true, 3},   // names no node
+      {{"FREEZE"}, true, 2},
+      {{"POLL", "2:450/17"}, false, 2},
+      {{"POLL", "2:450/17", "X"}, false, 4},
+      {{"POLL", "2:450/17", "F"}, false, 4},  // F is no batch flavour
+      {{"REMIND"}, false, 2},
+      {{"HCUT"}, false, 2},
+      {{"HCUT", "0"}, false, 4},
+      {{"HCUT", "d"}, false, 4},
+      {{"REQUEST"}, false, 2},
+      {{"REQUEST", "450/17", "FILES"}, false, 3},
+      {{"REQUEST", "2:450", "FILES"}, false, 3},
+  };
+  for (const auto& c : cases) {
+    std::string what = c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");
+    std::filesystem::remove_all(out);
+    writeFile(out + ".keep", "");
+    if (c.withMail) writeFile(out + "01c20010.clo", "");
+    std::filesystem::remove(root / "talmir.log");
+    auto r = run(c.args);
+    EXPECT_EQ(r.exitCode, c.code) << what;
+    std::string rc = ", (rc = " + std::to_string(c.code) + ")\n";
+    EXPECT_TRUE(r.out.starts_with("\n-FATAL: ")) << what << ": " << r.out;
+    EXPECT_TRUE(r.out.ends_with(rc)) << what << ": " << r.out;
+    EXPECT_TRUE(logHas("- End (rc = " + std::to_string(c.code) + ")")) << what;
+    // Nothing was created by a refused command.
+    std::vector<std::string> before{".keep"};
+    if (c.withMail) before.push_back("01c20010.clo");
+    EXPECT_EQ(listNames(out), before) << what;
+  }
+}
+
+TEST_F(BatchCommandTest, ErrorMessagesAreTheFixedTexts) {
+  auto r = run({"poll", "2:450/17", "x"});
+  EXPECT_EQ(r.out, "\n-FATAL: Bad Parameter, (rc = 4)\n");
+  EXPECT_TRUE(logHas("- FATAL: Bad Parameter, (rc = 4)"));
+}
+
+TEST_F(BatchCommandTest, ExitAndKill) {
+  EXPECT_EQ(run({"EXIT", "3"}).exitCode, 3);
+  EXPECT_TRUE(logHas("- End (rc = 3)"));
+  EXPECT_EQ(run({"exit"}).exitCode, 0);
+  writeFile(out + "01c20010.clo", "^/tmp/x\r\n");
+  auto r = run({"KILL", "2:450/16"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(fileExists(out + "01c20010.clo"));
+}
+
+TEST_F(BatchCommandTest, PollCreatesFlowFilesOfTheFlavour) {
+  writeFile(out + "01C20013.CLO", "C:\\keep.txt\r\n");
+  auto r = run({"poll", "2:450/17", "2:450/18.3", "1:1/1", "2:313", "313/1", "2:450/19", "n"});
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_TRUE(fileExists(out + "01c20011.flo"));
+  EXPECT_TRUE(fileExists(out + "01c20012.pnt/00000003.flo"));
+  EXPECT_TRUE(fileExists(root / "out.001/00010001.flo"));
+  EXPECT_TRUE(logHas("- " + out + "01c20011.flo Created"));
+  EXPECT_TRUE(logHas("- " + out + "01c20012.pnt/00000003.flo Created"));
+  auto lines = logLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "- POLL: bad adress, skipped"), 2);
+  EXPECT_EQ(listNames(out), (std::vector<std::string>{".keep", "01C20013.CLO", "01c20011.flo",
+                                                      "01c20012.pnt", "01c20013.flo"}));
+
+  // An existing flow file, in whatever case, is the one used and kept as it was.
+  EXPECT_EQ(run({"POLL", "2:450/19", "crash"}).exitCode, 0);
+  EXPECT_EQ(readFile(out + "01C20013.CLO"), "C:\\keep.txt\r\n");
+  EXPECT_FALSE(fileExists(out + "01c20013.clo"));
+  EXPECT_TRUE(logHas("- " + out + "01C20013.CLO Created"));
+}
+
+TEST_F(BatchCommandTest, ChangeRenamesFlavoursOfTheChosenNodes) {
+  writeFile(out + "01c20010.hlo", "/files/a.zip\r\n");
+  writeFile(out + "01c20010.hut", packet('A', "one"));
+  writeFile(out + "01c20011.dlo", "/files/b.zip\r\n");
+  writeFile(out + "02580001.hlo", "/files/c.zip\r\n");
+  writeFile(out + "02580001.ilo", "/files/d.zip\r\n");
+  EXPECT_EQ(run({"CHANGE", "H,D", "C"}).exitCode, 0);
+  EXPECT_EQ(listNames(out), (std::vector<std::string>{".keep", "01c20010.clo", "01c20010.cut",
+                                                      "01c20011.clo", "02580001.clo", "02580001.ilo"}));
+  // A pattern chooses the nodes; "*" joins all of a node's mail into one flavour.
+  EXPECT_EQ(run({"CHANGE", "2:600/*", "*", "h"}).exitCode, 0);
+  EXPECT_EQ(listNames(out), (std::vector<std::string>{".keep", "01c20010.clo", "01c20010.cut",
+                                                      "01c20011.clo", "02580001.hlo"}));
+  auto joined = readLines(out + "02580001.hlo");  // in the order the directory lists the files
+  std::sort(joined.begin(), joined.end());
+  EXPECT_EQ(joined, (std::vector<std::string>{"/files/c.zip\r", "/files/d.zip\r"}));
+}
+
+TEST_F(BatchCommandTest, BusyNodeIsLeftAlone) {
+  writeFile(out + "01c20010.hlo", "/files/a.zip\r\n");
+  writeFile(out + "01c20011.hlo", "/files/b.zip\r\n");
+  writeFile(out + "01c20011.bsy", "1234");
+  for (auto args : {std::vector<std::string>{"CHANGE", "H", "C"},
+                    std::vector<std::string>{"CHANGE", "2:450/17", "H", "C"},
+                    std::vector<std::string>{"CHANGE", "*", "C"},
+                    std::vector<std::string>{"FREEZE", "2:450/17"},
+                    std::vector<std::string>{"READRESS", "2:450/17", "2:450/20"}}) {
+    EXPECT_EQ(run(args).exitCode, 0) << args[0];
+    EXPECT_EQ(readFile(out + "01c20011.hlo"), "/files/b.zip\r\n") << args[0];
+  }
+  EXPECT_TRUE(fileExists(out + "01c20010.clo"));
+  EXPECT_TRUE(logContains("Node is busy."));
+}
+
+TEST_F(BatchCommandTest, FreezeAndUnfreezeByPattern) {
+  writeFile(out + "01c20010.clo", "/files/a.zip\r\n");
+  writeFile(out + "01c20010.cut", packet('A', "one"));
+  writeFile(out + "01c20010.req", "FILES\r\n");
+  writeFile(out + "01c20010.$$0", std::string("\x02\x00", 2));
+  writeFile(out + "01c20011.hlo", "/files/b.zip\r\n");
+  EXPECT_EQ(run({"FREEZE", "2:450/16"}).exitCode, 0);
+  EXPECT_EQ(listNames(out), (std::vector<std::string>{".keep", "01c20010.$$0", "01c20010.cux",
+                                                      "01c20010.rex", "01c20010.ulo", "01c20011.hlo"}));
+  EXPECT_EQ(run({"UNFREEZE", "2:450/*"}).exitCode, 0);
+  EXPECT_EQ(listNames(out), (std::vector<std::string>{".keep", "01c20010.$$0", "01c20010.clo",
+                                                      "01c20010.cut", "01c20010.req", "01c20011.hlo"}));
+}
+
+TEST_F(BatchCommandTest, ReaddressMovesMailWithinTheZone) {
+  writeFile(out + "01c20010.clo", "/files/a.zip\r\n");
+  writeFile(out + "01c20010.req", "FILES\r\n");
+  EXPECT_EQ(run({"READRESS", "2:450/16", "2:450/17.1"}).exitCode, 0);
+  EXPECT_EQ(listNames(out + "01c20011.pnt"), (std::vector<std::string>{"00000001.clo", "00000001.req"}));
+  EXPECT_EQ(run({"READRESS", "2:450/17.*", "1:1/1"}).exitCode, 0);
+  EXPECT_TRUE(logContains("Error, zone must be the same"));
+  EXPECT_TRUE(fileExists(out + "01c20011.pnt/00000001.clo"));
+}
+
+TEST_F(BatchCommandTest, RequestWritesOneLinePerFile) {
+  auto r = run({"REQUEST", "2:450/17", "NODELIST", "FILES_!secret", "MY_FILE"});
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_EQ(readFile(out + "01c20011.req"), "NODELIST\r\nFILES !secret\r\nMY_FILE\r\n");
+  EXPECT_EQ(run({"REQUEST", "2:450/17"}).exitCode, 0);
+  EXPECT_EQ(readFile(out + "01c20011.req"), "NODELIST\r\nFILES !secret\r\nMY_FILE\r\n");
+}
+
+TEST_F(BatchCommandTest, TouchEmptiesOrCreatesTheFile) {
+  std::string flag = root / "flags/rescan.now";
+  writeFile(flag, "old content");
+  struct stat before{};
+  stat(flag.c_str(), &before);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(run({"TOUCH", flag}).exitCode, 0);
+  struct stat after{};
+  stat(flag.c_str(), &after);
+  EXPECT_EQ(after.st_size, 0);
+  EXPECT_TRUE(after.st_mtim.tv_sec != before.st_mtim.tv_sec || after.st_mtim.tv_nsec != before.st_mtim.tv_nsec);
+
+  EXPECT_EQ(run({"touch", root / "flags/new.flg"}).exitCode, 0);
+  EXPECT_TRUE(fileExists(root / "flags/new.flg"));
+
+  EXPECT_EQ(run({"TOUCH"}).exitCode, 0);
+  EXPECT_EQ(run({"TOUCH", root / "no/such/dir/x.flg"}).exitCode, 0);
+  auto lines = logLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "+ TOUCH: Bad or missing parameter"), 2);
+}
+
+}  // namespace
+}  // namespace talmir::testing
