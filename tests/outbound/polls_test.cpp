@@ -1,0 +1,49 @@
+#include "outbound/polls.h"
+#include "outbound_fixture.h"
+
+namespace talmir::outbound_test {
+
+using namespace outbound;
+
+namespace {
+
+const FtnAddress NODE_16{2, 450, 16, 0, FORM_3D};
+
+}  // namespace
+
+TEST_F(OutboundFixture, PollsCreateTheFlowFileOnce) {
+  EXPECT_EQ(createPoll(NODE_16, 'c'), out + "01c20010.clo");
+  EXPECT_EQ(createPoll(NODE_16, 'N'), out + "01c20010.flo");
+  EXPECT_EQ(createPoll(NODE_16, 'x'), "");
+  EXPECT_EQ(names(), (std::vector<std::string>{"01c20010.clo", "01c20010.flo"}));
+
+  // An existing flow file keeps its lines and its name, whatever its case.
+  put("out/01C20011.HLO", "/f/a\r\n");
+  EXPECT_EQ(createPoll({2, 450, 17, 0, FORM_3D}, 'h'), out + "01C20011.HLO");
+  EXPECT_EQ(text("out/01C20011.HLO"), "/f/a\r\n");
+
+  // Points and other zones get their directories, in lower case.
+  EXPECT_EQ(createPoll({2, 450, 16, 3, FORM_4D}, 'd'), out + "01c20010.pnt/00000003.dlo");
+  EXPECT_EQ(createPoll({3, 1, 2, 5, FORM_4D}, 'i'), tmp.path + "out.003/00010002.pnt/00000005.ilo");
+  EXPECT_EQ(createPoll({7, 1, 2, 0, FORM_3D}, 'c'), "");  // no domain lists zone 7
+}
+
+TEST_F(OutboundFixture, LinesAreAppendedWithCrLf) {
+  put("files/a.zip", "a");
+  EXPECT_EQ(appendNodeLine(NODE_16, "^" + tmp.path + "files/a.zip", "Hlo", true), APPEND_OK);
+  EXPECT_EQ(appendNodeLine(NODE_16, tmp.path + "files/none.zip", "hlo", true), APPEND_FILE_MISSING);
+  EXPECT_EQ(appendNodeLine(NODE_16, "a\r\nb", "hlo", false), APPEND_BAD_LINE);
+  EXPECT_EQ(appendNodeLine(NODE_16, "", "hlo", false), APPEND_BAD_LINE);
+  EXPECT_EQ(appendNodeLine({2, 0, 1, 0, FORM_3D}, "x", "hlo", false), APPEND_CANNOT_OPEN);
+  EXPECT_EQ(names(), std::vector<std::string>{"01c20010.hlo"});
+  EXPECT_EQ(text("out/01c20010.hlo"), "^" + tmp.path + "files/a.zip\r\n");
+
+  EXPECT_EQ(attachFiles(NODE_16, 'n', {tmp.path + "files/a.zip", tmp.path + "files/missing"}), 1);
+  EXPECT_EQ(text("out/01c20010.flo"), tmp.path + "files/a.zip\r\n");
+
+  put("out/01C20010.REQ", "OLD\r\n");
+  EXPECT_EQ(requestFiles(NODE_16, {"NODELIST", "FILES !secret"}), 2);
+  EXPECT_EQ(text("out/01C20010.REQ"), "OLD\r\nNODELIST\r\nFILES !secret\r\n");
+}
+
+}  // namespace talmir::outbound_test

@@ -1,0 +1,83 @@
+#include "outbound/selections.h"
+#include "outbound_fixture.h"
+
+namespace talmir::outbound_test {
+
+using namespace outbound;
+
+TEST_F(OutboundFixture, ChangeOneFlavourByPatternJoinsExistingFiles) {
+  put("out/01c20010.hut", packet('H', "hold"));
+  put("out/01C20010.CUT", packet('C', "crash"));
+  put("out/01c20010.hlo", "/f/a\r\n");
+  put("out/01c20010.dlo", "/f/d\r\n");
+  put("out/025800001.hut", "");  // not an outbound name
+  put("out/02580001.hut", packet('H', "other net"));
+  scanOutbound();
+  EXPECT_EQ(changeFlavourMatching("2:450/*", 'C', 'h'), 2);
+  EXPECT_EQ(names(), (std::vector<std::string>{"01C20010.CUT", "01c20010.clo", "01c20010.dlo",
+                                               "025800001.hut", "02580001.hut"}));
+  EXPECT_EQ(text("out/01C20010.CUT"),
+            std::string(58, 'C') + "crash" + "hold" + std::string(2, '\0'));
+  EXPECT_EQ(changeFlavourMatching("2:450/*", 'C', 'h'), 0);  // nothing of that flavour left
+  EXPECT_EQ(changeFlavourMatching("2:450/*", 'X', '*'), 0);  // not a flavour
+}
+
+TEST_F(OutboundFixture, ChangeEveryNodeToNormal) {
+  put("out/01c20010.hut", packet('H', "a"));
+  put("out/01c20011.clo", "/f/a\r\n");
+  put("out.001/00010001.dut", packet('D', "b"));
+  put("out/01c20012.req", "FILES\r\n");  // no mail to change: counts one all the same
+  scanOutbound();
+  EXPECT_EQ(changeFlavourEveryNode('n', '*'), 4);
+  EXPECT_EQ(names(), (std::vector<std::string>{"01c20010.out", "01c20011.flo", "01c20012.req"}));
+  EXPECT_EQ(names("out.001/"), std::vector<std::string>{"00010001.out"});
+}
+
+TEST_F(OutboundFixture, EveryFormSkipsABusyNodeAndSaysSo) {
+  put("out/01c20010.hut", packet('H', "a"));
+  put("out/01c20010.bsy", "1\n");
+  put("out/01c20011.hut", packet('H', "b"));
+  scanOutbound();
+  EXPECT_EQ(changeFlavourMatching("2:450/*", 'C', 'H'), 1);
+  EXPECT_EQ(changeFlavourMatching("2:450/*", 'D', '*'), 1);
+  EXPECT_EQ(freezeMatching("2:450/*", true), 1);
+  EXPECT_EQ(readdressMatching("2:450/16", {2, 450, 30, 0, FORM_3D}), 0);
+  EXPECT_TRUE(exists("out/01c20010.hut"));
+  EXPECT_TRUE(exists("out/01c20011.dux"));
+  std::string log = logText();
+  size_t busy = 0;
+  for (size_t at = log.find("Node is busy."); at != std::string::npos; at = log.find("Node is busy.", at + 1))
+    ++busy;
+  EXPECT_EQ(busy, 4u);
+}
+
+TEST_F(OutboundFixture, FreezeAndUnfreezeByPattern) {
+  put("out/01c20010.clo", "/f/a\r\n");
+  put("out/01c20011.cut", packet('C', "b"));
+  put("out/02580001.cut", packet('C', "c"));
+  scanOutbound();
+  EXPECT_EQ(freezeMatching("2:450/*", true), 2);
+  EXPECT_EQ(names(), (std::vector<std::string>{"01c20010.ulo", "01c20011.cux", "02580001.cut"}));
+  EXPECT_EQ(freezeMatching("2:450/*", true), 0);
+  EXPECT_EQ(freezeMatching("*:*/*", false), 2);
+  EXPECT_EQ(names(), (std::vector<std::string>{"01c20010.clo", "01c20011.cut", "02580001.cut"}));
+}
+
+TEST_F(OutboundFixture, ReaddressByPatternVisitsAdjacentMergedNodes) {
+  put("out/01c20010.cut", packet('A', "16"));
+  put("out/01c20011.cut", packet('B', "17"));
+  put("out/01c20014.cut", packet('T', "20"));
+  config::settings.sortOutbound = true;
+  scanOutbound();
+  EXPECT_EQ(readdressMatching("2:450/1*", {2, 450, 20, 0, FORM_3D}), 2);
+  ASSERT_EQ(core::tables.nodes.size(), 1u);
+  EXPECT_EQ(core::tables.nodes[0].node, 20);
+  EXPECT_EQ(names(), std::vector<std::string>{"01c20014.cut"});
+  EXPECT_EQ(text("out/01c20014.cut"), std::string(58, 'T') + "201617" + std::string(2, '\0'));
+  EXPECT_NE(logText().find("Readdressing 2:450/16 to 2:450/20"), std::string::npos);
+
+  EXPECT_EQ(readdressMatching("2:450/20", {1, 1, 1, 0, FORM_3D}), 0);
+  EXPECT_NE(logText().find("Error, zone must be the same"), std::string::npos);
+}
+
+}  // namespace talmir::outbound_test
