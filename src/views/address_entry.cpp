@@ -31,8 +31,7 @@ bool acceptedByLookup(std::string& text) {
 
 }  // namespace
 
-bool askNodeAddress(const ui::Window& window, const AddressField& field,
-                    outbound::FtnAddress& address) {
+bool askNodeAddress(const ui::Window& window, const AddressField& field, outbound::FtnAddress& address) {
   for (;;) {
     ui::showStatus(ADDRESS_STATUS_TEXT);
     std::string text;

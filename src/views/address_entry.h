@@ -12,8 +12,7 @@ struct Window;
 
 namespace talmir::views {
 
-constexpr const char* ADDRESS_STATUS_TEXT =
-    "Enter Adress, or press F10 to select from list or ESC to cancel";
+constexpr const char* ADDRESS_STATUS_TEXT = "Enter Adress, or press F10 to select from list or ESC to cancel";
 constexpr uint8_t DIALOG_FIELD_ATTR = 0x4F;
 
 struct AddressField {
@@ -25,7 +24,6 @@ struct AddressField {
 // Asks until the operator gives a valid address (parsed with defaults) and
 // accepts it; an address not in the nodelist needs a Yes to "use anyway".
 // False for Escape or an empty entry. infoWindow may be left open.
-bool askNodeAddress(const ui::Window& window, const AddressField& field,
-                    outbound::FtnAddress& address);
+bool askNodeAddress(const ui::Window& window, const AddressField& field, outbound::FtnAddress& address);
 
 }  // namespace talmir::views

@@ -36,9 +36,12 @@ struct BusyFlag {
 
 const char* titleOf(int kind) {
   switch (kind) {
-    case FILES_HOLD: return "Hold files for node";
-    case FILES_SEND: return "Send files to node";
-    default: return "Request files from node";
+    case FILES_HOLD:
+      return "Hold files for node";
+    case FILES_SEND:
+      return "Send files to node";
+    default:
+      return "Request files from node";
   }
 }
 
@@ -94,8 +97,8 @@ bool askFileLines(const ui::Window& w, std::vector<std::string>& lines) {
   ui::showStatus("Enter filename [!password], ENTER on a blank line to end, ESC to cancel");
   for (int i = 0; i < FILE_LINES_MAX; ++i) {
     std::string line;
-    const int end = ui::editLineInWindow(w, FILE_FIELD_DX, FILE_FIRST_ROW + i, line,
-                                         FILE_LINE_LENGTH_MAX, FILE_FIELD_WIDTH, DIALOG_FIELD_ATTR, 0);
+    const int end = ui::editLineInWindow(w, FILE_FIELD_DX, FILE_FIRST_ROW + i, line, FILE_LINE_LENGTH_MAX,
+                                         FILE_FIELD_WIDTH, DIALOG_FIELD_ATTR, 0);
     if (end == ui::END_CANCEL) return false;
     line = withoutTrailingBlanks(line);
     if (line.empty()) break;

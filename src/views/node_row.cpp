@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "outbound/address.h"
+#include "platform/cp437.h"
 
 namespace talmir::views {
 
@@ -38,8 +39,7 @@ std::string domainField(std::span<const outbound::NodeEntry> nodes, size_t index
     std::snprintf(buf, sizeof buf, "%-13s", name.c_str());
     return buf;
   }
-  return std::string(TREE_POS - DOMAIN_POS, ' ') + TREE_CORNER +
-         std::string(TREE_LINE_LENGTH, LINE_GLYPH);
+  return std::string(TREE_POS - DOMAIN_POS, ' ') + TREE_CORNER + std::string(TREE_LINE_LENGTH, LINE_GLYPH);
 }
 
 std::string numbersField(const outbound::NodeEntry& e) {
@@ -53,8 +53,8 @@ std::string numbersField(const outbound::NodeEntry& e) {
   const unsigned month = (e.date >> 5) & 0x0F;
   const unsigned year = (e.date >> 9) + 1980u;
   char buf[96];
-  std::snprintf(buf, sizeof buf, "%3u  %6u %c %02u.%02u.%04u %3u", unsigned(e.fileCount),
-                unsigned(size), unit, day, month, year, unsigned(e.tries));
+  std::snprintf(buf, sizeof buf, "%3u  %6u %c %02u.%02u.%04u %3u", unsigned(e.fileCount), unsigned(size),
+                unit, day, month, year, unsigned(e.tries));
   return buf;
 }
 
@@ -66,15 +66,13 @@ std::string addressFieldText(const outbound::NodeEntry& e, bool always4d) {
     std::snprintf(address, sizeof address, "%4u:%u/%u.%-4u", unsigned(e.zone), unsigned(e.net),
                   unsigned(e.node), unsigned(e.point));
   else
-    std::snprintf(address, sizeof address, "%4u:%u/%u", unsigned(e.zone), unsigned(e.net),
-                  unsigned(e.node));
+    std::snprintf(address, sizeof address, "%4u:%u/%u", unsigned(e.zone), unsigned(e.net), unsigned(e.node));
   char field[96];
   std::snprintf(field, sizeof field, always4d ? "%*s" : "%-*s", ADDRESS_WIDTH, address);
   return field;
 }
 
-std::string formatNodeRow(std::span<const outbound::NodeEntry> nodes, size_t index,
-                          const RowFormat& format) {
+std::string formatNodeRow(std::span<const outbound::NodeEntry> nodes, size_t index, const RowFormat& format) {
   if (format.cols < 2 || index >= nodes.size()) return std::string();
   const outbound::NodeEntry& e = nodes[index];
   std::string row(static_cast<size_t>(format.cols - 2), ' ');
@@ -83,19 +81,18 @@ std::string formatNodeRow(std::span<const outbound::NodeEntry> nodes, size_t ind
   place(row, ADDRESS_POS, addressFieldText(e, format.always4d));
   // On 80 columns the numbers start on the address field's last place.
   if (format.cols >= 44) place(row, static_cast<size_t>(format.cols - 44), numbersField(e));
-  if (format.cols >= 15) place(row, static_cast<size_t>(format.cols - 15), e.status.substr(0, outbound::STATUS_LENGTH));
+  if (format.cols >= 15)
+    place(row, static_cast<size_t>(format.cols - 15), e.status.substr(0, outbound::STATUS_LENGTH));
   return row;
 }
 
 std::string columnHeaderText(int cols) {
   if (cols < 2) return std::string();
   std::string header(static_cast<size_t>(cols - 2), LINE_GLYPH);
-  place(header, 0, "\xC4\xC4" "Domain" "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-                   "Adress/Node" "\xC4\xC4\xC4\xC4\xC4");
+  place(header, 0, platform::utf8ToCp437("──Domain──────────Adress/Node─────"));
   if (cols >= 45)
     place(header, static_cast<size_t>(cols - 45),
-          "Files\xC4\xC4\xC4Size\xC4\xC4\xC4\xC4\xC4\xC4" "Date\xC4\xC4\xC4Tried"
-          "\xC4\xC4\xC4\xC4Status\xC4\xC4\xC4\xC4");
+          platform::utf8ToCp437("Files───Size──────Date───Tried────Status────"));
   return header;
 }
 

@@ -18,8 +18,7 @@ struct RowFormat {
 
 // Row text of entry `index` (code page 437, cols - 2 characters). The domain
 // name is shown only when it differs from the previous entry's.
-std::string formatNodeRow(std::span<const outbound::NodeEntry> nodes, size_t index,
-                          const RowFormat& format);
+std::string formatNodeRow(std::span<const outbound::NodeEntry> nodes, size_t index, const RowFormat& format);
 
 // The address field before it is placed (23 characters wide when aligned).
 std::string addressFieldText(const outbound::NodeEntry& entry, bool always4d);

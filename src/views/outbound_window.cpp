@@ -92,14 +92,14 @@ int drawRows(int currentIndex, int cursorRow) {
 }  // namespace
 
 void initOutboundLayout() {
-  outboundView.layout = core::computeLayout(rows(), cols(), config::settings.snoop,
-                                            config::settings.pipeWindowSize);
+  outboundView.layout =
+      core::computeLayout(rows(), cols(), config::settings.snoop, config::settings.pipeWindowSize);
 }
 
 std::string titleText() {
   char buf[128];
-  std::snprintf(buf, sizeof buf, "TALMIR, Outbound Manager for Xenia Mailer V %1d.%02d.%s  (%s)", 1,
-                0, "pre1", config::settings.binkleyMode ? "BinkMode" : "XenMode");
+  std::snprintf(buf, sizeof buf, "TALMIR, Outbound Manager for Xenia Mailer V %1d.%02d.%s  (%s)", 1, 0,
+                "pre1", config::settings.binkleyMode ? "BinkMode" : "XenMode");
   return buf;
 }
 

@@ -45,6 +45,7 @@ struct NodeDialogTest : HeadlessUi {
     core::tables.domains = {{"fidonet", "out", "nodelist", "1-6"}};
   }
   void TearDown() override {
+    core::tables.fastSelectRows.clear();
     core::tables.domains.clear();
     core::tables.nodes.clear();
     outbound::ownAddress = {};
@@ -129,6 +130,20 @@ TEST_F(NodeDialogTest, ReaddressUnknownNodeUsedAnywayIsParsedWithDefaults) {
   EXPECT_EQ(finish(running, {Enter}), 1);
   EXPECT_EQ(target, (FtnAddress{2, 450, 17, 4, outbound::FORM_4D}));
   EXPECT_FALSE(ui::isOpen(ui::screen.infoWindow));
+}
+
+TEST_F(NodeDialogTest, ReaddressF10PicksAFastSelectAddress) {
+  core::tables.fastSelectRows = {"1:234/5              ", "2:450/77             "};
+  FtnAddress target;
+  auto running = startUi([&] { return views::askReaddress(target); });
+  press({F10});
+  EXPECT_TRUE(screenShows("Addresses:"));
+  press({Down, Enter});
+  EXPECT_EQ(bytesAt(11, 40, 9), "2:450/77 ");
+  press({Enter});
+  EXPECT_TRUE(screenShows(NOT_FOUND_QUESTION));
+  EXPECT_EQ(finish(running, {Enter}), 1);
+  EXPECT_EQ(target, (FtnAddress{2, 450, 77, 0, outbound::FORM_3D}));
 }
 
 // ---- send, hold and request dialogs ----------------------------------------

@@ -1,3 +1,5 @@
+#include "views/node_row.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,7 +7,6 @@
 
 #include "core/tables.h"
 #include "outbound/node_entry.h"
-#include "views/node_row.h"
 
 using namespace talmir;
 using outbound::NodeEntry;
@@ -38,8 +39,7 @@ const std::string TREE = "   \xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4  ";  // positions 
 
 struct NodeRowTest : ::testing::Test {
   void SetUp() override {
-    core::tables.domains = {{"fidonet", "out", "nodelist", "1-6"},
-                            {"othernet", "other", "other", "21-22"}};
+    core::tables.domains = {{"fidonet", "out", "nodelist", "1-6"}, {"othernet", "other", "other", "21-22"}};
   }
   void TearDown() override { core::tables.domains.clear(); }
 };
@@ -52,10 +52,14 @@ TEST_F(NodeRowTest, RowsOn80And132Columns) {
     int cols;
     std::string expected;
   } cases[] = {
-      {80, " fidonet      " "   2:450/16" + blanks(11) + "  3    1024 K 05.03.2024   2" + " " +
-               "-N-C-------R" + " "},
-      {132, " fidonet      " "   2:450/16" + blanks(12) + blanks(51) +
-                "  3    1024 K 05.03.2024   2" + " " + "-N-C-------R" + " "},
+      {80,
+       " fidonet      "
+       "   2:450/16" +
+           blanks(11) + "  3    1024 K 05.03.2024   2" + " " + "-N-C-------R" + " "},
+      {132,
+       " fidonet      "
+       "   2:450/16" +
+           blanks(12) + blanks(51) + "  3    1024 K 05.03.2024   2" + " " + "-N-C-------R" + " "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cols);
@@ -85,7 +89,7 @@ TEST_F(NodeRowTest, AddressForms) {
 }
 
 TEST_F(NodeRowTest, DomainShownOncePerRunThenTreeGlyph) {
-  std::vector<NodeEntry> nodes = {node(1, 1, 1), node(2, 2, 2),   node(21, 1, 1),
+  std::vector<NodeEntry> nodes = {node(1, 1, 1),  node(2, 2, 2),  node(21, 1, 1),
                                   node(30, 1, 1), node(31, 1, 1), node(2, 1, 1)};
   const std::string expected[] = {
       "fidonet      ", TREE, "othernet     ", blanks(13), TREE, "fidonet      ",
@@ -128,7 +132,9 @@ TEST_F(NodeRowTest, On80ColumnsTheFileCountCoversTheAddressLastCharacter) {
   e.fileCount = 123;
   const std::vector<NodeEntry> nodes = {e};
   const std::string row = views::formatNodeRow(nodes, 0, RowFormat{80, false});
-  EXPECT_EQ(row.substr(14, 23), "65535:65535/65535.6553" "1");
+  EXPECT_EQ(row.substr(14, 23),
+            "65535:65535/65535.6553"
+            "1");
   EXPECT_EQ(row.substr(36, 3), "123");
   const std::string wide = views::formatNodeRow(nodes, 0, RowFormat{132, false});
   EXPECT_EQ(wide.substr(14, 23), "65535:65535/65535.65535");
@@ -142,8 +148,8 @@ TEST(NodeRowTexts, HeaderAndEmptyList) {
     return s;
   };
   const std::string left = lines(2) + "Domain" + lines(10) + "Adress/Node" + lines(5);
-  const std::string right = "Files" + lines(3) + "Size" + lines(6) + "Date" + lines(3) + "Tried" +
-                            lines(4) + "Status" + lines(3);
+  const std::string right =
+      "Files" + lines(3) + "Size" + lines(6) + "Date" + lines(3) + "Tried" + lines(4) + "Status" + lines(3);
   EXPECT_EQ(views::columnHeaderText(80), left + lines(80 - 45 - 34) + right);
   EXPECT_EQ(views::columnHeaderText(132), left + lines(132 - 45 - 34) + right);
 

@@ -1,3 +1,5 @@
+#include "views/outbound_window.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 #include "platform/console.h"
 #include "ui/colours.h"
 #include "ui/window.h"
-#include "views/outbound_window.h"
 
 using namespace talmir;
 using outbound::NodeEntry;
@@ -50,8 +51,7 @@ struct OutboundWindowTest : ::testing::Test {
 
   void SetUp() override {
     savedSettings = config::settings;
-    core::tables.domains = {{"fidonet", "out", "nodelist", "1-6"},
-                            {"othernet", "other", "other", "21-22"}};
+    core::tables.domains = {{"fidonet", "out", "nodelist", "1-6"}, {"othernet", "other", "other", "21-22"}};
   }
   void TearDown() override {
     config::settings = savedSettings;
