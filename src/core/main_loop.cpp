@@ -185,8 +185,8 @@ void periodicWork() {
     } else {
       auto& w = mainLoop.blankWindow;
       w = ui::Window{};
-      w.right = ui::screen.cols - 1;
-      w.bottom = ui::screen.rows - 1;
+      w.right = ui::screen.cols;  // as the start window: the whole screen
+      w.bottom = ui::screen.rows;
       w.fillAttr = w.frameAttr = 0x00;
       w.frameStyle = ui::BOX_NONE;
       ui::openWindow(w);

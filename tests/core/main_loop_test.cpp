@@ -1,0 +1,272 @@
+// The main loop's keys and periodic work on the headless screen, against a
+// real outbound in a temporary directory.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "config/settings.h"
+#include "core/app_state.h"
+#include "core/main_loop.h"
+#include "core/tables.h"
+#include "outbound/address.h"
+#include "outbound/scanner.h"
+#include "scheduler/schedule.h"
+#include "scheduler/schedule_queue.h"
+#include "scheduler/scheduler_thread.h"
+#include "support/test_support.h"
+#include "ui/headless_ui.h"
+#include "views/outbound_window.h"
+
+using namespace talmir;
+using namespace talmir::testing::keys;
+using talmir::testing::TempDir;
+namespace tt = talmir::testing;
+namespace headless = platform::headless;
+
+namespace {
+
+std::string packet() { return std::string(58, '\0') + std::string(2, '\0'); }
+
+struct MainLoopTest : tt::HeadlessUi {
+  TempDir tmp;
+  std::string out;
+
+  void SetUp() override {
+    core::appState.autoMode = true;
+    core::appState.batchMode = false;
+    tt::HeadlessUi::SetUp();
+    out = tmp.path + "out/";
+    std::filesystem::create_directories(out);
+    config::settings = config::Settings{};
+    config::settings.outboundDir = out;
+    config::settings.logFile = tmp.path + "talmir.log";
+    core::appState.outboundParent = tmp.path;
+    outbound::ownAddress = {2, 450, 100};
+    core::tables.domains = {{"fidonet", "out", "nodelist", "1-6"}};
+    core::mainLoop = core::MainLoopState{};
+  }
+  void TearDown() override {
+    core::tables = core::Tables{};
+    outbound::ownAddress = {};
+    config::settings = config::Settings{};
+    core::appState.autoMode = false;
+    for (auto& flag : core::appState.outboundChanged) flag = false;
+    tt::HeadlessUi::TearDown();
+  }
+
+  // Scans and draws the main screen as auto mode does.
+  void showScreen() {
+    outbound::scanOutbound();
+    views::initOutboundLayout();
+    views::drawOutboundFrame();
+    views::redrawOutboundWindow(0, 0, 0);
+  }
+  std::vector<std::string> logTexts() {
+    std::vector<std::string> texts;
+    for (const auto& line : tt::readLines(tmp.path + "talmir.log")) texts.push_back(tt::stripLogTime(line));
+    return texts;
+  }
+  bool screenHas(const std::string& text) {
+    for (const auto& line : headless::screenLines())
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  }
+  // Runs one key on a second thread, as the loop would, and returns once it waits for input.
+  std::future<void> startKey(uint32_t code) {
+    return tt::startUi([code] { core::handleKey(code); });
+  }
+};
+
+}  // namespace
+
+TEST_F(MainLoopTest, MarkedKillSkipsTheBusyNode) {
+  tt::writeFile(out + "01c20001.cut", packet());
+  tt::writeFile(out + "01c20002.hut", packet());
+  tt::writeFile(out + "01c20003.out", packet());
+  tt::writeFile(out + "01c20003.bsy", "1");
+  showScreen();
+  for (int i = 0; i < 3; ++i) {
+    core::handleKey(0x20);
+    core::handleKey(0x50);
+  }
+  EXPECT_EQ(core::mainLoop.markedCount, 3);
+  EXPECT_EQ(tt::bytesAt(8, 1, 1), "\x04");
+  auto running = startKey(0x0D);
+  tt::press({charKey('a')});
+  EXPECT_TRUE(screenHas("Kill ALL mail for marked Nodes ?"));
+  tt::finish(running, {Enter});
+  EXPECT_EQ(core::mainLoop.markedCount, 0);
+  EXPECT_FALSE(tt::fileExists(out + "01c20001.cut"));
+  EXPECT_FALSE(tt::fileExists(out + "01c20002.hut"));
+  EXPECT_TRUE(tt::fileExists(out + "01c20003.out"));
+  for (const auto& node : core::tables.nodes) EXPECT_EQ(node.marked, 0);
+  EXPECT_EQ(headless::screenText(24, 32, 3), "000");
+}
+
+TEST_F(MainLoopTest, ChangeOnMarkedNodesAndMarksClearedOnNo) {
+  tt::writeFile(out + "01c20001.out", packet());
+  tt::writeFile(out + "01c20002.out", packet());
+  tt::writeFile(out + "01c20002.bsy", "1");
+  showScreen();
+  core::handleKey(0x20);
+  core::handleKey(0x50);
+  core::handleKey(0x20);
+  auto no = startKey(0x0D);
+  tt::press({charKey('c')});
+  EXPECT_TRUE(screenHas("Change all mail for marked Nodes to Crash ?"));
+  tt::finish(no, {Esc});
+  EXPECT_EQ(core::mainLoop.markedCount, 0);
+  EXPECT_TRUE(tt::fileExists(out + "01c20001.out"));
+
+  core::handleKey(0x20);
+  core::handleKey(0x48);
+  core::handleKey(0x20);
+  auto yes = startKey(0x0D);
+  tt::press({charKey('c')});
+  tt::finish(yes, {Enter});
+  EXPECT_TRUE(tt::fileExists(out + "01c20001.cut"));
+  EXPECT_TRUE(tt::fileExists(out + "01c20002.out"));  // busy: skipped silently
+  EXPECT_TRUE(core::appState.outboundChanged[core::ORIGIN_INTERACTIVE] == false);  // acted on at the key's end
+}
+
+TEST_F(MainLoopTest, SingleBusyNodeKillSaysSo) {
+  tt::writeFile(out + "01c20003.out", packet());
+  tt::writeFile(out + "01c20003.bsy", "1");
+  showScreen();
+  auto running = startKey(0x0D);
+  tt::press({charKey('a'), Enter});
+  EXPECT_TRUE(screenHas("Node is busy."));
+  tt::finish(running, {Enter});
+  EXPECT_TRUE(tt::fileExists(out + "01c20003.out"));
+}
+
+TEST_F(MainLoopTest, EmptyListKeysDoNothing) {
+  showScreen();
+  for (uint32_t code : {0x20u, 0x0Du, 0x50u, 0x51u, 0x4Fu}) core::handleKey(code);
+  EXPECT_EQ(core::mainLoop.markedCount, 0);
+  EXPECT_TRUE(screenHas("Outbound directories are empty"));
+}
+
+TEST_F(MainLoopTest, WindowKeysStopAtTheirLimits) {
+  config::settings.snoop = true;
+  showScreen();
+  auto& layout = views::outboundView.layout;
+  for (int i = 0; i < 30; ++i) core::handleKey('+');
+  EXPECT_EQ(layout.listBottom, layout.pipeBottom - 1);
+  EXPECT_EQ(layout.pipeTop, layout.listBottom + 1);
+  for (int i = 0; i < 30; ++i) core::handleKey('-');
+  EXPECT_EQ(layout.listBottom, 10);
+  EXPECT_EQ(layout.pipeTop, 11);
+  EXPECT_EQ(tt::charAt(10, 0), 0xCC);  // the separator moved with it
+}
+
+TEST_F(MainLoopTest, CapitalDOpensTheMainMenuAltDMarks) {
+  tt::writeFile(out + "01c20001.out", packet());
+  showScreen();
+  core::handleKey(0x20);  // Alt-D's scan code is the space's code
+  EXPECT_EQ(core::mainLoop.markedCount, 1);
+  auto running = startKey('D');
+  EXPECT_TRUE(screenHas("Create Poll for node"));
+  tt::finish(running, {Esc});
+}
+
+TEST_F(MainLoopTest, KeyboardLockIgnoresCase) {
+  tt::writeFile(out + "01c20001.out", packet());
+  showScreen();
+  auto lock = startKey(0x44);
+  tt::press({charKey('k')});
+  tt::typeText("Secret");
+  tt::finish(lock, {Enter, Enter});
+  ASSERT_TRUE(core::mainLoop.keyboardLocked);
+
+  auto wrong = startKey(0x20);
+  EXPECT_TRUE(screenHas("Keyboard unlock"));
+  tt::typeText("nope");
+  tt::press({Enter, Enter});
+  EXPECT_TRUE(screenHas("Wrong password, try again"));
+  tt::finish(wrong, {Enter});
+  EXPECT_TRUE(core::mainLoop.keyboardLocked);
+  EXPECT_EQ(core::mainLoop.markedCount, 0);  // the key is lost
+
+  auto right = startKey(0x20);
+  tt::typeText("sECRET");
+  tt::finish(right, {Enter, Enter});
+  EXPECT_FALSE(core::mainLoop.keyboardLocked);
+  EXPECT_EQ(core::mainLoop.markedCount, 0);  // unlocking takes the key
+}
+
+TEST_F(MainLoopTest, BlankingShowsTheClockAndAKeyEndsIt) {
+  config::settings.screenBlank = true;
+  tt::writeFile(out + "01c20001.out", packet());
+  showScreen();
+  std::string before = headless::screenLine(8);
+  scheduler::schedulerState.blankRequested = true;
+  core::periodicWork();
+  EXPECT_EQ(headless::screenLine(8), std::string(80, ' '));
+  EXPECT_EQ(tt::attrAt(8, 10), 0x00);
+  core::periodicWork();
+  std::string clock = headless::screenText(5, 5, 8);
+  EXPECT_EQ(clock[2], ':');
+  EXPECT_EQ(clock[5], ':');
+  EXPECT_EQ(tt::attrAt(5, 5), 0x1E);
+  core::handleKey('x');
+  EXPECT_FALSE(scheduler::schedulerState.blankRequested);
+  EXPECT_EQ(headless::screenLine(8), before);
+}
+
+TEST_F(MainLoopTest, TriggerFiresOnce) {
+  showScreen();
+  std::string semaphore = tmp.path + "go.sem";
+  core::tables.triggers = {{semaphore, "POLL 2:450/9 C"}};
+  core::periodicWork();
+  EXPECT_TRUE(logTexts().empty());
+  tt::writeFile(semaphore, "");
+  core::periodicWork();
+  core::periodicWork();
+  EXPECT_FALSE(tt::fileExists(semaphore));
+  auto texts = logTexts();
+  int triggered = 0, completed = 0;
+  for (const auto& t : texts) {
+    triggered += t.rfind("+ Triggering POLL 2:450/9 C", 0) == 0;
+    completed += t == "+ Trigger completed";
+  }
+  EXPECT_EQ(triggered, 1);
+  EXPECT_EQ(completed, 1);
+  EXPECT_TRUE(tt::fileExists(out + "01c20009.clo"));
+  EXPECT_TRUE(core::appState.outboundChanged[core::ORIGIN_EVENT]);
+}
+
+TEST_F(MainLoopTest, QueuedScheduleRunsOnceAtTheMinuteChange) {
+  showScreen();
+  scheduler::Schedule schedule;
+  schedule.name = "Hourly";
+  schedule.condition = "* * * * * *";
+  schedule.commands = {"POLL 2:450/7 C", "END_XX"};
+  uint32_t id = scheduler::addSchedule(schedule);
+  auto stored = scheduler::findScheduleById(id);
+  ASSERT_TRUE(stored);
+  scheduler::queueFiring(scheduler::scheduleQueues.run, *stored);
+  core::periodicWork();
+  scheduler::queueFiring(scheduler::scheduleQueues.run, *stored);
+  core::periodicWork();  // same minute: the queue waits
+  auto texts = logTexts();
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[0], "+ Starting schedule: Hourly, wait...");
+  EXPECT_NE(texts[1].find("01c20007.clo"), std::string::npos) << texts[1];
+  EXPECT_EQ(texts[2], "+ Schedule Hourly complete");
+  EXPECT_TRUE(tt::fileExists(out + "01c20007.clo"));
+  EXPECT_EQ(views::outboundView.lastSchedule, "Hourly");
+  scheduler::purgeScheduleQueues();
+  scheduler::clearSchedules();
+}
+
+TEST_F(MainLoopTest, EscAsksBeforeTerminating) {
+  showScreen();
+  auto no = startKey(0x1B);
+  EXPECT_TRUE(screenHas("Terminate TALMIR ?"));
+  tt::finish(no, {Esc});
+  EXPECT_FALSE(core::mainLoop.terminate);
+  auto yes = startKey(0x1B);
+  tt::finish(yes, {Enter});
+  EXPECT_TRUE(core::mainLoop.terminate);
+}
