@@ -8,17 +8,15 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <mutex>
 #include <thread>
+
+#include "platform/console.h"
 
 extern char** environ;
 
 namespace talmir::platform {
 
 namespace {
-
-std::mutex handoverMutex;
-TerminalHandover handover;
 
 // posix_spawn's attributes and file actions, released with the record.
 struct SpawnSetup {
@@ -78,15 +76,6 @@ int waitForChild(pid_t pid) {
   return exitStatusOf(status);
 }
 
-void callHook(std::function<void()> TerminalHandover::*which) {
-  std::function<void()> hook;
-  {
-    std::lock_guard lock(handoverMutex);
-    hook = handover.*which;
-  }
-  if (hook) hook();
-}
-
 }  // namespace
 
 std::vector<std::string> shellCommand(const std::string& commandText, const std::string& title) {
@@ -102,7 +91,7 @@ std::vector<std::string> interactiveShell(const std::vector<std::string>& argume
 
 int runAndWait(const ChildSpec& spec, bool* started) {
   bool handOver = spec.terminal == ChildTerminal::HANDOVER;
-  if (handOver) callHook(&TerminalHandover::suspend);
+  if (handOver) suspendConsole();
   // As system() does: while the child runs, the terminal's interrupt and quit
   // are the child's business.
   struct sigaction ignore{}, oldInt{}, oldQuit{};
@@ -115,7 +104,7 @@ int runAndWait(const ChildSpec& spec, bool* started) {
   if (started) *started = pid >= 0;
   sigaction(SIGINT, &oldInt, nullptr);
   sigaction(SIGQUIT, &oldQuit, nullptr);
-  if (handOver) callHook(&TerminalHandover::resume);
+  if (handOver) resumeConsole();
   return result;
 }
 
@@ -128,11 +117,6 @@ bool startDetached(const ChildSpec& spec) {
   // One small thread per running child collects its status when it ends.
   std::thread([pid] { waitForChild(pid); }).detach();
   return true;
-}
-
-void setTerminalHandover(TerminalHandover hooks) {
-  std::lock_guard lock(handoverMutex);
-  handover = std::move(hooks);
 }
 
 }  // namespace talmir::platform

@@ -2,7 +2,6 @@
 // waited for (with their exit status) or detached (reaped, never a zombie).
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,7 +13,7 @@ constexpr int CHILD_NOT_STARTED = 127;
 // What the child's standard input, output and error are.
 enum class ChildTerminal {
   INHERIT,   // this program's own (batch mode)
-  HANDOVER,  // this program's terminal, handed over while the child runs (console suspended)
+  HANDOVER,  // the terminal, lent by the console (suspendConsole) while the child runs
   NONE,      // /dev/null: the child must not write over the screen
 };
 
@@ -38,13 +37,5 @@ int runAndWait(const ChildSpec& spec, bool* started = nullptr);
 // Starts the child in a session of its own and returns at once; the child is
 // reaped when it ends. False when it could not be started.
 bool startDetached(const ChildSpec& spec);
-
-// The console's owner gives up the terminal before a HANDOVER child runs and
-// takes it back afterwards. Unset hooks do nothing.
-struct TerminalHandover {
-  std::function<void()> suspend;
-  std::function<void()> resume;
-};
-void setTerminalHandover(TerminalHandover hooks);
 
 }  // namespace talmir::platform

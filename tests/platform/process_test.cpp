@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/console.h"
 #include "support/test_support.h"
 
 namespace talmir::platform {
@@ -81,19 +82,27 @@ TEST(ProcessTest, TerminalModesDecideTheChildsStandardStreams) {
   EXPECT_EQ(readFile(out), std::string(own) + "\n");
 }
 
-TEST(ProcessTest, HandoverSuspendsTheConsoleAroundTheChild) {
-  TempDir dir;
-  std::string marker = dir / "ran";
-  std::vector<std::string> seen;
-  setTerminalHandover({[&] { seen.push_back(testing::fileExists(marker) ? "suspend-late" : "suspend"); },
-                       [&] { seen.push_back(testing::fileExists(marker) ? "resume" : "resume-early"); }});
-  EXPECT_EQ(runAndWait(shell("touch " + marker, ChildTerminal::HANDOVER)), 0);
-  // A child that cannot start still gives the terminal back.
+TEST(ProcessTest, OnlyHandoverLendsTheConsole) {
+  ConsoleOptions options;
+  options.backend = ConsoleBackend::Headless;
+  std::string error;
+  ASSERT_TRUE(initConsole(options, error)) << error;
+  int before = headless::suspendCount();
+  EXPECT_EQ(runAndWait(shell("exit 2", ChildTerminal::HANDOVER)), 2);
+  EXPECT_EQ(headless::suspendCount(), before + 1);
+  // A child that cannot start has still borrowed and given back the terminal.
   runAndWait(ChildSpec{{"/nonexistent/program"}, ChildTerminal::HANDOVER});
-  // Children that do not take the terminal leave the console alone.
+  EXPECT_EQ(headless::suspendCount(), before + 2);
   runAndWait(shell("true", ChildTerminal::NONE));
-  setTerminalHandover({});
-  EXPECT_EQ(seen, (std::vector<std::string>{"suspend", "resume", "suspend-late", "resume"}));
+  runAndWait(shell("true", ChildTerminal::INHERIT));
+  // A detached child never gets the terminal of a running screen.
+  TempDir dir;
+  ASSERT_TRUE(startDetached(shell("x=$(readlink /proc/$$/fd/1); echo \"$x\" > " + (dir / "fd"),
+                                  ChildTerminal::HANDOVER)));
+  ASSERT_TRUE(eventually([&] { return readFile(dir / "fd").ends_with("\n"); }));
+  EXPECT_EQ(readFile(dir / "fd"), "/dev/null\n");
+  EXPECT_EQ(headless::suspendCount(), before + 2);
+  restoreScreen();
 }
 
 TEST(ProcessTest, InterruptDuringTheWaitReachesTheChildOnly) {
