@@ -212,6 +212,22 @@ TEST_F(TerminalInTmux, ResizingTheTerminalKeepsTheGridAndRepaintsItWhole) {
   EXPECT_TRUE(waitFor([&] { return logShows("003 key 79 00"); }));
 }
 
+TEST_F(TerminalInTmux, AScreenModeTheTerminalIgnoresLeavesTheGridAsItWas) {
+  startAndWaitUntilReady();
+  keys("R");  // tmux does not resize its panes on request
+  EXPECT_TRUE(waitFor([&] { return logShows("002 mode refused 25x80"); })) << screen();
+  EXPECT_EQ(tmux("display -p -t demo '#{pane_width}x#{pane_height}'"), "80x25\n");
+}
+
+TEST_F(TerminalInTmux, ATerminalWithoutMouseReportingHasNoMouse) {
+  startDemo("TERM=vt100");
+  EXPECT_TRUE(waitFor([&] { return logShows("001 mouse off"); })) << screen();
+  EXPECT_EQ(modes(), "0 0 1 1");  // vt100 has no alternate screen
+  keys("Q");
+  EXPECT_EQ(exitStatus(), "0");
+  EXPECT_EQ(modes(), MODES_RESTORED);
+}
+
 TEST_F(TerminalInTmux, QuittingGivesTheTerminalBack) {
   startAndWaitUntilReady();
   keys("Q");

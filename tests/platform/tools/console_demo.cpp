@@ -1,6 +1,7 @@
 // A small program on the terminal console, driven by the tmux test: a framed
 // box, a log of every key and mouse event it reads, Q to quit, S to lend the
-// terminal to a line read from standard input, M to report all movement.
+// terminal to a line read from standard input, M to report all movement, R
+// to ask for a 30x90 screen.
 #include <unistd.h>
 
 #include <cstdio>
@@ -97,6 +98,12 @@ int main() {
     if (key->ch == 'Q') break;
     if (key->ch == 'S') {
       lendTerminal();
+      continue;
+    }
+    if (key->ch == 'R') {
+      bool granted = setScreenMode(30, 90);
+      logLine(std::string(granted ? "mode granted " : "mode refused ") +
+              std::to_string(screenRows()) + "x" + std::to_string(screenCols()));
       continue;
     }
     if (key->ch == 'M') {
