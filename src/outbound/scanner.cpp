@@ -8,6 +8,7 @@
 
 #include "config/settings.h"
 #include "core/app_state.h"
+#include "core/log.h"
 #include "core/tables.h"
 #include "core/text.h"
 #include "outbound/dir_cache.h"
@@ -63,7 +64,11 @@ void addFile(uint16_t zone, const std::string& dirPath, const std::string& name,
 size_t scanDirectory(uint16_t zone, const std::string& dirPath, const std::string& pointDir,
                      ScanIndex& index) {
   std::vector<platform::FileInfo> entries;
-  if (!platform::listDirectory(dirPath, entries)) return 0;
+  if (!platform::listDirectory(dirPath, entries)) {
+    // A missing directory is normal; one that exists and cannot be read hides mail.
+    if (platform::pathExists(dirPath)) core::writeLog("-WARNING: cannot read directory " + dirPath);
+    return 0;
+  }
   size_t examined = 0;
   for (const auto& entry : entries) {
     if (pointDir.empty() && entry.isDirectory && isPointDirectoryName(entry.name)) {

@@ -130,9 +130,12 @@ TEST_F(OutboundFixture, KillKinds) {
   put("files/x.pkt", "x");
   put("files/y.zip", "y");
   put("files/z.zip", "z");
+  const std::string odd = "files/a b;$(touch gotcha)*.zip";  // blanks and shell characters
+  put(odd, "o");
   auto setUp = [&] {
     put("out/01c20010.flo",
-        "^" + tmp.path + "files/x.pkt\r\n" + tmp.path + "files/y.zip\r\n~" + tmp.path + "files/z.zip\r\n");
+        "^" + tmp.path + "files/x.pkt\r\n" + tmp.path + "files/y.zip\r\n~" + tmp.path +
+            "files/z.zip\r\n#" + tmp.path + odd + "\r\n");
     put("out/01c20010.req", "A\r\n");
     put("out/01c20010.rex", "B\r\n");
     put("out/01c20010.out", packet('O', "m"));
@@ -152,6 +155,8 @@ TEST_F(OutboundFixture, KillKinds) {
   EXPECT_FALSE(exists("files/x.pkt"));  // marked "^": deleted with the flow file
   EXPECT_TRUE(exists("files/y.zip"));
   EXPECT_TRUE(exists("files/z.zip"));   // marked "~": sent already, left alone
+  EXPECT_FALSE(exists(odd));
+  EXPECT_EQ(names("files/"), (std::vector<std::string>{"y.zip", "z.zip"}));
 
   setUp();
   entry = scanned("2:450/16");
