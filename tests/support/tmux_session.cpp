@@ -1,0 +1,76 @@
+#include "support/tmux_session.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "support/test_support.h"
+
+namespace talmir::testing {
+
+namespace {
+
+std::string runCommand(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string shellQuote(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+bool waitUntil(const std::function<bool()>& condition, int seconds) {
+  using namespace std::chrono_literals;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return condition();
+}
+
+TmuxSession::TmuxSession(const std::string& workDir, int cols, int rows) : cols_(cols), rows_(rows) {
+  static int serial = 0;
+  socket_ = "talmir-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+  config_ = workDir + "tmux-" + std::to_string(serial) + ".conf";
+  writeFile(config_,
+            "set -g default-terminal tmux-256color\nset -g status off\nset -g escape-time 0\n"
+            "set -g remain-on-exit on\n");
+}
+
+TmuxSession::~TmuxSession() { tmux("kill-server"); }
+
+std::string TmuxSession::tmux(const std::string& args) {
+  return runCommand("env -u TMUX tmux -L " + socket_ + " -f " + shellQuote(config_) + " " + args + " 2>&1");
+}
+
+void TmuxSession::start(const std::string& commandLine) {
+  tmux("new-session -d -s t -x " + std::to_string(cols_) + " -y " + std::to_string(rows_) + " " +
+       shellQuote(commandLine));
+}
+
+void TmuxSession::send(const std::string& keys, bool literal) {
+  tmux(std::string("send-keys -t t ") + (literal ? "-l " : "") + keys);
+}
+
+std::string TmuxSession::screen() { return tmux("capture-pane -p -t t"); }
+
+bool TmuxSession::screenContains(const std::string& text, int seconds) {
+  return waitUntil([&] { return screen().find(text) != std::string::npos; }, seconds);
+}
+
+bool TmuxSession::paneDead() { return tmux("display-message -p -t t '#{pane_dead}'").rfind("1", 0) == 0; }
+
+}  // namespace talmir::testing

@@ -1,0 +1,37 @@
+// A private tmux server for tests of programs in a real terminal: start a
+// command in a pane of a fixed size, type keys, read the screen back.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace talmir::testing {
+
+std::string shellQuote(const std::string& text);
+// Waits up to `seconds` for the condition; answers its last value.
+bool waitUntil(const std::function<bool()>& condition, int seconds = 10);
+
+class TmuxSession {
+ public:
+  // `workDir` holds the server's configuration; the server dies with the object.
+  TmuxSession(const std::string& workDir, int cols = 80, int rows = 25);
+  ~TmuxSession();
+  TmuxSession(const TmuxSession&) = delete;
+  TmuxSession& operator=(const TmuxSession&) = delete;
+
+  // Runs a shell command line in a new pane; the pane stays after it ends.
+  void start(const std::string& commandLine);
+  // tmux key names or literal text (send-keys -l when `literal`).
+  void send(const std::string& keys, bool literal = false);
+  std::string screen();
+  bool screenContains(const std::string& text, int seconds = 10);
+  bool paneDead();
+  std::string tmux(const std::string& args);
+
+ private:
+  std::string socket_;
+  std::string config_;
+  int cols_, rows_;
+};
+
+}  // namespace talmir::testing
