@@ -27,9 +27,7 @@ void changeGrid(F change) {
 
 bool inRow(const ConsoleState& s, int row) { return row >= 0 && row < s.rows; }
 
-Cell& cellRef(ConsoleState& s, int row, int col) {
-  return s.grid[static_cast<size_t>(row) * s.cols + col];
-}
+Cell& cellRef(ConsoleState& s, int row, int col) { return s.grid[static_cast<size_t>(row) * s.cols + col]; }
 
 // Calls put(cell, i) for the cells i = 0..count-1 of a row run that lie on the grid.
 template <typename F>
@@ -70,8 +68,7 @@ void shiftRect(Rect r, int dRow, int dCol, int lines, Cell fill) {
       for (int x = 0; x < width; ++x) {
         long fromY = y + sr, fromX = x + sc;
         bool inside = fromY >= 0 && fromY < height && fromX >= 0 && fromX < width;
-        cellRef(s, r.top + y, r.left + x) =
-            inside ? old[static_cast<size_t>(fromY) * width + fromX] : fill;
+        cellRef(s, r.top + y, r.left + x) = inside ? old[static_cast<size_t>(fromY) * width + fromX] : fill;
       }
   });
 }
@@ -92,8 +89,9 @@ uint16_t screenCols() {
 
 void writeCharStrAtt(int row, int col, std::string_view text, uint8_t attr) {
   changeGrid([&](ConsoleState& s) {
-    forRun(s, row, col, static_cast<int>(std::min<size_t>(text.size(), 0x7fffffff)),
-           [&](Cell& c, int i) { c = Cell{static_cast<uint8_t>(text[i]), attr}; });
+    forRun(s, row, col, static_cast<int>(std::min<size_t>(text.size(), 0x7fffffff)), [&](Cell& c, int i) {
+      c = Cell{static_cast<uint8_t>(text[i]), attr};
+    });
   });
 }
 
@@ -102,8 +100,7 @@ void writeNChar(int row, int col, uint8_t ch, int count) {
 }
 
 void writeNAttr(int row, int col, uint8_t attr, int count) {
-  changeGrid(
-      [&](ConsoleState& s) { forRun(s, row, col, count, [&](Cell& c, int) { c.attr = attr; }); });
+  changeGrid([&](ConsoleState& s) { forRun(s, row, col, count, [&](Cell& c, int) { c.attr = attr; }); });
 }
 
 std::vector<Cell> readCellStr(int row, int col, int count) {

@@ -48,9 +48,8 @@ void injectMouse(MouseEvent event) {
 bool waitUntilInputIdle(int timeoutMs) {
   ConsoleState& s = consoleState();
   std::unique_lock lock(s.mutex);
-  return s.inputChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
-    return s.inputIdle && s.keys.empty() && s.mouse.empty();
-  });
+  return s.inputChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                 [&] { return s.inputIdle && s.keys.empty() && s.mouse.empty(); });
 }
 
 std::string screenLine(int row) { return cp437ToUtf8(screenLineBytes(row)); }

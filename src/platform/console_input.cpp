@@ -58,8 +58,7 @@ Key readKey() {
 std::optional<Key> readKeyWithin(int timeoutMs) {
   ConsoleState& s = consoleState();
   std::unique_lock lock(s.mutex);
-  if (!waitInput(s, lock, std::max(timeoutMs, 0), [&] { return !s.keys.empty(); }))
-    return std::nullopt;
+  if (!waitInput(s, lock, std::max(timeoutMs, 0), [&] { return !s.keys.empty(); })) return std::nullopt;
   return takeKey(s);
 }
 
@@ -89,8 +88,7 @@ void flushKeys() {
 bool waitForInput(int timeoutMs) {
   ConsoleState& s = consoleState();
   std::unique_lock lock(s.mutex);
-  return waitInput(s, lock, std::max(timeoutMs, 0),
-                   [&] { return !s.keys.empty() || !s.mouse.empty(); });
+  return waitInput(s, lock, std::max(timeoutMs, 0), [&] { return !s.keys.empty() || !s.mouse.empty(); });
 }
 
 uint16_t mouseHandle() {

@@ -24,7 +24,7 @@ struct ConsoleState {
 
   uint16_t rows = 0;
   uint16_t cols = 0;
-  std::vector<Cell> grid;  // rows * cols, row by row
+  std::vector<Cell> grid;    // rows * cols, row by row
   bool gridChanged = false;  // something to show since the terminal thread last looked
   ScreenPos cursor;
   bool cursorShown = true;
@@ -51,8 +51,7 @@ void resetGrid(ConsoleState& s, uint16_t rows, uint16_t cols);
 void resizeGrid(ConsoleState& s, uint16_t rows, uint16_t cols);
 
 // Starts the console on a blank grid with empty queues.
-void activateConsole(ConsoleBackend backend, uint16_t rows, uint16_t cols, bool mouse,
-                     bool acceptScreenMode);
+void activateConsole(ConsoleBackend backend, uint16_t rows, uint16_t cols, bool mouse, bool acceptScreenMode);
 
 // Queue input as the devices deliver it (caller holds the lock; notifies).
 void queueKeyLocked(ConsoleState& s, Key key);

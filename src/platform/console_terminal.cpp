@@ -87,8 +87,8 @@ void updateMotionMode(TerminalRecord& t) {
 }
 
 void enableMouse(TerminalRecord& t) {
-  mmask_t wanted = BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON2_PRESSED | BUTTON2_RELEASED |
-                   BUTTON3_PRESSED | BUTTON3_RELEASED | REPORT_MOUSE_POSITION;
+  mmask_t wanted = BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON2_PRESSED | BUTTON2_RELEASED | BUTTON3_PRESSED |
+                   BUTTON3_RELEASED | REPORT_MOUSE_POSITION;
   t.hasMouse = mousemask(wanted, nullptr) != 0 && has_mouse();
   mouseinterval(0);
   t.motionMode = 0;
@@ -184,7 +184,8 @@ void runPendingTask(TerminalRecord& t) {
 void runOnTerminal(std::function<void()> work) {
   TerminalRecord& t = terminal();
   std::unique_lock lock(t.taskMutex);
-  t.taskChanged.wait(lock, [&] { return !t.task; });
+  t.taskChanged.wait(lock, [&] { return !t.task || !t.running; });
+  if (!t.running) return;
   t.task = std::move(work);
   lock.unlock();
   wakeTerminal();
@@ -298,9 +299,8 @@ bool requestTerminalSize(uint16_t rows, uint16_t cols) {
   uint16_t nowRows = 0, nowCols = 0;
   bool known = terminalSize(nowRows, nowCols);
   if (!known || nowRows != rows || nowCols != cols) {
-    runOnTerminal([rows, cols] {
-      writeTty("\033[8;" + std::to_string(rows) + ";" + std::to_string(cols) + "t");
-    });
+    runOnTerminal(
+        [rows, cols] { writeTty("\033[8;" + std::to_string(rows) + ";" + std::to_string(cols) + "t"); });
     // The terminal answers with a new size, or ignores the request.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
     while (!(terminalSize(nowRows, nowCols) && nowRows == rows && nowCols == cols)) {

@@ -43,8 +43,7 @@ constexpr std::array<char16_t, 256> kGlyphs = {
 };
 
 // Bytes 80-AF as the ASCII letters they decorate.
-constexpr char kAccentBase[] =
-    "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--24!<>";
+constexpr char kAccentBase[] = "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--24!<>";
 
 using ReverseEntry = std::pair<char32_t, uint8_t>;
 
@@ -73,27 +72,20 @@ std::optional<uint8_t> unicodeToCp437(char32_t cp) {
 }
 
 char cp437AsciiFallback(uint8_t ch) {
+  // Bytes that share one stand-in (0x00 is handled first).
+  static constexpr std::pair<const char*, char> kStandIns[] = {
+      {"\xFF", ' '},         {"\x10\x1A\xF2", '>'}, {"\x11\x1B\xF3", '<'},
+      {"\x18\x1E\x7F", '^'}, {"\x19\x1F", 'v'},     {"\x12\xB3\xBA", '|'},
+      {"\x1D\xC4", '-'},     {"\xCD\xF0", '='},     {"\xB0\xB1\xB2\xDB\xDC\xDD\xDE\xDF\xFE", '#'},
+      {"\xF8\x09", 'o'},     {"\xF9\xFA\x07", '.'}, {"\xF1", '+'},
+      {"\xF6", '/'},         {"\xF7", '~'},         {"\xE1", 's'},
+  };
+  if (ch == 0) return ' ';
   if (ch >= 0x20 && ch < 0x7F) return static_cast<char>(ch);
   if (ch >= 0x80 && ch < 0xB0) return kAccentBase[ch - 0x80];
-  switch (ch) {
-    case 0x00: case 0xFF: return ' ';
-    case 0x10: case 0x1A: case 0xF2: return '>';
-    case 0x11: case 0x1B: case 0xF3: return '<';
-    case 0x18: case 0x1E: case 0x7F: return '^';
-    case 0x19: case 0x1F: return 'v';
-    case 0x12: case 0xB3: case 0xBA: return '|';
-    case 0x1D: case 0xC4: return '-';
-    case 0xCD: case 0xF0: return '=';
-    case 0xB0: case 0xB1: case 0xB2: case 0xDB: case 0xDC:
-    case 0xDD: case 0xDE: case 0xDF: case 0xFE: return '#';
-    case 0xF8: case 0x09: return 'o';
-    case 0xF9: case 0xFA: case 0x07: return '.';
-    case 0xF1: return '+';
-    case 0xF6: return '/';
-    case 0xF7: return '~';
-    case 0xE1: return 's';
-    default: break;
-  }
+  for (const auto& [bytes, standIn] : kStandIns)
+    for (const char* p = bytes; *p != '\0'; ++p)
+      if (static_cast<uint8_t>(*p) == ch) return standIn;
   if (ch > 0xB3 && ch < 0xDB) return '+';  // the remaining frame pieces
   return '?';
 }

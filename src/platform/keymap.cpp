@@ -15,16 +15,25 @@ struct KeyCodeEntry {
 };
 
 const KeyCodeEntry kKeyCodes[] = {
-    {KEY_UP, extendedKey(SCAN_UP)},         {KEY_DOWN, extendedKey(SCAN_DOWN)},
-    {KEY_LEFT, extendedKey(SCAN_LEFT)},     {KEY_RIGHT, extendedKey(SCAN_RIGHT)},
-    {KEY_PPAGE, extendedKey(SCAN_PGUP)},    {KEY_NPAGE, extendedKey(SCAN_PGDN)},
-    {KEY_HOME, extendedKey(SCAN_HOME)},     {KEY_END, extendedKey(SCAN_END)},
-    {KEY_IC, extendedKey(SCAN_INSERT)},     {KEY_DC, extendedKey(SCAN_DELETE)},
+    {KEY_UP, extendedKey(SCAN_UP)},
+    {KEY_DOWN, extendedKey(SCAN_DOWN)},
+    {KEY_LEFT, extendedKey(SCAN_LEFT)},
+    {KEY_RIGHT, extendedKey(SCAN_RIGHT)},
+    {KEY_PPAGE, extendedKey(SCAN_PGUP)},
+    {KEY_NPAGE, extendedKey(SCAN_PGDN)},
+    {KEY_HOME, extendedKey(SCAN_HOME)},
+    {KEY_END, extendedKey(SCAN_END)},
+    {KEY_IC, extendedKey(SCAN_INSERT)},
+    {KEY_DC, extendedKey(SCAN_DELETE)},
     // The keypad in application mode, and the vt220 names of Home and End.
-    {KEY_A1, extendedKey(SCAN_HOME)},       {KEY_A3, extendedKey(SCAN_PGUP)},
-    {KEY_C1, extendedKey(SCAN_END)},        {KEY_C3, extendedKey(SCAN_PGDN)},
-    {KEY_FIND, extendedKey(SCAN_HOME)},     {KEY_SELECT, extendedKey(SCAN_END)},
-    {KEY_BTAB, extendedKey(0x0F)},          {KEY_BACKSPACE, charKey(CH_BACKSPACE)},
+    {KEY_A1, extendedKey(SCAN_HOME)},
+    {KEY_A3, extendedKey(SCAN_PGUP)},
+    {KEY_C1, extendedKey(SCAN_END)},
+    {KEY_C3, extendedKey(SCAN_PGDN)},
+    {KEY_FIND, extendedKey(SCAN_HOME)},
+    {KEY_SELECT, extendedKey(SCAN_END)},
+    {KEY_BTAB, extendedKey(0x0F)},
+    {KEY_BACKSPACE, charKey(CH_BACKSPACE)},
     {KEY_ENTER, charKey(CH_ENTER)},
 };
 
@@ -125,8 +134,7 @@ void decodeInput(MouseButtons& buttons, std::span<const TerminalInput> burst, De
       if (auto key = mapKeyCode(in.value)) out.keys.push_back(*key);
       continue;
     }
-    if (in.value == CH_ESCAPE && i + 1 < burst.size() &&
-        burst[i + 1].kind == TerminalInput::INPUT_CHAR) {
+    if (in.value == CH_ESCAPE && i + 1 < burst.size() && burst[i + 1].kind == TerminalInput::INPUT_CHAR) {
       if (auto alt = mapAltCharacter(static_cast<char32_t>(burst[i + 1].value))) {
         out.keys.push_back(*alt);
         ++i;

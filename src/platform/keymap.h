@@ -18,7 +18,7 @@ namespace talmir::platform {
 // (KEY_CODE_YES; KEY_MOUSE carries the mouse fields).
 struct TerminalInput {
   enum Kind { INPUT_CHAR, INPUT_KEY, INPUT_MOUSE } kind = INPUT_CHAR;
-  int value = 0;             // the character or the KEY_* code
+  int value = 0;              // the character or the KEY_* code
   uint64_t mouseButtons = 0;  // MEVENT.bstate
   int row = 0;
   int col = 0;

@@ -14,9 +14,7 @@ ColourDepth colourDepthFor(int colours, int pairs) {
   return ColourDepth::MONO;
 }
 
-int terminalColour(int pcColour) {
-  return kPcToAnsi[pcColour & 7] + ((pcColour & 8) ? 8 : 0);
-}
+int terminalColour(int pcColour) { return kPcToAnsi[pcColour & 7] + ((pcColour & 8) ? 8 : 0); }
 
 CellStyle styleForAttribute(uint8_t attr, ColourDepth depth) {
   int fg = attr & 0x0F;
@@ -42,9 +40,12 @@ CellStyle styleForAttribute(uint8_t attr, ColourDepth depth) {
 
 int pairCount(ColourDepth depth) {
   switch (depth) {
-    case ColourDepth::SIXTEEN: return 129;
-    case ColourDepth::EIGHT: return 64;
-    case ColourDepth::MONO: break;
+    case ColourDepth::SIXTEEN:
+      return 129;
+    case ColourDepth::EIGHT:
+      return 64;
+    case ColourDepth::MONO:
+      break;
   }
   return 0;
 }

@@ -10,11 +10,11 @@ namespace talmir::platform::detail {
 
 struct TerminalView {
   ColourDepth depth = ColourDepth::MONO;
-  wchar_t glyphs[256] = {};   // what each code page 437 byte is drawn as
+  wchar_t glyphs[256] = {};     // what each code page 437 byte is drawn as
   std::vector<uint32_t> shown;  // cell codes on the screen; NOT_SHOWN where unknown
   int shownRows = 0;
   int shownCols = 0;
-  bool repaint = true;  // clear the terminal and draw everything
+  bool repaint = true;   // clear the terminal and draw everything
   int cursorState = -1;  // curs_set value last given
 };
 

@@ -32,8 +32,7 @@ void readInputBurst(std::vector<TerminalInput>& out) {
       MEVENT event;
       size_t first = out.size();
       while (getmouse(&event) == OK)
-        out.push_back({TerminalInput::INPUT_MOUSE, 0, static_cast<uint64_t>(event.bstate), event.y,
-                       event.x});
+        out.push_back({TerminalInput::INPUT_MOUSE, 0, static_cast<uint64_t>(event.bstate), event.y, event.x});
       std::reverse(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
       continue;
     }
@@ -84,7 +83,10 @@ bool decodeTerminalBytes(const std::string& term, std::string_view bytes, Decode
     delscreen(screen);
   }
   if (fds[1] >= 0) close(fds[1]);
-  if (in) std::fclose(in); else close(fds[0]);
+  if (in)
+    std::fclose(in);
+  else
+    close(fds[0]);
   if (sink) std::fclose(sink);
   for (size_t i = 0; i < std::size(kCaught); ++i) sigaction(kCaught[i], &saved[i], nullptr);
   if (utf8) {

@@ -202,7 +202,7 @@ TEST_F(ConsoleGrid, AfterRestoreEveryCallDoesNothing) {
   EXPECT_EQ(headless::screenText(0, 0, 6), "before");
   EXPECT_FALSE(setScreenMode(30, 90));
   EXPECT_EQ(readKey(), charKey(' '));  // never blocks once the console is gone
-  restoreScreen();                       // a second restore is harmless
+  restoreScreen();                     // a second restore is harmless
 }
 
 }  // namespace

@@ -113,10 +113,10 @@ TEST_F(ConsoleInput, WaitUntilInputIdleTimesOutWhileNobodyReads) {
 TEST_F(ConsoleInput, TheEventMaskDecidesWhichMouseEventsAreQueued) {
   ASSERT_NE(mouseHandle(), 0);
   EXPECT_EQ(mouseEventMask(), MOUSE_MASK_BUTTONS);
-  headless::injectMouse(MouseEvent{MOUSE_MOVE, 1, 1});     // plain movement: dropped
+  headless::injectMouse(MouseEvent{MOUSE_MOVE, 1, 1});  // plain movement: dropped
   headless::injectMouse(MouseEvent{MOUSE_LEFT, 2, 3});
   headless::injectMouse(MouseEvent{MOUSE_RIGHT, 4, 5});
-  headless::injectMouse(MouseEvent{MOUSE_LEFT, 25, 0});    // outside the grid
+  headless::injectMouse(MouseEvent{MOUSE_LEFT, 25, 0});  // outside the grid
   EXPECT_EQ(readMouseEvent(), (MouseEvent{MOUSE_LEFT, 2, 3}));
   EXPECT_EQ(readMouseEvent(), (MouseEvent{MOUSE_RIGHT, 4, 5}));
   EXPECT_FALSE(readMouseEvent().has_value());

@@ -1,12 +1,13 @@
 // Terminal input to the original key and mouse codes: the bytes real
 // terminals send, run through ncurses with their terminal descriptions.
+#include "platform/keymap.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/keymap.h"
 
 // ncurses' mouse mask bits, as the terminal thread receives them.
 #include <curses.h>
@@ -40,21 +41,33 @@ const std::vector<SequenceCase> kCommon = {
     {"ctrlLetters", "\x01\x19\x1a", {chr(0x01), chr(0x19), chr(0x1A)}},
     {"tab", "\t", {chr(0x09)}},
     {"escapeAlone", "\x1b", {chr(0x1B)}},
-    {"altLetters", "\x1b" "a\x1bP\x1bm\x1bz\x1bq", {ext(0x1E), ext(0x19), ext(0x32), ext(0x2C), ext(0x10)}},
-    {"altDigit", "\x1b" "1", {ext(0x78)}},
+    {"altLetters",
+     "\x1b"
+     "a\x1bP\x1bm\x1bz\x1bq",
+     {ext(0x1E), ext(0x19), ext(0x32), ext(0x2C), ext(0x10)}},
+    {"altDigit",
+     "\x1b"
+     "1",
+     {ext(0x78)}},
     {"escapeThenSpace", "\x1b ", {chr(0x1B), chr(' ')}},
-    {"umlauts", "\xC3\x84\xC3\x96\xC3\x9C\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F",
+    {"umlauts",
+     "\xC3\x84\xC3\x96\xC3\x9C\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F",
      {chr(0x8E), chr(0x99), chr(0x9A), chr(0x84), chr(0x94), chr(0x81), chr(0xE1)}},
-    {"noCodePageGlyph", "\xE2\x82\xAC" "x", {chr('x')}},  // the euro sign has none
+    {"noCodePageGlyph",
+     "\xE2\x82\xAC"
+     "x",
+     {chr('x')}},  // the euro sign has none
     {"shiftTab", "\x1b[Z", {ext(0x0F)}},
-    {"cursorKeysInKeypadMode", "\x1bOA\x1bOB\x1bOD\x1bOC",
+    {"cursorKeysInKeypadMode",
+     "\x1bOA\x1bOB\x1bOD\x1bOC",
      {ext(SCAN_UP), ext(SCAN_DOWN), ext(SCAN_LEFT), ext(SCAN_RIGHT)}},
-    {"editingKeys", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~",
+    {"editingKeys",
+     "\x1b[2~\x1b[3~\x1b[5~\x1b[6~",
      {ext(SCAN_INSERT), ext(SCAN_DELETE), ext(SCAN_PGUP), ext(SCAN_PGDN)}},
     {"f1ToF4", "\x1bOP\x1bOQ\x1bOR\x1bOS", {ext(0x3B), ext(0x3C), ext(0x3D), ext(0x3E)}},
-    {"f5ToF12", "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~",
-     {ext(0x3F), ext(0x40), ext(0x41), ext(0x42), ext(0x43), ext(SCAN_F10), ext(SCAN_F11),
-      ext(SCAN_F12)}},
+    {"f5ToF12",
+     "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~",
+     {ext(0x3F), ext(0x40), ext(0x41), ext(0x42), ext(0x43), ext(SCAN_F10), ext(SCAN_F11), ext(SCAN_F12)}},
     {"keyThenLetter", "\x1bOAx", {ext(SCAN_UP), chr('x')}},
 };
 
@@ -117,7 +130,8 @@ TEST(KeyMap, MouseReportsBecomeEventsWithOriginalStateBits) {
       {"tmux-256color", x10(0, 40, 12) + x10(3, 40, 12), {{MOUSE_LEFT, 12, 40}}},
       {"tmux-256color", x10(2, 79, 24) + x10(3, 79, 24), {{MOUSE_RIGHT, 24, 79}}},
       // Several reports read at once keep their order.
-      {"xterm-256color", "\x1b[<0;11;6M\x1b[<0;11;6m\x1b[<2;1;1M\x1b[<2;1;1m\x1b[<0;3;2M",
+      {"xterm-256color",
+       "\x1b[<0;11;6M\x1b[<0;11;6m\x1b[<2;1;1M\x1b[<2;1;1m\x1b[<0;3;2M",
        {{MOUSE_LEFT, 5, 10}, {MOUSE_RIGHT, 0, 0}, {MOUSE_LEFT, 1, 2}}},
   };
   for (const Case& c : cases) {

@@ -1,4 +1,6 @@
 // Event semaphores and queues between threads.
+#include "platform/sync.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -6,8 +8,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "platform/sync.h"
 
 namespace talmir::platform {
 namespace {
@@ -104,11 +104,14 @@ TEST(Queue, ManyWritersOneReaderKeepEachWritersOrder) {
 
 TEST(Threads, StartedThreadRunsUnderItsNameAndJoins) {
   std::string name;
-  std::thread t = startThread("talmir-test-thread-long", [&] {
-    char buffer[32] = {};
-    pthread_getname_np(pthread_self(), buffer, sizeof buffer);
-    name = buffer;
-  }, true);
+  std::thread t = startThread(
+      "talmir-test-thread-long",
+      [&] {
+        char buffer[32] = {};
+        pthread_getname_np(pthread_self(), buffer, sizeof buffer);
+        name = buffer;
+      },
+      true);
   joinThread(t);
   EXPECT_FALSE(t.joinable());
   EXPECT_EQ(name, "talmir-test-thr");

@@ -39,8 +39,8 @@ std::string runCommand(const std::string& command) {
 }
 
 bool waitFor(const std::function<bool()>& condition) {
-  for (auto deadline = std::chrono::steady_clock::now() + 10s;
-       std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(30ms))
+  for (auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;
+       std::this_thread::sleep_for(30ms))
     if (condition()) return true;
   return condition();
 }
@@ -72,21 +72,19 @@ class TerminalInTmux : public ::testing::Test {
   }
 
   std::string tmux(const std::string& args) {
-    return runCommand("env -u TMUX tmux -L " + socket_ + " -f " + dir_ / "tmux.conf" + " " + args +
-                      " 2>&1");
+    return runCommand("env -u TMUX tmux -L " + socket_ + " -f " + dir_ / "tmux.conf" + " " + args + " 2>&1");
   }
 
   void startDemo(const std::string& environment = "") {
-    std::string demo = "env LANG=C.UTF-8 CONSOLE_DEMO_PID_FILE=" + dir_ / "pid" + " " +
-                       environment + " " + CONSOLE_DEMO_BINARY;
+    std::string demo = "env LANG=C.UTF-8 CONSOLE_DEMO_PID_FILE=" + dir_ / "pid" + " " + environment + " " +
+                       CONSOLE_DEMO_BINARY;
     std::string script = demo + "; echo $? > " + dir_ / "status" + "; exec sleep 600";
     tmux("new-session -d -x 80 -y 25 -s demo " + shellQuote("sh -c " + shellQuote(script)));
   }
 
-  void startAndWaitUntilReady() {
-    startDemo();
-    ASSERT_TRUE(waitFor([&] { return screen().find("001 mouse on") != std::string::npos; }))
-        << screen();
+  void startAndWaitUntilReady(const std::string& environment = "") {
+    startDemo(environment);
+    ASSERT_TRUE(waitFor([&] { return screen().find("001 mouse on") != std::string::npos; })) << screen();
     ASSERT_EQ(modes(), MODES_RUNNING);
   }
 
@@ -111,9 +109,7 @@ class TerminalInTmux : public ::testing::Test {
     return out;
   }
   void keys(const std::string& args) { tmux("send-keys -t demo " + args); }
-  bool logShows(const std::string& entry) {
-    return screen().find(entry) != std::string::npos;
-  }
+  bool logShows(const std::string& entry) { return screen().find(entry) != std::string::npos; }
   // The demo's exit code once it has ended.
   std::string exitStatus() {
     std::string status;
@@ -131,18 +127,29 @@ class TerminalInTmux : public ::testing::Test {
 };
 
 TEST_F(TerminalInTmux, DrawsCodePage437CharactersInTheirColours) {
-  startAndWaitUntilReady();
-  std::vector<std::string> rows = lines();
-  ASSERT_GE(rows.size(), 25u);
-  EXPECT_EQ(rows[1], " ╔══ Console demo ══════════════════════╗");
-  EXPECT_EQ(rows[2], " ║                                      ║");
-  EXPECT_EQ(rows[3], " ║ ┌─┐ ÄÖÜ ▒■♦ ↑↓                       ║");
-  EXPECT_EQ(rows[6], " ╚══════════════════════════════════════╝");
-  EXPECT_EQ(rows[24], "Press keys, Q quits");
-  std::string coloured = screenWithColours();
-  EXPECT_NE(coloured.find("\033[97m\033[44m╔══\033[93m Console demo "), std::string::npos)
-      << coloured;  // white frame and yellow title on blue
-  EXPECT_NE(coloured.find("\033[30m\033[47mPress keys"), std::string::npos);  // black on grey
+  struct Case {
+    const char* term;
+    const char* frameAndTitle;  // frame in white, title in yellow, both on blue
+  } cases[] = {
+      {"tmux-256color", "\033[97m\033[44m╔══\033[93m Console demo "},
+      {"screen", "\033[1m\033[44m╔══\033[33m Console demo "},  // 8 colours: bright is bold
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    startAndWaitUntilReady(std::string("TERM=") + c.term);
+    std::vector<std::string> rows = lines();
+    ASSERT_GE(rows.size(), 25u);
+    EXPECT_EQ(rows[1], " ╔══ Console demo ══════════════════════╗");
+    EXPECT_EQ(rows[2], " ║                                      ║");
+    EXPECT_EQ(rows[3], " ║ ┌─┐ ÄÖÜ ▒■♦ ↑↓                       ║");
+    EXPECT_EQ(rows[6], " ╚══════════════════════════════════════╝");
+    EXPECT_EQ(rows[24], "Press keys, Q quits");
+    std::string coloured = screenWithColours();
+    EXPECT_NE(coloured.find(c.frameAndTitle), std::string::npos) << coloured;
+    EXPECT_NE(coloured.find("\033[30m\033[47mPress keys"), std::string::npos);  // black on grey
+    tmux("kill-server");
+    newServer();
+  }
 }
 
 TEST_F(TerminalInTmux, KeysArriveAsTheOriginalCodes) {
@@ -151,14 +158,12 @@ TEST_F(TerminalInTmux, KeysArriveAsTheOriginalCodes) {
     const char* key;  // as send-keys names it
     const char* logged;
   } cases[] = {
-      {"Up", "key 00 48"},     {"Down", "key 00 50"},   {"Left", "key 00 4B"},
-      {"Right", "key 00 4D"},  {"PPage", "key 00 49"},  {"NPage", "key 00 51"},
-      {"Home", "key 00 47"},   {"End", "key 00 4F"},    {"IC", "key 00 52"},
-      {"DC", "key 00 53"},     {"F1", "key 00 3B"},     {"F10", "key 00 44"},
-      {"F11", "key 00 85"},    {"F12", "key 00 86"},    {"Enter", "key 0D 00"},
-      {"Escape", "key 1B 00"}, {"BSpace", "key 08 00"}, {"C-a", "key 01 00"},
-      {"M-a", "key 00 1E"},    {"M-x", "key 00 2D"},    {"-l Ä", "key 8E 00"},
-      {"-l ü", "key 81 00"},   {"h", "key 68 00"},      {"Tab", "key 09 00"},
+      {"Up", "key 00 48"},     {"Down", "key 00 50"},  {"Left", "key 00 4B"},  {"Right", "key 00 4D"},
+      {"PPage", "key 00 49"},  {"NPage", "key 00 51"}, {"Home", "key 00 47"},  {"End", "key 00 4F"},
+      {"IC", "key 00 52"},     {"DC", "key 00 53"},    {"F1", "key 00 3B"},    {"F10", "key 00 44"},
+      {"F11", "key 00 85"},    {"F12", "key 00 86"},   {"Enter", "key 0D 00"}, {"Escape", "key 1B 00"},
+      {"BSpace", "key 08 00"}, {"C-a", "key 01 00"},   {"M-a", "key 00 1E"},   {"M-x", "key 00 2D"},
+      {"-l Ä", "key 8E 00"},   {"-l ü", "key 81 00"},  {"h", "key 68 00"},     {"Tab", "key 09 00"},
   };
   int number = 1;
   for (const Case& c : cases) {
@@ -204,8 +209,7 @@ TEST_F(TerminalInTmux, ResizingTheTerminalKeepsTheGridAndRepaintsItWhole) {
   std::string full = screen();
   tmux("resize-window -t demo -x 50 -y 15");
   ASSERT_TRUE(waitFor([&] { return lines().size() == 15; }));
-  EXPECT_TRUE(waitFor([&] { return lines()[1] == " ╔══ Console demo ══════════════════════╗"; }))
-      << screen();
+  EXPECT_TRUE(waitFor([&] { return lines()[1] == " ╔══ Console demo ══════════════════════╗"; })) << screen();
   tmux("resize-window -t demo -x 80 -y 25");
   EXPECT_TRUE(waitFor([&] { return screen() == full; })) << screen();
   keys("y");
@@ -254,20 +258,18 @@ TEST_F(TerminalInTmux, TerminationSignalsGiveTheTerminalBack) {
 TEST_F(TerminalInTmux, AnUnknownTerminalTypeIsReportedAndLeavesTheTerminalAlone) {
   startDemo("TERM=no-such-terminal");
   EXPECT_EQ(exitStatus(), "2");
-  EXPECT_TRUE(logShows("console_demo: unknown terminal type \"no-such-terminal\" (TERM)"))
-      << screen();
+  EXPECT_TRUE(logShows("console_demo: unknown terminal type \"no-such-terminal\" (TERM)")) << screen();
   EXPECT_EQ(modes(), MODES_RESTORED);
 }
 
 TEST(TerminalWithoutTty, StartingWithoutATerminalSaysSoInOneLine) {
   testing::TempDir dir;
-  std::string command = std::string(CONSOLE_DEMO_BINARY) + " </dev/null >" + dir / "out" + " 2>" +
-                        dir / "err";
+  std::string command =
+      std::string(CONSOLE_DEMO_BINARY) + " </dev/null >" + dir / "out" + " 2>" + dir / "err";
   int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 2);
-  EXPECT_EQ(testing::readFile(dir / "err"),
-            "console_demo: standard input and output must be a terminal\n");
+  EXPECT_EQ(testing::readFile(dir / "err"), "console_demo: standard input and output must be a terminal\n");
   EXPECT_EQ(testing::readFile(dir / "out"), "");
 }
 

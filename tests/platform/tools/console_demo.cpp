@@ -102,8 +102,8 @@ int main() {
     }
     if (key->ch == 'R') {
       bool granted = setScreenMode(30, 90);
-      logLine(std::string(granted ? "mode granted " : "mode refused ") +
-              std::to_string(screenRows()) + "x" + std::to_string(screenCols()));
+      logLine(std::string(granted ? "mode granted " : "mode refused ") + std::to_string(screenRows()) + "x" +
+              std::to_string(screenCols()));
       continue;
     }
     if (key->ch == 'M') {
