@@ -21,12 +21,10 @@ bool busyFlagPresent(const OutboundLocation& location, DirectoryCache* cache) {
   for (const char* ext : {".bsy", ".csy"}) {
     std::string name = location.baseName + ext;
     std::string upper = core::toUpper(name);
-    if (platform::canOpenForReading(location.dir + name) ||
-        platform::canOpenForReading(location.dir + upper))
+    if (platform::canOpenForReading(location.dir + name) || platform::canOpenForReading(location.dir + upper))
       return true;
     std::string real = realEntryName(cache, location.dir, name);
-    if (real != name && real != upper && platform::canOpenForReading(location.dir + real))
-      return true;
+    if (real != name && real != upper && platform::canOpenForReading(location.dir + real)) return true;
   }
   return false;
 }
@@ -36,8 +34,7 @@ std::string processIdText() { return std::to_string(platform::currentProcessId()
 bool holdsOurProcessId(const std::string& path) {
   std::string content;
   if (!platform::readWholeFile(path, content)) return false;
-  while (!content.empty() && std::isspace(static_cast<unsigned char>(content.back())))
-    content.pop_back();
+  while (!content.empty() && std::isspace(static_cast<unsigned char>(content.back()))) content.pop_back();
   return content + "\n" == processIdText();
 }
 
@@ -57,8 +54,7 @@ bool setBusy(const FtnAddress& address, bool on) {
   if (!location.ok()) return false;
   if (on) {
     if (busyFlagPresent(location, nullptr)) return false;
-    return platform::createExclusiveFile(location.dir + location.baseName + ".bsy",
-                                         processIdText());
+    return platform::createExclusiveFile(location.dir + location.baseName + ".bsy", processIdText());
   }
   // Only our own flag goes: one the mailer holds must stay.
   std::string path = location.dir + realEntryName(nullptr, location.dir, location.baseName + ".bsy");
@@ -78,12 +74,15 @@ int resetDialCounters(const NodeEntry& entry, char which) {
     return removeOutboundFile(&cache, location.dir + name);
   };
   switch (std::tolower(static_cast<unsigned char>(which))) {
-    case 'n': return removeCounter('0') ? 0 : 1;
-    case 'f': return removeCounter('2') ? 0 : 1;
+    case 'n':
+      return removeCounter('0') ? 0 : 1;
+    case 'f':
+      return removeCounter('2') ? 0 : 1;
     case 'a':
       for (char digit = '0'; digit <= '9'; ++digit) removeCounter(digit);
       return 0;
-    default: return 4;
+    default:
+      return 4;
   }
 }
 

@@ -13,9 +13,20 @@ std::string lowerBase(const std::string& lowerName) {
   return dot == std::string::npos ? lowerName : lowerName.substr(0, dot);
 }
 
+// Slot of the entry named exactly `name`, or -1.
+long slotOf(const CachedDirectory& listing, const std::string& name, const std::string& lower) {
+  auto it = listing.byLowerBase.find(lowerBase(lower));
+  if (it == listing.byLowerBase.end()) return -1;
+  for (size_t slot : it->second)
+    if (listing.names[slot] == name) return static_cast<long>(slot);
+  return -1;
+}
+
+// Names that differ only in case (left by some other program) are all kept;
+// a lookup ignoring case finds the first.
 void addToListing(CachedDirectory& listing, const std::string& name, bool isDirectory) {
   std::string lower = core::toLower(name);
-  if (listing.byLowerName.count(lower)) return;
+  if (slotOf(listing, name, lower) >= 0) return;
   size_t slot = listing.names.size();
   listing.names.push_back(name);
   listing.isDirectory.push_back(isDirectory);
@@ -55,21 +66,27 @@ bool entryExists(DirectoryCache* cache, const std::string& dir, const std::strin
 
 void noteEntryAdded(DirectoryCache* cache, const std::string& dir, const std::string& name,
                     bool isDirectory) {
-  if (CachedDirectory* listing = loadedDirectory(cache, dir))
-    addToListing(*listing, name, isDirectory);
+  if (CachedDirectory* listing = loadedDirectory(cache, dir)) addToListing(*listing, name, isDirectory);
 }
 
 void noteEntryRemoved(DirectoryCache* cache, const std::string& dir, const std::string& name) {
   CachedDirectory* listing = loadedDirectory(cache, dir);
   if (!listing) return;
   std::string lower = core::toLower(name);
-  auto it = listing->byLowerName.find(lower);
-  if (it == listing->byLowerName.end()) return;
-  size_t slot = it->second;
-  listing->byLowerName.erase(it);
+  long found = slotOf(*listing, name, lower);
+  if (found < 0) return;
+  size_t slot = static_cast<size_t>(found);
   auto& sameBase = listing->byLowerBase[lowerBase(lower)];
   std::erase(sameBase, slot);
   listing->names[slot].clear();
+  auto it = listing->byLowerName.find(lower);
+  if (it == listing->byLowerName.end() || it->second != slot) return;
+  listing->byLowerName.erase(it);
+  for (size_t other : sameBase)  // another spelling of the same name takes over
+    if (core::toLower(listing->names[other]) == lower) {
+      listing->byLowerName.emplace(lower, other);
+      break;
+    }
 }
 
 std::string directoryPart(const std::string& path) {

@@ -31,8 +31,7 @@ std::string realEntryName(DirectoryCache* cache, const std::string& dir, const s
 bool entryExists(DirectoryCache* cache, const std::string& dir, const std::string& name);
 
 // Keep a loaded listing in step with a change made by this program.
-void noteEntryAdded(DirectoryCache* cache, const std::string& dir, const std::string& name,
-                    bool isDirectory);
+void noteEntryAdded(DirectoryCache* cache, const std::string& dir, const std::string& name, bool isDirectory);
 void noteEntryRemoved(DirectoryCache* cache, const std::string& dir, const std::string& name);
 
 // Splits a full path into directory (closing "/") and name.

@@ -21,10 +21,13 @@ JoinKind joinKindOfTarget(const std::string& name) {
     case CLASS_FLOW:
     case CLASS_REQUEST:
     case CLASS_FROZEN_FLOW:
-    case CLASS_FROZEN_REQUEST: return JoinKind::FLOW_LINES;
+    case CLASS_FROZEN_REQUEST:
+      return JoinKind::FLOW_LINES;
     case CLASS_PACKET:
-    case CLASS_FROZEN_PACKET: return JoinKind::PACKET;
-    default: return JoinKind::BY_TARGET_CLASS;  // no join for this kind
+    case CLASS_FROZEN_PACKET:
+      return JoinKind::PACKET;
+    default:
+      return JoinKind::BY_TARGET_CLASS;  // no join for this kind
   }
 }
 
@@ -44,8 +47,7 @@ void forEachLine(const std::string& text, Visit visit) {
     size_t next = end == std::string::npos ? text.size() : end + 1;
     std::string_view line = std::string_view(text).substr(pos, next - pos);
     std::string_view content = line;
-    while (!content.empty() && (content.back() == '\n' || content.back() == '\r'))
-      content.remove_suffix(1);
+    while (!content.empty() && (content.back() == '\n' || content.back() == '\r')) content.remove_suffix(1);
     visit(content, line);
     pos = next;
   }
@@ -73,19 +75,16 @@ int mergeFileInto(const std::string& source, const std::string& target, JoinKind
   if (targetStatus.outcome == platform::StatOutcome::MISSING) {
     // A name this program creates is lower case.
     return renameOutboundFile(cache, source, dir + core::toLower(namePart(target))) ? MERGE_MOVED
-                                                                                   : MERGE_FAILED;
+                                                                                    : MERGE_FAILED;
   }
-  if (targetStatus.outcome != platform::StatOutcome::FOUND || targetStatus.isDirectory)
-    return MERGE_FAILED;
+  if (targetStatus.outcome != platform::StatOutcome::FOUND || targetStatus.isDirectory) return MERGE_FAILED;
   platform::PathStatus sourceStatus = platform::pathStatus(source);
-  if (sourceStatus.outcome != platform::StatOutcome::FOUND || sourceStatus.isDirectory)
-    return MERGE_FAILED;
+  if (sourceStatus.outcome != platform::StatOutcome::FOUND || sourceStatus.isDirectory) return MERGE_FAILED;
   if (targetStatus.size == 0) {
     if (!removeOutboundFile(cache, targetPath)) return MERGE_FAILED;
     return renameOutboundFile(cache, source, targetPath) ? MERGE_REPLACED_EMPTY : MERGE_FAILED;
   }
-  if (sourceStatus.size == 0)
-    return removeOutboundFile(cache, source) ? MERGE_SOURCE_EMPTY : MERGE_FAILED;
+  if (sourceStatus.size == 0) return removeOutboundFile(cache, source) ? MERGE_SOURCE_EMPTY : MERGE_FAILED;
   if (kind == JoinKind::BY_TARGET_CLASS) kind = joinKindOfTarget(real);
   if (!join(source, targetPath, kind)) {
     core::writeLog("+" + source + " not joined to " + targetPath + ", both kept");
@@ -104,9 +103,7 @@ bool appendFlowLines(const std::string& source, const std::string& target) {
   if (!platform::readWholeFile(source, sourceText) || !platform::readWholeFile(target, targetText))
     return false;
   std::unordered_set<std::string> keys;
-  forEachLine(targetText, [&](std::string_view content, std::string_view) {
-    keys.insert(lineKey(content));
-  });
+  forEachLine(targetText, [&](std::string_view content, std::string_view) { keys.insert(lineKey(content)); });
   std::string added;
   if (!targetText.empty() && targetText.back() != '\n') added = "\r\n";
   bool any = false;
@@ -126,8 +123,7 @@ bool appendPacket(const std::string& source, const std::string& target) {
   char end[PACKET_END_SIZE] = {1, 1};
   size_t got = 0;
   if (!platform::readWholeFile(source, body) ||
-      !platform::openFile(file, target, platform::OpenMode::READ_WRITE) ||
-      !platform::fileSize(file, size)) {
+      !platform::openFile(file, target, platform::OpenMode::READ_WRITE) || !platform::fileSize(file, size)) {
     core::writeLog("+Packet " + source + " not joined: a file cannot be opened");
     return false;
   }
@@ -152,8 +148,7 @@ bool appendPacket(const std::string& source, const std::string& target) {
 
 namespace {
 
-int renameExtension(const std::string& name, const std::string& path, bool freeze,
-                    DirectoryCache* cache) {
+int renameExtension(const std::string& name, const std::string& path, bool freeze, DirectoryCache* cache) {
   FileClass cls = classifyOutboundFile(name);
   int wanted = freeze ? CLASS_ANY_UNFROZEN : CLASS_ANY_FROZEN;
   if ((cls & wanted) == 0) return 0;

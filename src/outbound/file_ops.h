@@ -23,8 +23,7 @@ enum MergeResult : int {
 
 // The target name is matched ignoring case: a target that exists in another
 // case is merged with, never doubled. The join is chosen by the target's class.
-int moveOrMergeFile(const std::string& source, const std::string& target,
-                    DirectoryCache* cache = nullptr);
+int moveOrMergeFile(const std::string& source, const std::string& target, DirectoryCache* cache = nullptr);
 
 // How a source is joined into a target whose own name does not say it (the
 // transient names of a flavour change).

@@ -50,9 +50,7 @@ int freezeOrUnfreeze(NodeEntry& entry, bool freeze, DirectoryCache* cache) {
 
 int freezeNode(NodeEntry& entry, DirectoryCache* cache) { return freezeOrUnfreeze(entry, true, cache); }
 
-int unfreezeNode(NodeEntry& entry, DirectoryCache* cache) {
-  return freezeOrUnfreeze(entry, false, cache);
-}
+int unfreezeNode(NodeEntry& entry, DirectoryCache* cache) { return freezeOrUnfreeze(entry, false, cache); }
 
 int readdressNode(NodeEntry& entry, const FtnAddress& target, size_t index, DirectoryCache* cache) {
   DirectoryCache local;
@@ -83,7 +81,8 @@ int readdressNode(NodeEntry& entry, const FtnAddress& target, size_t index, Dire
   entry.node = target.node;
   entry.point = target.form == FORM_4D ? target.point : 0;
   entry.form = target.form;
-  entry.pointDirName = target.form == FORM_4D ? namePart(location.dir.substr(0, location.dir.size() - 1)) : "";
+  entry.pointDirName =
+      target.form == FORM_4D ? namePart(location.dir.substr(0, location.dir.size() - 1)) : "";
   // The entry's first file now carries the target's base name.
   std::string moved = location.baseName + "." + core::toLower(extensionOf(entry.fileName));
   entry.fileName = realEntryName(c, location.dir, moved);

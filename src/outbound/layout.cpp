@@ -71,8 +71,7 @@ OutboundLocation outboundDirFor(const FtnAddress& address, DirectoryCache* cache
 }
 
 OutboundLocation entryDirFor(const NodeEntry& entry, DirectoryCache* cache) {
-  if (entry.form != FORM_4D || entry.pointDirName.empty())
-    return outboundDirFor(addressOf(entry), cache);
+  if (entry.form != FORM_4D || entry.pointDirName.empty()) return outboundDirFor(addressOf(entry), cache);
   OutboundLocation location;
   std::string dir = zoneDirectory(entry.zone, cache);
   if (dir.empty()) return location;
@@ -138,10 +137,15 @@ std::string frozenExtension(std::string_view extension) {
   if (ext.size() != 3) return ext;
   static const std::string_view from = "FCHID", to = "VUXYZ";
   switch (classifyOutboundFile(ext)) {
-    case CLASS_FLOW: ext[0] = inCaseOf(to[from.find(upper(ext[0]))], ext[0]); break;
+    case CLASS_FLOW:
+      ext[0] = inCaseOf(to[from.find(upper(ext[0]))], ext[0]);
+      break;
     case CLASS_PACKET:
-    case CLASS_REQUEST: ext[2] = inCaseOf('X', ext[2]); break;
-    default: break;
+    case CLASS_REQUEST:
+      ext[2] = inCaseOf('X', ext[2]);
+      break;
+    default:
+      break;
   }
   return ext;
 }
@@ -151,10 +155,17 @@ std::string unfrozenExtension(std::string_view extension) {
   if (ext.size() != 3) return ext;
   static const std::string_view from = "VUXYZ", to = "FCHID";
   switch (classifyOutboundFile(ext)) {
-    case CLASS_FROZEN_FLOW: ext[0] = inCaseOf(to[from.find(upper(ext[0]))], ext[0]); break;
-    case CLASS_FROZEN_PACKET: ext[2] = inCaseOf('T', ext[2]); break;
-    case CLASS_FROZEN_REQUEST: ext[2] = inCaseOf('Q', ext[2]); break;
-    default: break;
+    case CLASS_FROZEN_FLOW:
+      ext[0] = inCaseOf(to[from.find(upper(ext[0]))], ext[0]);
+      break;
+    case CLASS_FROZEN_PACKET:
+      ext[2] = inCaseOf('T', ext[2]);
+      break;
+    case CLASS_FROZEN_REQUEST:
+      ext[2] = inCaseOf('Q', ext[2]);
+      break;
+    default:
+      break;
   }
   return ext;
 }
@@ -171,9 +182,7 @@ std::string extensionOf(std::string_view name) {
   return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot + 1));
 }
 
-std::string baseOf(std::string_view name) {
-  return std::string(name.substr(0, name.rfind('.')));
-}
+std::string baseOf(std::string_view name) { return std::string(name.substr(0, name.rfind('.'))); }
 
 namespace {
 

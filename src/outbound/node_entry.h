@@ -34,7 +34,7 @@ struct NodeEntry {
   std::string pointDirName;  // point directory as on disk; empty for a node
   uint16_t date = 0;         // day bits 0-4, month 5-8, year-1980 9-15
   uint32_t totalSize = 0;
-  uint16_t tries = 0;        // no-connect count from the node's $$0 file
+  uint16_t tries = 0;  // no-connect count from the node's $$0 file
   uint16_t marked = 0;
 };
 

@@ -16,13 +16,20 @@ namespace {
 
 size_t positionOf(char letter) {
   switch (letter) {
-    case 'N': return STATUS_POS_NORMAL;
-    case 'C': return STATUS_POS_CRASH;
-    case 'H': return STATUS_POS_HOLD;
-    case 'D': return STATUS_POS_DIRECT;
-    case 'I': return STATUS_POS_IMMEDIATE;
-    case 'R': return STATUS_POS_REQUEST;
-    default: return STATUS_POS_OTHER;
+    case 'N':
+      return STATUS_POS_NORMAL;
+    case 'C':
+      return STATUS_POS_CRASH;
+    case 'H':
+      return STATUS_POS_HOLD;
+    case 'D':
+      return STATUS_POS_DIRECT;
+    case 'I':
+      return STATUS_POS_IMMEDIATE;
+    case 'R':
+      return STATUS_POS_REQUEST;
+    default:
+      return STATUS_POS_OTHER;
   }
 }
 
@@ -45,10 +52,19 @@ void applyFlavourAt(NodeEntry& entry, char letter, bool keep, const std::string&
   char l = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
   if (l == 'F' || l == 'O') l = 'N';
   switch (l) {
-    case 'N': case 'C': case 'H': case 'D': case 'I': case 'R':
+    case 'N':
+    case 'C':
+    case 'H':
+    case 'D':
+    case 'I':
+    case 'R':
       entry.status[positionOf(l)] = l;
       return;
-    case 'V': case 'U': case 'X': case 'Y': case 'Z':
+    case 'V':
+    case 'U':
+    case 'X':
+    case 'Y':
+    case 'Z':
       entry.status[STATUS_POS_OTHER] = 'F';
       return;
     case '$': {
@@ -64,8 +80,7 @@ void applyFlavourAt(NodeEntry& entry, char letter, bool keep, const std::string&
   }
 }
 
-void applyFlavourToStatus(NodeEntry& entry, char letter, bool keep,
-                          const std::string& counterExtension) {
+void applyFlavourToStatus(NodeEntry& entry, char letter, bool keep, const std::string& counterExtension) {
   std::string counterPath;
   if (counterExtension.size() == 3 && counterExtension[2] == '0') {
     OutboundLocation location = entryDirFor(entry);

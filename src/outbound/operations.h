@@ -32,7 +32,6 @@ int unfreezeNode(NodeEntry& entry, DirectoryCache* cache = nullptr);
 // `entry` is core::tables.nodes[index]. 0, 1 (no files), 8 (either node
 // busy), 11 (other zone) or 12 (same address). When the target is listed
 // already, the entry at index is removed from the list.
-int readdressNode(NodeEntry& entry, const FtnAddress& target, size_t index,
-                  DirectoryCache* cache = nullptr);
+int readdressNode(NodeEntry& entry, const FtnAddress& target, size_t index, DirectoryCache* cache = nullptr);
 
 }  // namespace talmir::outbound

@@ -49,8 +49,8 @@ std::string createPoll(const FtnAddress& address, char flavour) {
   return platform::openFile(file, path, platform::OpenMode::WRITE_CREATE) ? path : std::string();
 }
 
-int appendNodeLine(const FtnAddress& address, const std::string& line,
-                   const std::string& extension, bool mustExist) {
+int appendNodeLine(const FtnAddress& address, const std::string& line, const std::string& extension,
+                   bool mustExist) {
   if (!isUsableLine(line)) return APPEND_BAD_LINE;
   OutboundLocation location = outboundDirFor(address);
   if (!isValidAddress(address) || !ensureNodeDirectory(location, address)) return APPEND_CANNOT_OPEN;

@@ -10,9 +10,9 @@ namespace talmir::outbound {
 
 enum AppendResult : int {
   APPEND_OK = 0,
-  APPEND_CANNOT_OPEN = -1,    // the node's file could not be opened
-  APPEND_FILE_MISSING = -2,   // mustExist and the named file cannot be read
-  APPEND_BAD_LINE = -3,       // the line is empty or holds a line break or NUL
+  APPEND_CANNOT_OPEN = -1,   // the node's file could not be opened
+  APPEND_FILE_MISSING = -2,  // mustExist and the named file cannot be read
+  APPEND_BAD_LINE = -3,      // the line is empty or holds a line break or NUL
 };
 
 // Full path of the node's flow file of that flavour (N written F), created
@@ -22,8 +22,8 @@ std::string createPoll(const FtnAddress& address, char flavour);
 
 // Appends `line` and CR LF to the node's file with this extension (matched
 // ignoring case, created lower case); creates the node's last directory level.
-int appendNodeLine(const FtnAddress& address, const std::string& line,
-                   const std::string& extension, bool mustExist);
+int appendNodeLine(const FtnAddress& address, const std::string& line, const std::string& extension,
+                   bool mustExist);
 
 // One appendNodeLine per line into the flow file of the flavour, each named
 // file required to exist (a leading "^", "#" or "~" is not part of the name);

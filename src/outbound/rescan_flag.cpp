@@ -23,8 +23,8 @@ bool sameTime(const platform::PathStatus& a, int64_t seconds, int64_t nanosecond
 // One open, write, truncate and close; true when the flag's time moved on.
 bool touchOnce(const std::string& path) {
   platform::FileHandle file;
-  auto mode = config::settings.binkleyMode ? platform::OpenMode::WRITE_CREATE
-                                           : platform::OpenMode::WRITE_EXISTING;
+  auto mode =
+      config::settings.binkleyMode ? platform::OpenMode::WRITE_CREATE : platform::OpenMode::WRITE_EXISTING;
   if (!platform::openFile(file, path, mode) || !platform::lockExclusiveNoWait(file)) return false;
   int64_t seconds = 0, nanoseconds = 0;
   bool known = platform::modificationTime(file, seconds, nanoseconds);
@@ -33,8 +33,7 @@ bool touchOnce(const std::string& path) {
   platform::truncateFile(file, 0);
   platform::closeFile(file);
   platform::PathStatus after = platform::pathStatus(path);
-  return after.outcome == platform::StatOutcome::FOUND &&
-         (!known || !sameTime(after, seconds, nanoseconds));
+  return after.outcome == platform::StatOutcome::FOUND && (!known || !sameTime(after, seconds, nanoseconds));
 }
 
 void showStatus(const std::string& text) {

@@ -43,8 +43,7 @@ bool readHex(std::string_view text, uint16_t& value) {
 }
 
 bool isPointDirectoryName(std::string_view name) {
-  return name.size() == 12 && hasOutboundShape(name) &&
-         core::equalsIgnoringCase(name.substr(9), "pnt");
+  return name.size() == 12 && hasOutboundShape(name) && core::equalsIgnoringCase(name.substr(9), "pnt");
 }
 
 bool isOfInterest(const std::string& ext) {
@@ -58,8 +57,8 @@ void showStatus(const std::string& text) {
   if (outboundState.showStatus) outboundState.showStatus(text);
 }
 
-void addFile(uint16_t zone, const std::string& dirPath, const std::string& name, uint16_t date,
-             uint64_t size, const std::string& pointDir, ScanIndex* index);
+void addFile(uint16_t zone, const std::string& dirPath, const std::string& name, uint16_t date, uint64_t size,
+             const std::string& pointDir, ScanIndex* index);
 
 size_t scanDirectory(uint16_t zone, const std::string& dirPath, const std::string& pointDir,
                      ScanIndex& index) {
@@ -78,8 +77,7 @@ size_t scanDirectory(uint16_t zone, const std::string& dirPath, const std::strin
       continue;
     }
     ++examined;
-    addFile(zone, dirPath, entry.name, packedDate(entry.modifiedSeconds), entry.size, pointDir,
-            &index);
+    addFile(zone, dirPath, entry.name, packedDate(entry.modifiedSeconds), entry.size, pointDir, &index);
   }
   return examined;
 }
@@ -96,8 +94,7 @@ void scanZoneDirectories(ScanIndex& index) {
     if (zone == 0) continue;
     int domain = findDomainForZone(zone, nullptr);
     if (domain < 0) continue;
-    if (!core::equalsIgnoringCase(tables.domains[domain].outboundName, entry.name.substr(0, dot)))
-      continue;
+    if (!core::equalsIgnoringCase(tables.domains[domain].outboundName, entry.name.substr(0, dot))) continue;
     scanDirectory(zone, parent + entry.name + "/", "", index);
   }
 }
@@ -108,8 +105,8 @@ void addToTotals(NodeEntry& entry, std::pair<uint32_t, uint16_t> measured) {
   entry.fileCount = static_cast<uint16_t>(std::min<unsigned>(entry.fileCount + measured.second, 65535));
 }
 
-void addFile(uint16_t zone, const std::string& dirPath, const std::string& name, uint16_t date,
-             uint64_t size, const std::string& pointDir, ScanIndex* index) {
+void addFile(uint16_t zone, const std::string& dirPath, const std::string& name, uint16_t date, uint64_t size,
+             const std::string& pointDir, ScanIndex* index) {
   if (!hasOutboundShape(name)) return;
   std::string ext = core::toUpper(name.substr(9));
   if (!isOfInterest(ext)) return;
@@ -171,17 +168,15 @@ int scanOutbound() {
   return 0;
 }
 
-void addOutboundFile(uint16_t zone, const std::string& dirPath, const std::string& name,
-                     uint16_t date, uint64_t size, const std::string& pointDir) {
+void addOutboundFile(uint16_t zone, const std::string& dirPath, const std::string& name, uint16_t date,
+                     uint64_t size, const std::string& pointDir) {
   addFile(zone, dirPath, name, date, size, pointDir, nullptr);
 }
 
 void sortNodeList() {
-  std::stable_sort(tables.nodes.begin(), tables.nodes.end(),
-                   [](const NodeEntry& a, const NodeEntry& b) {
-                     return addressKey(a.zone, a.net, a.node, a.point) <
-                            addressKey(b.zone, b.net, b.node, b.point);
-                   });
+  std::stable_sort(tables.nodes.begin(), tables.nodes.end(), [](const NodeEntry& a, const NodeEntry& b) {
+    return addressKey(a.zone, a.net, a.node, a.point) < addressKey(b.zone, b.net, b.node, b.point);
+  });
 }
 
 void removeNodeEntry(size_t index) {

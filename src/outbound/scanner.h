@@ -18,8 +18,7 @@ int scanOutbound();
 // Sets one status flag. With keep false the status is reset first.
 // counterExtension is a dial counter's extension ("$$0") or empty; for $$0
 // the node's no-connect count is read into `tries`.
-void applyFlavourToStatus(NodeEntry& entry, char letter, bool keep,
-                          const std::string& counterExtension = "");
+void applyFlavourToStatus(NodeEntry& entry, char letter, bool keep, const std::string& counterExtension = "");
 
 // (bytes, files) waiting in the entry's file `fileName`: a flow file counts
 // the files it lists (lines marked "~" are sent and count nothing).
@@ -33,8 +32,8 @@ int findNodeEntry(const FtnAddress& address);
 
 // Offers one directory entry to the list (used by the scanner; exposed for
 // the views that add files). zoneDirPath is the directory scanned, closing "/".
-void addOutboundFile(uint16_t zone, const std::string& dirPath, const std::string& name,
-                     uint16_t date, uint64_t size, const std::string& pointDir);
+void addOutboundFile(uint16_t zone, const std::string& dirPath, const std::string& name, uint16_t date,
+                     uint64_t size, const std::string& pointDir);
 
 // Packed date of a modification time (seconds since the epoch, local time).
 uint16_t packedDate(int64_t modifiedSeconds);

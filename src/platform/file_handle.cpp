@@ -15,11 +15,21 @@ bool openFile(FileHandle& file, const std::string& path, OpenMode mode) {
   closeFile(file);
   int flags = O_CLOEXEC;
   switch (mode) {
-    case OpenMode::READ: flags |= O_RDONLY; break;
-    case OpenMode::READ_WRITE: flags |= O_RDWR; break;
-    case OpenMode::WRITE_EXISTING: flags |= O_WRONLY; break;
-    case OpenMode::WRITE_CREATE: flags |= O_WRONLY | O_CREAT; break;
-    case OpenMode::WRITE_CREATE_TRUNCATE: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+    case OpenMode::READ:
+      flags |= O_RDONLY;
+      break;
+    case OpenMode::READ_WRITE:
+      flags |= O_RDWR;
+      break;
+    case OpenMode::WRITE_EXISTING:
+      flags |= O_WRONLY;
+      break;
+    case OpenMode::WRITE_CREATE:
+      flags |= O_WRONLY | O_CREAT;
+      break;
+    case OpenMode::WRITE_CREATE_TRUNCATE:
+      flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      break;
   }
   do {
     file.fd = ::open(path.c_str(), flags, 0644);
@@ -54,8 +64,8 @@ bool modificationTime(const FileHandle& file, int64_t& seconds, int64_t& nanosec
 bool readAt(const FileHandle& file, uint64_t offset, void* buffer, size_t size, size_t& got) {
   got = 0;
   while (got < size) {
-    ssize_t n = ::pread(file.fd, static_cast<char*>(buffer) + got, size - got,
-                        static_cast<off_t>(offset + got));
+    ssize_t n =
+        ::pread(file.fd, static_cast<char*>(buffer) + got, size - got, static_cast<off_t>(offset + got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) break;

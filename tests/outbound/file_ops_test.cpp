@@ -1,5 +1,6 @@
-#include "outbound/dir_cache.h"
 #include "outbound/file_ops.h"
+
+#include "outbound/dir_cache.h"
 #include "outbound_fixture.h"
 
 namespace talmir::outbound_test {
@@ -9,10 +10,10 @@ using namespace outbound;
 TEST_F(OutboundFixture, MoveOrMergeResults) {
   struct Case {
     const char* name;
-    const char* source;     // content; null: no file
-    const char* target;     // content; null: no file
+    const char* source;  // content; null: no file
+    const char* target;  // content; null: no file
     int result;
-    const char* after;      // target content afterwards
+    const char* after;  // target content afterwards
     bool sourceKept;
   } cases[] = {
       {"01c20010.clo", "a\r\n", nullptr, MERGE_MOVED, "a\r\n", false},
@@ -75,8 +76,8 @@ TEST_F(OutboundFixture, PacketsJoinOnlyWhole) {
     std::string source;
     std::string target;
   } refused[] = {
-      {std::string(40, 'S'), packet('T', "x")},           // shorter than a header
-      {std::string(58, 'S') + "no end", packet('T', "x")},  // no end marker
+      {std::string(40, 'S'), packet('T', "x")},              // shorter than a header
+      {std::string(58, 'S') + "no end", packet('T', "x")},   // no end marker
       {packet('S', "x"), std::string(58, 'T') + "damaged"},  // target without its end marker
   };
   for (const auto& c : refused) {

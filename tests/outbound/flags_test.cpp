@@ -1,6 +1,7 @@
+#include "outbound/flags.h"
+
 #include <thread>
 
-#include "outbound/flags.h"
 #include "outbound_fixture.h"
 #include "platform/file_handle.h"
 

@@ -1,7 +1,9 @@
+#include "outbound/layout.h"
+
 #include <filesystem>
 
 #include "outbound/dir_cache.h"
-#include "outbound/layout.h"
+#include "outbound/operations.h"
 #include "outbound_fixture.h"
 
 namespace talmir::outbound_test {
@@ -112,10 +114,10 @@ TEST_F(OutboundFixture, ListNodeFilesTakesTheNodesClassifiedFilesInAnyCase) {
   put("out/01C20010.CLO");
   put("out/01c20010.hut");
   put("out/01c20010.$$0");
-  put("out/01c20010.bsy");   // no class
-  put("out/01c20010.alo");   // no class
-  put("out/01c20011.clo");   // another node
-  put("out/x1c20010.clo");   // not a hexadecimal base
+  put("out/01c20010.bsy");  // no class
+  put("out/01c20010.alo");  // no class
+  put("out/01c20011.clo");  // another node
+  put("out/x1c20010.clo");  // not a hexadecimal base
   std::filesystem::create_directories(out + "01c20010.pnt");
   std::filesystem::create_directories(out + "01c20010.dut");  // a directory is no file
   auto files = listNodeFiles(node(2, 450, 16));
@@ -142,6 +144,23 @@ TEST_F(OutboundFixture, CacheFollowsOwnChanges) {
   EXPECT_TRUE(listNodeFiles(node(2, 450, 16), &cache).empty());
   ASSERT_TRUE(ensureDirectory(&cache, out + "01c20010.pnt/"));
   EXPECT_EQ(realEntryName(&cache, out, "01C20010.PNT"), "01c20010.pnt");
+}
+
+}  // namespace talmir::outbound_test
+
+namespace talmir::outbound_test {
+
+TEST_F(OutboundFixture, NamesDoubledInCaseByAnotherProgramAreAllSeenAndJoined) {
+  put("out/01c20010.clo", "/f/a\r\n");
+  put("out/01C20010.CLO", "/f/b\r\n");
+  outbound::DirectoryCache cache;
+  EXPECT_EQ(outbound::listNodeFiles(outbound::FtnAddress{2, 450, 16, 0, outbound::FORM_3D}, &cache).size(),
+            2u);
+  outbound::NodeEntry* entry = scanned("2:450/16");
+  ASSERT_NE(entry, nullptr);
+  ASSERT_EQ(outbound::changeFlavour(*entry, 'c', &cache), 0);
+  EXPECT_EQ(names(), std::vector<std::string>{"01c20010.clo"});
+  EXPECT_EQ(text("out/01c20010.clo").size(), 12u);  // both lines
 }
 
 }  // namespace talmir::outbound_test

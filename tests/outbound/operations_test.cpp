@@ -1,6 +1,7 @@
+#include "outbound/operations.h"
+
 #include "core/result_codes.h"
 #include "outbound/flags.h"
-#include "outbound/operations.h"
 #include "outbound_fixture.h"
 
 namespace talmir::outbound_test {
@@ -26,8 +27,8 @@ TEST_F(OutboundFixture, ChangeJoinsFlowFilesAndPacketsIntoTheNewFlavour) {
   ASSERT_NE(entry, nullptr);
   ASSERT_EQ(changeFlavour(*entry, 'h'), core::RC_OK);
   EXPECT_EQ(entry->status, "-----H-----R");
-  EXPECT_EQ(names(), (std::vector<std::string>{"01c20010.$$0", "01c20010.hlo", "01c20010.hut",
-                                               "01c20010.req"}));
+  EXPECT_EQ(names(),
+            (std::vector<std::string>{"01c20010.$$0", "01c20010.hlo", "01c20010.hut", "01c20010.req"}));
   auto flow = text("out/01c20010.hlo");
   EXPECT_EQ(std::count(flow.begin(), flow.end(), '\n'), 3);
   for (const char* path : {"/f/a\r\n", "/f/b\r\n", "/f/c\r\n"})
@@ -64,13 +65,13 @@ TEST_F(OutboundFixture, FreezeAndUnfreezeANode) {
   NodeEntry* entry = scanned("2:450/16");
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(freezeNode(*entry), 0);
-  EXPECT_EQ(names(), (std::vector<std::string>{"01c20010.$$0", "01c20010.cux", "01c20010.rex",
-                                               "01c20010.ulo"}));
+  EXPECT_EQ(names(),
+            (std::vector<std::string>{"01c20010.$$0", "01c20010.cux", "01c20010.rex", "01c20010.ulo"}));
   EXPECT_EQ(entry->status[0], 'F');
   EXPECT_EQ(freezeNode(*entry), 2);  // nothing left to freeze
   EXPECT_EQ(unfreezeNode(*entry), 0);
-  EXPECT_EQ(names(), (std::vector<std::string>{"01c20010.$$0", "01c20010.clo", "01c20010.cut",
-                                               "01c20010.req"}));
+  EXPECT_EQ(names(),
+            (std::vector<std::string>{"01c20010.$$0", "01c20010.clo", "01c20010.cut", "01c20010.req"}));
   EXPECT_EQ(entry->status, STATUS_EMPTY);
   EXPECT_EQ(unfreezeNode(*entry), 2);
 
@@ -133,9 +134,8 @@ TEST_F(OutboundFixture, KillKinds) {
   const std::string odd = "files/a b;$(touch gotcha)*.zip";  // blanks and shell characters
   put(odd, "o");
   auto setUp = [&] {
-    put("out/01c20010.flo",
-        "^" + tmp.path + "files/x.pkt\r\n" + tmp.path + "files/y.zip\r\n~" + tmp.path +
-            "files/z.zip\r\n#" + tmp.path + odd + "\r\n");
+    put("out/01c20010.flo", "^" + tmp.path + "files/x.pkt\r\n" + tmp.path + "files/y.zip\r\n~" + tmp.path +
+                                "files/z.zip\r\n#" + tmp.path + odd + "\r\n");
     put("out/01c20010.req", "A\r\n");
     put("out/01c20010.rex", "B\r\n");
     put("out/01c20010.out", packet('O', "m"));
@@ -154,7 +154,7 @@ TEST_F(OutboundFixture, KillKinds) {
   EXPECT_EQ(entry->status, "-----------R");
   EXPECT_FALSE(exists("files/x.pkt"));  // marked "^": deleted with the flow file
   EXPECT_TRUE(exists("files/y.zip"));
-  EXPECT_TRUE(exists("files/z.zip"));   // marked "~": sent already, left alone
+  EXPECT_TRUE(exists("files/z.zip"));  // marked "~": sent already, left alone
   EXPECT_FALSE(exists(odd));
   EXPECT_EQ(names("files/"), (std::vector<std::string>{"y.zip", "z.zip"}));
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-
 #include <string>
 #include <vector>
 
@@ -28,7 +27,7 @@ using talmir::testing::writeFile;
 
 struct OutboundFixture : ::testing::Test {
   talmir::testing::TempDir tmp;
-  std::string out;  // the main outbound, closing "/"
+  std::string out;                 // the main outbound, closing "/"
   std::vector<std::string> panel;  // '+' and '~' log lines as the overview panel gets them
 
   void SetUp() override {
@@ -41,8 +40,7 @@ struct OutboundFixture : ::testing::Test {
     core::appState.verbose = false;
     core::appState.batchMode = false;
     outbound::ownAddress = {2, 450, 100};
-    core::tables.domains = {{"fidonet", "OUT", "nodelist", "1-6"},
-                            {"othernet", "other", "other", "99"}};
+    core::tables.domains = {{"fidonet", "OUT", "nodelist", "1-6"}, {"othernet", "other", "other", "99"}};
     core::tables.nodes.clear();
     auto& state = outbound::outboundState;
     state = outbound::OutboundState{};

@@ -1,4 +1,5 @@
 #include "outbound/polls.h"
+
 #include "outbound_fixture.h"
 
 namespace talmir::outbound_test {

@@ -1,7 +1,8 @@
+#include "outbound/scanner.h"
+
 #include <filesystem>
 
 #include "outbound/layout.h"
-#include "outbound/scanner.h"
 #include "outbound_fixture.h"
 
 namespace talmir::outbound_test {
@@ -69,12 +70,12 @@ TEST_F(OutboundFixture, PointDirectoriesAndKeepClean) {
 }
 
 TEST_F(OutboundFixture, ZoneDirectoriesNeedTheirDomainsName) {
-  put("out.001/00010001.clo");   // domain OUT lists zone 1: found ignoring case
-  put("OUT.005/00010002.clo");   // zone 5, upper-case directory
+  put("out.001/00010001.clo");    // domain OUT lists zone 1: found ignoring case
+  put("OUT.005/00010002.clo");    // zone 5, upper-case directory
   put("other.001/00010003.clo");  // zone 1 belongs to OUT, not to other
   put("out.000/00010004.clo");
   put("out.zzz/00010005.clo");
-  put("out.007/00010006.clo");   // no domain lists zone 7
+  put("out.007/00010006.clo");    // no domain lists zone 7
   put("other.063/00010007.clo");  // zone 99 of other
   scanOutbound();
   std::vector<std::string> found;
@@ -86,17 +87,16 @@ TEST_F(OutboundFixture, ZoneDirectoriesNeedTheirDomainsName) {
 TEST_F(OutboundFixture, SortingIsByAddressWhenConfigured) {
   put("out/025800001.x");  // not an outbound shape, ignored
   put("out/025800010.x");
-  put("out/02580001.clo");   // 2:600/1
-  put("out/01c20064.clo");   // 2:450/100
-  put("out/01c20010.clo");   // 2:450/16
-  put("out.001/00010001.clo");  // 1:1/1
+  put("out/02580001.clo");               // 2:600/1
+  put("out/01c20064.clo");               // 2:450/100
+  put("out/01c20010.clo");               // 2:450/16
+  put("out.001/00010001.clo");           // 1:1/1
   put("out/01c20010.pnt/00000002.clo");  // 2:450/16.2
   config::settings.sortOutbound = true;
   scanOutbound();
   std::vector<std::string> order;
   for (const auto& entry : core::tables.nodes) order.push_back(formatAddress(addressOf(entry)));
-  EXPECT_EQ(order, (std::vector<std::string>{"1:1/1", "2:450/16", "2:450/16.2", "2:450/100",
-                                             "2:600/1"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"1:1/1", "2:450/16", "2:450/16.2", "2:450/100", "2:600/1"}));
 
   config::settings.sortOutbound = false;
   scanOutbound();
@@ -108,9 +108,8 @@ TEST_F(OutboundFixture, SizesAndCountsOnlyWhenVerbose) {
   put("files/a.zip", std::string(100, 'a'));
   put("files/b.zip", std::string(20, 'b'));
   put("files/sent.zip", std::string(1000, 's'));
-  put("out/01c20010.flo",
-      "^" + tmp.path + "files/a.zip\r\n#" + tmp.path + "files/b.zip ;comment\r\n~" + tmp.path +
-          "files/sent.zip\r\n" + tmp.path + "files/missing.zip\r\n\r\n");
+  put("out/01c20010.flo", "^" + tmp.path + "files/a.zip\r\n#" + tmp.path + "files/b.zip ;comment\r\n~" +
+                              tmp.path + "files/sent.zip\r\n" + tmp.path + "files/missing.zip\r\n\r\n");
   put("out/01c20010.out", std::string(60, '\0'));
   put("out/01c20010.req", "FILES\r\n");
 

@@ -1,4 +1,5 @@
 #include "outbound/selections.h"
+
 #include "outbound_fixture.h"
 
 namespace talmir::outbound_test {
@@ -16,8 +17,7 @@ TEST_F(OutboundFixture, ChangeOneFlavourByPatternJoinsExistingFiles) {
   EXPECT_EQ(changeFlavourMatching("2:450/*", 'C', 'h'), 2);
   EXPECT_EQ(names(), (std::vector<std::string>{"01C20010.CUT", "01c20010.clo", "01c20010.dlo",
                                                "025800001.hut", "02580001.hut"}));
-  EXPECT_EQ(text("out/01C20010.CUT"),
-            std::string(58, 'C') + "crash" + "hold" + std::string(2, '\0'));
+  EXPECT_EQ(text("out/01C20010.CUT"), std::string(58, 'C') + "crash" + "hold" + std::string(2, '\0'));
   EXPECT_EQ(changeFlavourMatching("2:450/*", 'C', 'h'), 0);  // nothing of that flavour left
   EXPECT_EQ(changeFlavourMatching("2:450/*", 'X', '*'), 0);  // not a flavour
 }
