@@ -62,6 +62,14 @@ TEST_F(OutboundFixture, FlowLinesJoinOncePerPath) {
             "/files/a.zip\r\n#/files/b.zip\r\n/files/sent.zip\r\n/tail\r\n"
             "@/files/c.zip\r\n/new\n/last\r\n");
   EXPECT_FALSE(appendFlowLines(tmp.path + "missing", tmp.path + "b.flo"));
+
+  // Over-long and binary lines are joined whole, once, never split.
+  std::string longLine = "/" + std::string(600, 'L');
+  std::string binary = std::string("/bin\0ary\x01", 10);
+  put("c.flo", longLine + "\r\n" + binary + "\r\n" + longLine + "\r\n");
+  put("d.flo", binary + "\r\n");
+  ASSERT_TRUE(appendFlowLines(tmp.path + "c.flo", tmp.path + "d.flo"));
+  EXPECT_EQ(text("d.flo"), binary + "\r\n" + longLine + "\r\n");
 }
 
 TEST_F(OutboundFixture, PacketsJoinOnlyWhole) {
