@@ -1,5 +1,6 @@
 #include "commands/external_program.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "commands/executor.h"

@@ -71,6 +71,17 @@ TEST_F(BatchCommandTest, ErrorMessagesAreTheFixedTexts) {
   EXPECT_TRUE(logHas("- FATAL: Bad Parameter, (rc = 4)"));
 }
 
+TEST_F(BatchCommandTest, CommandsWithoutOutboundWork) {
+  for (auto args : {std::vector<std::string>{"REMIND", "on"}, std::vector<std::string>{"HCUT", "30d"},
+                    std::vector<std::string>{"HCUT", "30"}}) {
+    auto r = run(args);
+    EXPECT_EQ(r.exitCode, 0) << args[0] << " " << args[1];
+    EXPECT_EQ(r.out, "") << args[0] << " " << args[1];
+  }
+  EXPECT_FALSE(logContains("FATAL"));
+  EXPECT_EQ(listNames(out), std::vector<std::string>{".keep"});
+}
+
 TEST_F(BatchCommandTest, ExitAndKill) {
   EXPECT_EQ(run({"EXIT", "3"}).exitCode, 3);
   EXPECT_TRUE(logHas("- End (rc = 3)"));
