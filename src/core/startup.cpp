@@ -1,6 +1,7 @@
 #include "core/startup.h"
 
 #include <cstdio>
+#include <new>
 
 #include "commands/batch_commands.h"
 #include "commands/executor.h"
@@ -9,6 +10,7 @@
 #include "core/app_state.h"
 #include "core/interactive.h"
 #include "core/log.h"
+#include "core/result_codes.h"
 #include "core/shutdown.h"
 #include "core/tables.h"
 #include "core/text.h"
@@ -99,6 +101,11 @@ std::string historyFilePath(const std::string& configured, const std::string& st
 
 void startProgram(int argc, char** argv) {
   appState.instanceId = platform::millisecondCounter();
+  // A table that cannot grow ends the program as a memory failure.
+  std::set_new_handler([] {
+    std::set_new_handler(nullptr);
+    fatalError(RC_MEMORY);
+  });
   appState.startDirectory = platform::currentDirectory();
   appState.batchMode = argc > 1;
   appState.autoMode = !appState.batchMode;
