@@ -8,10 +8,21 @@
 #include "core/shutdown.h"
 #include "outbound/outbound_state.h"
 #include "platform/console.h"
+#include "scheduler/scheduler_thread.h"
 #include "ui/window.h"
 #include "views/outbound_window.h"
 
 namespace talmir::core {
+
+namespace {
+
+// The date and time at the right end of a wide status line.
+void drawStatusClock(uint8_t attr) {
+  std::string text = scheduler::formatClockText(scheduler::currentDateTime());
+  ui::writeText(ui::screen.cols - 20, ui::screen.rows - 1, text, attr);
+}
+
+}  // namespace
 
 void startInteractiveScreen() {
   std::string error;
@@ -23,6 +34,7 @@ void startInteractiveScreen() {
   shutdownSteps.restoreScreenContents = [] { ui::closeWindow(ui::screen.startWindow); };
   shutdownSteps.restoreScreenMode = [] { ui::restoreScreen(); };
   ui::setCursorVisible(false);
+  ui::screen.drawClock = drawStatusClock;
   setOverviewSink([](const std::string& line, uint8_t colour) { ui::addOverviewLine(line, colour); });
   auto& outboundHooks = outbound::outboundState;
   outboundHooks.showStatus = [](const std::string& text) { ui::showStatus(text); };
