@@ -20,8 +20,14 @@ constexpr uint8_t SHADOW_BELOW = 0xDF;
 constexpr uint8_t SHADOW_RIGHT = 0xDC;
 
 DialogItem button(const char* label, uint16_t value, int16_t x, uint8_t keyCode) {
-  return DialogItem{.label = label, .width = 10, .value = value, .attr = 0x47,
-                    .focusAttr = 0x4E, .shadow = 0x48, .x = x, .keyCode = keyCode,
+  return DialogItem{.label = label,
+                    .width = 10,
+                    .value = value,
+                    .attr = 0x47,
+                    .focusAttr = 0x4E,
+                    .shadow = 0x48,
+                    .x = x,
+                    .keyCode = keyCode,
                     .flags = DLG_BUTTON};
 }
 
@@ -64,9 +70,7 @@ struct DialogRun {
   int result = 0;
 };
 
-void drawItem(const DialogRun& d, size_t i, bool focused) {
-  drawDialogItem(d.items[i], d.x, d.y, focused);
-}
+void drawItem(const DialogRun& d, size_t i, bool focused) { drawDialogItem(d.items[i], d.x, d.y, focused); }
 
 void moveFocus(DialogRun& d, size_t to) {
   if (to == d.focus) return;
@@ -136,8 +140,10 @@ void runLoop(DialogRun& d, bool timeout) {
       key = platform::readKeyWithin(POLL_MS);
       if (key) idleSince = idleNowMs();
     }
-    if (key) handleKey(d, *key);
-    else if (timeout && idleNowMs() - idleSince > IDLE_TIMEOUT_MS) d.done = true;
+    if (key)
+      handleKey(d, *key);
+    else if (timeout && idleNowMs() - idleSince > IDLE_TIMEOUT_MS)
+      d.done = true;
   }
 }
 
@@ -153,8 +159,10 @@ void drawDialogItem(const DialogItem& item, int x, int y, bool focused) {
   int X = x + item.x;
   int Y = y + item.y;
   uint8_t A = static_cast<uint8_t>(focused ? item.focusAttr : item.attr);
-  if (item.flags & DLG_BUTTON) drawButton(item, X, Y, A, focused);
-  else if (item.flags & (DLG_RADIO | DLG_CHECK)) drawChoice(item, X, Y, A);
+  if (item.flags & DLG_BUTTON)
+    drawButton(item, X, Y, A, focused);
+  else if (item.flags & (DLG_RADIO | DLG_CHECK))
+    drawChoice(item, X, Y, A);
 }
 
 int runDialog(std::span<DialogItem> items, int x, int y, uint32_t flags) {

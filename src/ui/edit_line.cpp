@@ -83,30 +83,50 @@ void offerAddresses(Field& f) {
 // An end code, or -1 when the input goes on.
 int handleExtended(Field& f, uint8_t scan) {
   switch (scan) {
-    case platform::SCAN_LEFT: moveLeft(f); break;
-    case platform::SCAN_RIGHT: moveRight(f); break;
-    case platform::SCAN_DELETE: deleteAtCursor(f); break;
+    case platform::SCAN_LEFT:
+      moveLeft(f);
+      break;
+    case platform::SCAN_RIGHT:
+      moveRight(f);
+      break;
+    case platform::SCAN_DELETE:
+      deleteAtCursor(f);
+      break;
     case platform::SCAN_F10:
       if (has(f, FIELD_PICK_ADDRESS)) offerAddresses(f);
       break;
-    case platform::SCAN_UP: return has(f, FIELD_UP_DOWN) ? END_UP : -1;
-    case platform::SCAN_DOWN: return has(f, FIELD_UP_DOWN) ? END_DOWN : -1;
-    case platform::SCAN_F1: return has(f, FIELD_FKEYS) ? END_F1 : -1;
-    case SCAN_F2: return has(f, FIELD_FKEYS) ? END_F2 : -1;
-    case platform::SCAN_PGUP: return END_PGUP;
-    case platform::SCAN_PGDN: return END_PGDN;
-    default: break;
+    case platform::SCAN_UP:
+      return has(f, FIELD_UP_DOWN) ? END_UP : -1;
+    case platform::SCAN_DOWN:
+      return has(f, FIELD_UP_DOWN) ? END_DOWN : -1;
+    case platform::SCAN_F1:
+      return has(f, FIELD_FKEYS) ? END_F1 : -1;
+    case SCAN_F2:
+      return has(f, FIELD_FKEYS) ? END_F2 : -1;
+    case platform::SCAN_PGUP:
+      return END_PGUP;
+    case platform::SCAN_PGDN:
+      return END_PGDN;
+    default:
+      break;
   }
   return -1;
 }
 
 int handleChar(Field& f, uint8_t ch) {
   switch (ch) {
-    case platform::CH_ENTER: return END_ENTER;
-    case platform::CH_ESCAPE: return END_CANCEL;
-    case CH_CTRL_Y: return END_CTRL_Y;
-    case platform::CH_BACKSPACE: deleteBeforeCursor(f); break;
-    default: insertChar(f, ch); break;
+    case platform::CH_ENTER:
+      return END_ENTER;
+    case platform::CH_ESCAPE:
+      return END_CANCEL;
+    case CH_CTRL_Y:
+      return END_CTRL_Y;
+    case platform::CH_BACKSPACE:
+      deleteBeforeCursor(f);
+      break;
+    default:
+      insertChar(f, ch);
+      break;
   }
   return -1;
 }
@@ -122,13 +142,19 @@ int handleKey(Field& f, platform::Key key) {
 bool fieldAcceptsChar(uint8_t ch) {
   if (ch >= 0x20 && ch < 0x7F) return true;
   switch (ch) {
-    case 0x8E: case 0x99: case 0x9A: case 0x84: case 0x94: case 0x81: return true;
-    default: return false;
+    case 0x8E:
+    case 0x99:
+    case 0x9A:
+    case 0x84:
+    case 0x94:
+    case 0x81:
+      return true;
+    default:
+      return false;
   }
 }
 
-int editLine(int column, int row, std::string& buffer, int maxLen, int width, uint8_t attr,
-             uint32_t flags) {
+int editLine(int column, int row, std::string& buffer, int maxLen, int width, uint8_t attr, uint32_t flags) {
   Field f;
   f.column = column;
   f.row = row;
@@ -156,8 +182,8 @@ int editLine(int column, int row, std::string& buffer, int maxLen, int width, ui
   return end;
 }
 
-int editLineInWindow(const Window& window, int dx, int dy, std::string& buffer, int maxLen,
-                     int width, uint8_t attr, uint32_t flags) {
+int editLineInWindow(const Window& window, int dx, int dy, std::string& buffer, int maxLen, int width,
+                     uint8_t attr, uint32_t flags) {
   return editLine(window.left + dx, window.top + dy, buffer, maxLen, width, attr, flags);
 }
 

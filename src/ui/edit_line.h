@@ -37,11 +37,10 @@ bool fieldAcceptsChar(uint8_t ch);
 // text may grow to maxLen characters (a longer buffer is cut). The buffer
 // holds the edited text whatever the end code; the caller decides what a
 // cancel means.
-int editLine(int column, int row, std::string& buffer, int maxLen, int width, uint8_t attr,
-             uint32_t flags);
+int editLine(int column, int row, std::string& buffer, int maxLen, int width, uint8_t attr, uint32_t flags);
 
 // editLine at (left + dx, top + dy) of the window.
-int editLineInWindow(const Window& window, int dx, int dy, std::string& buffer, int maxLen,
-                     int width, uint8_t attr, uint32_t flags);
+int editLineInWindow(const Window& window, int dx, int dy, std::string& buffer, int maxLen, int width,
+                     uint8_t attr, uint32_t flags);
 
 }  // namespace talmir::ui

@@ -25,8 +25,8 @@ int buttonRowWidth(std::span<const DialogItem> buttons) {
 
 }  // namespace
 
-int inputDialog(std::string_view title, std::string_view prompt, std::string& buffer, int maxLen,
-                int width, std::span<DialogItem> buttons, uint32_t flags) {
+int inputDialog(std::string_view title, std::string_view prompt, std::string& buffer, int maxLen, int width,
+                std::span<DialogItem> buttons, uint32_t flags) {
   if (width == 0) width = maxLen;
   int promptLen = static_cast<int>(prompt.size());
   int W = width + promptLen + 6;

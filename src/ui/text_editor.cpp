@@ -31,22 +31,28 @@ void drawPage(const Editor& e) { drawTextPage(e.win, e.lastRow, e.block.lines, f
 void scrollInside(const Editor& e, bool up) {
   const Window& w = e.win;
   platform::Cell blank{' ', static_cast<uint8_t>(w.fillAttr)};
-  if (up) platform::scrollUp(w.top + 1, w.left + 1, w.bottom - 1, w.right - 1, 1, blank);
-  else platform::scrollDown(w.top + 1, w.left + 1, w.bottom - 1, w.right - 1, 1, blank);
+  if (up)
+    platform::scrollUp(w.top + 1, w.left + 1, w.bottom - 1, w.right - 1, 1, blank);
+  else
+    platform::scrollDown(w.top + 1, w.left + 1, w.bottom - 1, w.right - 1, 1, blank);
 }
 
 void lineDown(Editor& e) {
   if (e.cur >= count(e) - 1) return;
   ++e.cur;
-  if (e.row < e.lastRow) ++e.row;
-  else scrollInside(e, true);
+  if (e.row < e.lastRow)
+    ++e.row;
+  else
+    scrollInside(e, true);
 }
 
 void lineUp(Editor& e) {
   if (e.cur <= 0) return;
   --e.cur;
-  if (e.row > 0) --e.row;
-  else scrollInside(e, false);
+  if (e.row > 0)
+    --e.row;
+  else
+    scrollInside(e, false);
 }
 
 void pageDown(Editor& e) {
@@ -96,14 +102,26 @@ void askToLeave(Editor& e) {
 void act(Editor& e, int end) {
   switch (end) {
     case END_CANCEL:
-      if (e.viewer) e.done = true;
-      else askToLeave(e);
+      if (e.viewer)
+        e.done = true;
+      else
+        askToLeave(e);
       break;
-    case END_F2: e.done = true; break;
-    case END_DOWN: lineDown(e); break;
-    case END_UP: lineUp(e); break;
-    case END_PGDN: pageDown(e); break;
-    case END_PGUP: pageUp(e); break;
+    case END_F2:
+      e.done = true;
+      break;
+    case END_DOWN:
+      lineDown(e);
+      break;
+    case END_UP:
+      lineUp(e);
+      break;
+    case END_PGDN:
+      pageDown(e);
+      break;
+    case END_PGUP:
+      pageUp(e);
+      break;
     case END_ENTER:
       if (!e.viewer) insertLine(e);
       break;
@@ -111,7 +129,8 @@ void act(Editor& e, int end) {
     case END_F1:
       if (!e.viewer) deleteLine(e);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -123,7 +142,8 @@ int editCurrent(Editor& e) {
   int width = w.right - w.left - 1;
   int maxLen = static_cast<int>(e.block.maxLineLen);
   int row = w.top + 1 + e.row;
-  if (e.cur < count(e)) return editLine(w.left + 1, row, e.block.lines[e.cur], maxLen, width, e.editAttr, flags);
+  if (e.cur < count(e))
+    return editLine(w.left + 1, row, e.block.lines[e.cur], maxLen, width, e.editAttr, flags);
   std::string spare;
   int end = editLine(w.left + 1, row, spare, maxLen, width, e.editAttr, flags);
   bool keep = !e.viewer && (!spare.empty() || end == END_ENTER);
@@ -143,8 +163,12 @@ void restoreRow(const Editor& e, int line) {
 }  // namespace
 
 uint32_t editText(const Window& window, TextBlock& block, uint8_t editAttr, uint32_t flags) {
-  Editor e{.win = window, .block = block, .editAttr = editAttr, .flags = flags,
-           .viewer = (flags & FIELD_READ_ONLY) != 0, .lastRow = window.bottom - window.top - 2};
+  Editor e{.win = window,
+           .block = block,
+           .editAttr = editAttr,
+           .flags = flags,
+           .viewer = (flags & FIELD_READ_ONLY) != 0,
+           .lastRow = window.bottom - window.top - 2};
   drawPage(e);
   while (!e.done) {
     platform::flushKeys();

@@ -37,7 +37,8 @@ void lastClick(int row, int col) {
 TEST_F(DialogTest, NoticeGeometryOn80x25) {
   platform::writeCharStrAtt(11, 10, "under the box", 0x02);
   auto before = platform::headless::screenLines();
-  auto running = startUi([] { return messageBox("ERROR:", "No userlist found for this domain", 50, 5, MSG_NOTICE); });
+  auto running =
+      startUi([] { return messageBox("ERROR:", "No userlist found for this domain", 50, 5, MSG_NOTICE); });
   // 51 columns (15..65) by 8 rows (9..16), single frame in 1E.
   EXPECT_EQ(charAt(9, 15), 0xDA);
   EXPECT_EQ(charAt(9, 65), 0xBF);
@@ -75,14 +76,30 @@ TEST_F(DialogTest, QuestionAnswers) {
   const Case cases[] = {
       {"Enter on OK", [] { lastKey(Enter); }, 1},
       {"Escape", [] { lastKey(Esc); }, 0},
-      {"Right, Enter on Cancel", [] { press({Right}); lastKey(Enter); }, 0},
+      {"Right, Enter on Cancel",
+       [] {
+         press({Right});
+         lastKey(Enter);
+       },
+       0},
       {"click on OK", [] { lastClick(13, 25); }, 1},
       {"click on Cancel", [] { lastClick(13, 54); }, 0},
-      {"pointer onto Cancel, Enter", [] { hover(13, 50); lastKey(Enter); }, 0},
-      {"click beside the buttons, Enter", [] { click(13, 40); lastKey(Enter); }, 1},
+      {"pointer onto Cancel, Enter",
+       [] {
+         hover(13, 50);
+         lastKey(Enter);
+       },
+       0},
+      {"click beside the buttons, Enter",
+       [] {
+         click(13, 40);
+         lastKey(Enter);
+       },
+       1},
   };
   for (const Case& c : cases) {
-    auto running = startUi([] { return messageBox("WARNING", "Really rename mail packet(s) ?", 40, 0, MSG_QUESTION); });
+    auto running =
+        startUi([] { return messageBox("WARNING", "Really rename mail packet(s) ?", 40, 0, MSG_QUESTION); });
     EXPECT_EQ(bytesAt(13, 25, 10), "\x10   OK   \x11") << c.name;
     EXPECT_EQ(bytesAt(13, 45, 10), "  Cancel  ") << c.name;
     c.act();
@@ -190,7 +207,7 @@ TEST_F(DialogTest, FocusMovesRoundAndEnterAnswersItsValue) {
   };
   const Case cases[] = {
       {{Enter}, 10},
-      {{Up, Enter}, 1},                  // before the first: the last
+      {{Up, Enter}, 1},  // before the first: the last
       {{Left, Left, Enter}, 30},
       {{Down, Down, Down, Down, Enter}, 10},  // after the last: the first
       {{Right, Enter}, 20},
@@ -255,7 +272,8 @@ TEST_F(DialogTest, InputDialogWithButton) {
   for (const Case& c : cases) {
     std::vector<DialogItem> ok = okButton();
     std::string buffer;
-    auto running = startUi([&] { return inputDialog("Delay schedule", "Enter Delay in min:", buffer, 5, 5, ok, 0); });
+    auto running =
+        startUi([&] { return inputDialog("Delay schedule", "Enter Delay in min:", buffer, 5, 5, ok, 0); });
     // 5 + 19 + 6 = 30 columns wide: 25..55, rows 8..16.
     EXPECT_EQ(charAt(8, 25), 0xDA) << c.name;
     EXPECT_EQ(charAt(16, 55), 0xD9) << c.name;
@@ -287,7 +305,8 @@ TEST_F(DialogTest, InputDialogWithoutButtonsAnswersTheFieldsEndCode) {
 TEST_F(DialogTest, InputDialogNarrowsAFieldTooWideForTheScreen) {
   std::string buffer;
   std::vector<DialogItem> buttons = okCancelButtons();
-  auto running = startUi([&] { return inputDialog("Save Schedules to file", "Filename:", buffer, 255, 70, buttons, 0); });
+  auto running = startUi(
+      [&] { return inputDialog("Save Schedules to file", "Filename:", buffer, 255, 70, buttons, 0); });
   // 70 + 9 + 6 = 85 > 78: the window is 78 wide (1..79), the field 63 (14..76).
   EXPECT_EQ(charAt(8, 1), 0xDA);
   EXPECT_EQ(charAt(8, 79), 0xBF);

@@ -87,11 +87,17 @@ TEST_F(EditLineTest, EditingKeysChangeTheBuffer) {
       {"Delete at the end does nothing", "ab", FIELD_SHOW, 20, {Right, Right, Delete}, "ab"},
       {"Backspace removes before the cursor", "abc", FIELD_SHOW, 20, {Right, Right, Backspace}, "ac"},
       {"Backspace at the start does nothing", "abc", FIELD_SHOW, 20, {Backspace}, "abc"},
-      {"Right stops at the end", "ab", FIELD_SHOW, 20, std::vector<Key>{Right, Right, Right} + text("c"), "abc"},
+      {"Right stops at the end", "ab", FIELD_SHOW, 20, std::vector<Key>{Right, Right, Right} + text("c"),
+       "abc"},
       {"nothing beyond maxLen", "", 0, 5, text("1234567"), "12345"},
       {"a longer buffer is cut to maxLen", "abcdefgh", FIELD_SHOW, 4, {}, "abcd"},
-      {"umlauts of code page 437 are accepted", "", 0, 20, text("\x8E\x99\x9A\x84\x94\x81"), "\x8E\x99\x9A\x84\x94\x81"},
-      {"other high characters are not", "", 0, 20, text("a\xE1" "b\x82" "c\x7F"), "abc"},
+      {"umlauts of code page 437 are accepted", "", 0, 20, text("\x8E\x99\x9A\x84\x94\x81"),
+       "\x8E\x99\x9A\x84\x94\x81"},
+      {"other high characters are not", "", 0, 20,
+       text("a\xE1"
+            "b\x82"
+            "c\x7F"),
+       "abc"},
       {"control characters are not", "", 0, 20, text("a\x01\x09z"), "az"},
       {"punctuation and blanks are", "", 0, 20, text("a b,c;d@e~"), "a b,c;d@e~"},
       {"read-only ignores characters, Delete and Backspace", "abc", FIELD_SHOW | FIELD_READ_ONLY, 20,
@@ -138,7 +144,8 @@ TEST_F(EditLineTest, ShowsItsTextInTheFieldAttribute) {
 
 TEST_F(EditLineTest, ReadOnlyTextScrollsButStays) {
   std::string buffer = "0123456789ABCDEF";
-  auto running = startUi([&] { return editLine(COL, ROW, buffer, 30, 6, ATTR, FIELD_SHOW | FIELD_READ_ONLY); });
+  auto running =
+      startUi([&] { return editLine(COL, ROW, buffer, 30, 6, ATTR, FIELD_SHOW | FIELD_READ_ONLY); });
   for (int i = 0; i < 9; ++i) press({Right});
   EXPECT_EQ(bytesAt(ROW, COL, 6), "456789");
   press({Delete, Backspace, charKey('x')});
@@ -160,7 +167,8 @@ TEST_F(EditLineTest, PasswordEchoesAsterisksAndKeepsTheRealText) {
 
 TEST_F(EditLineTest, PasswordShownFromTheBufferIsMaskedAndKept) {
   std::string buffer = "secret";
-  auto running = startUi([&] { return editLine(COL, ROW, buffer, 20, 10, ATTR, FIELD_PASSWORD | FIELD_SHOW); });
+  auto running =
+      startUi([&] { return editLine(COL, ROW, buffer, 20, 10, ATTR, FIELD_PASSWORD | FIELD_SHOW); });
   EXPECT_EQ(bytesAt(ROW, COL, 7), "****** ");
   EXPECT_EQ(finish(running, {Right, charKey('!'), Enter}), END_ENTER);
   EXPECT_EQ(buffer, "s!ecret");
@@ -204,9 +212,8 @@ class PickAddressTest : public EditLineTest {
 TEST_F(PickAddressTest, F10OffersTheFastSelectAddresses) {
   core::tables.fastSelectRows = {"2:240/5853          ", "1:2/3.4             "};
   std::string buffer = "typed";
-  auto running = startUi([&] {
-    return editLine(COL, ROW, buffer, 30, 12, ATTR, FIELD_SHOW | FIELD_PICK_ADDRESS);
-  });
+  auto running =
+      startUi([&] { return editLine(COL, ROW, buffer, 30, 12, ATTR, FIELD_SHOW | FIELD_PICK_ADDRESS); });
   press({F10});
   std::string screen;
   for (const auto& line : platform::headless::screenLines()) screen += line + "\n";
@@ -227,8 +234,8 @@ TEST_F(PickAddressTest, NothingToPickLeavesTheField) {
     uint32_t flags;
   };
   const Case cases[] = {
-      {{}, FIELD_PICK_ADDRESS},                   // no FastSelect addresses
-      {{"2:240/5853          "}, 0},              // field without the pick list
+      {{}, FIELD_PICK_ADDRESS},       // no FastSelect addresses
+      {{"2:240/5853          "}, 0},  // field without the pick list
   };
   for (const Case& c : cases) {
     core::tables.fastSelectRows = c.rows;

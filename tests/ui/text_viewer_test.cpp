@@ -103,13 +103,11 @@ TEST_F(TextViewerTest, PagingByTheInsideHeight) {
     const char* top;  // the first row's line
   };
   const Step steps[] = {
-      {PgDn, 20, 0, "line 020"},
-      {PgDn, 40, 0, "line 040"},
-      {PgUp, 22, 0, "line 022"},  // back by two lines fewer than a page
-      {Up, 21, 0, "line 021"},    // at the top row the inside scrolls down
-      {Down, 22, 1, "line 021"},
-      {PgUp, 4, 1, "line 003"},   // the bar stays on its row
-      {PgUp, 0, 0, "line 000"},   // within the first page: to the top
+      {PgDn, 20, 0, "line 020"}, {PgDn, 40, 0, "line 040"},
+      {PgUp, 22, 0, "line 022"},                            // back by two lines fewer than a page
+      {Up, 21, 0, "line 021"},                              // at the top row the inside scrolls down
+      {Down, 22, 1, "line 021"}, {PgUp, 4, 1, "line 003"},  // the bar stays on its row
+      {PgUp, 0, 0, "line 000"},                             // within the first page: to the top
       {PgDn, 20, 0, "line 020"},
   };
   for (const Step& s : steps) {
