@@ -81,7 +81,8 @@ std::thread startInputThread() {
 void stopInputThread(std::thread& thread) {
   inputHandover.inputRunning = false;
   postEventSem(inputHandover.keyDone);
-  pushKey(charKey(' '));
+  // The thread polls with a time-out, so no blank is pushed to end a read:
+  // one left in the queue would be the next key of whoever reads after us.
   joinThread(thread);
 }
 
