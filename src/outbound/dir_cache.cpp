@@ -1,7 +1,7 @@
 #include "outbound/dir_cache.h"
 
 #include "core/text.h"
-#include "platform/dir_names.h"
+#include "platform/files.h"
 #include "platform/files.h"
 
 namespace talmir::outbound {

@@ -101,7 +101,9 @@ static FileInfo infoFromStat(std::string name, const struct stat& st) {
   return info;
 }
 
-bool listDirectory(const std::string& dir, std::vector<FileInfo>& out) {
+// Calls visit(dirFd, entry) for every entry but "." and "..".
+template <typename Visit>
+static bool walkDirectory(const std::string& dir, Visit visit) {
   int dirFd = ::open(directoryForOpen(dir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd < 0) return false;
   DIR* d = ::fdopendir(dirFd);
@@ -111,13 +113,34 @@ bool listDirectory(const std::string& dir, std::vector<FileInfo>& out) {
   }
   while (dirent* entry = ::readdir(d)) {
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-    struct stat st;
-    // A file may vanish between the listing and the stat: it is simply not listed.
-    if (::fstatat(dirFd, entry->d_name, &st, 0) != 0) continue;
-    out.push_back(infoFromStat(entry->d_name, st));
+    visit(dirFd, *entry);
   }
   ::closedir(d);
   return true;
+}
+
+bool listDirectory(const std::string& dir, std::vector<FileInfo>& out) {
+  return walkDirectory(dir, [&](int dirFd, const dirent& entry) {
+    struct stat st;
+    if (::fstatat(dirFd, entry.d_name, &st, 0) == 0) out.push_back(infoFromStat(entry.d_name, st));
+  });
+}
+
+bool listEntryNames(const std::string& dir, std::vector<EntryName>& out) {
+  return walkDirectory(dir, [&](int dirFd, const dirent& entry) {
+    EntryName e;
+    e.name = entry.d_name;
+    if (entry.d_type == DT_UNKNOWN || entry.d_type == DT_LNK) {
+      struct stat st;
+      if (::fstatat(dirFd, entry.d_name, &st, 0) != 0) return;
+      e.isDirectory = S_ISDIR(st.st_mode);
+      e.isRegularFile = S_ISREG(st.st_mode);
+    } else {
+      e.isDirectory = entry.d_type == DT_DIR;
+      e.isRegularFile = entry.d_type == DT_REG;
+    }
+    out.push_back(std::move(e));
+  });
 }
 
 std::optional<FileInfo> fileInfo(const std::string& path) {

@@ -37,7 +37,17 @@ struct FileInfo {
 };
 
 // Entries of `dir` (without "." and ".."); false when the directory cannot be read.
+// An entry that vanishes while the directory is read is left out.
 bool listDirectory(const std::string& dir, std::vector<FileInfo>& out);
+
+struct EntryName {
+  std::string name;
+  bool isDirectory = false;
+  bool isRegularFile = false;
+};
+
+// The same with names and kinds only: no stat for most entries.
+bool listEntryNames(const std::string& dir, std::vector<EntryName>& out);
 std::optional<FileInfo> fileInfo(const std::string& path);
 
 // Whole-file helpers; false on any failure.

@@ -2,8 +2,6 @@
 // real outbound in a temporary directory.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "config/settings.h"
 #include "core/app_state.h"
 #include "core/main_loop.h"
@@ -13,6 +11,7 @@
 #include "scheduler/schedule.h"
 #include "scheduler/schedule_queue.h"
 #include "scheduler/scheduler_thread.h"
+#include "support/outbound_setup.h"
 #include "support/test_support.h"
 #include "ui/headless_ui.h"
 #include "views/outbound_window.h"
@@ -35,22 +34,12 @@ struct MainLoopTest : tt::HeadlessUi {
     core::appState.autoMode = true;
     core::appState.batchMode = false;
     tt::HeadlessUi::SetUp();
-    out = tmp.path + "out/";
-    std::filesystem::create_directories(out);
-    config::settings = config::Settings{};
-    config::settings.outboundDir = out;
-    config::settings.logFile = tmp.path + "talmir.log";
-    core::appState.outboundParent = tmp.path;
-    outbound::ownAddress = {2, 450, 100};
-    core::tables.domains = {{"fidonet", "out", "nodelist", "1-6"}};
+    out = tt::useTemporaryOutbound(tmp.path);
     core::mainLoop = core::MainLoopState{};
   }
   void TearDown() override {
-    core::tables = core::Tables{};
-    outbound::ownAddress = {};
-    config::settings = config::Settings{};
+    tt::forgetTemporaryOutbound();
     core::appState.autoMode = false;
-    for (auto& flag : core::appState.outboundChanged) flag = false;
     tt::HeadlessUi::TearDown();
   }
 

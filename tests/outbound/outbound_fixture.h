@@ -16,6 +16,7 @@
 #include "outbound/node_entry.h"
 #include "outbound/outbound_state.h"
 #include "outbound/scanner.h"
+#include "support/outbound_setup.h"
 #include "support/test_support.h"
 
 namespace talmir::outbound_test {
@@ -31,17 +32,10 @@ struct OutboundFixture : ::testing::Test {
   std::vector<std::string> panel;  // '+' and '~' log lines as the overview panel gets them
 
   void SetUp() override {
-    out = tmp.path + "out/";
-    std::filesystem::create_directories(out);
-    config::settings = config::Settings{};
-    config::settings.outboundDir = out;
-    config::settings.logFile = tmp.path + "talmir.log";
-    core::appState.outboundParent = tmp.path;
-    core::appState.verbose = false;
+    out = talmir::testing::useTemporaryOutbound(tmp.path);
     core::appState.batchMode = false;
-    outbound::ownAddress = {2, 450, 100};
+    // An upper-case outbound name: zone directories are found ignoring case.
     core::tables.domains = {{"fidonet", "OUT", "nodelist", "1-6"}, {"othernet", "other", "other", "99"}};
-    core::tables.nodes.clear();
     auto& state = outbound::outboundState;
     state = outbound::OutboundState{};
     state.missingFlagWaits = 3;
@@ -53,10 +47,7 @@ struct OutboundFixture : ::testing::Test {
 
   void TearDown() override {
     core::setOverviewSink(nullptr);
-    core::tables.nodes.clear();
-    core::tables.domains.clear();
-    outbound::ownAddress = {};
-    config::settings = config::Settings{};
+    talmir::testing::forgetTemporaryOutbound();
     outbound::outboundState = outbound::OutboundState{};
   }
 

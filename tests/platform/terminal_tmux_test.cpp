@@ -15,35 +15,17 @@
 #include <vector>
 
 #include "support/test_support.h"
+#include "support/tmux_session.h"
 
 namespace talmir::platform {
 namespace {
 
 using namespace std::chrono_literals;
 
-std::string shellQuote(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
+using testing::runShell;
+using testing::shellQuote;
 
-std::string runCommand(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
-
-bool waitFor(const std::function<bool()>& condition) {
-  for (auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;
-       std::this_thread::sleep_for(30ms))
-    if (condition()) return true;
-  return condition();
-}
+bool waitFor(const std::function<bool()>& condition) { return testing::waitUntil(condition); }
 
 // The pane's modes that the program must give back.
 constexpr const char* MODES = "#{alternate_on} #{mouse_any_flag} #{cursor_flag} #{keypad_cursor_flag}";
@@ -72,7 +54,7 @@ class TerminalInTmux : public ::testing::Test {
   }
 
   std::string tmux(const std::string& args) {
-    return runCommand("env -u TMUX tmux -L " + socket_ + " -f " + dir_ / "tmux.conf" + " " + args + " 2>&1");
+    return runShell("env -u TMUX tmux -L " + socket_ + " -f " + dir_ / "tmux.conf" + " " + args + " 2>&1");
   }
 
   void startDemo(const std::string& environment = "") {

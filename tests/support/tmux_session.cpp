@@ -10,9 +10,7 @@
 
 namespace talmir::testing {
 
-namespace {
-
-std::string runCommand(const std::string& command) {
+std::string runShell(const std::string& command) {
   std::string out;
   if (FILE* pipe = popen(command.c_str(), "r")) {
     char buffer[4096];
@@ -22,8 +20,6 @@ std::string runCommand(const std::string& command) {
   }
   return out;
 }
-
-}  // namespace
 
 std::string shellQuote(const std::string& text) {
   std::string out = "'";
@@ -53,7 +49,7 @@ TmuxSession::TmuxSession(const std::string& workDir, int cols, int rows) : cols_
 TmuxSession::~TmuxSession() { tmux("kill-server"); }
 
 std::string TmuxSession::tmux(const std::string& args) {
-  return runCommand("env -u TMUX tmux -L " + socket_ + " -f " + shellQuote(config_) + " " + args + " 2>&1");
+  return runShell("env -u TMUX tmux -L " + socket_ + " -f " + shellQuote(config_) + " " + args + " 2>&1");
 }
 
 void TmuxSession::start(const std::string& commandLine) {

@@ -8,6 +8,8 @@
 namespace talmir::testing {
 
 std::string shellQuote(const std::string& text);
+// Runs a shell command line; answers what it wrote on standard output.
+std::string runShell(const std::string& command);
 // Waits up to `seconds` for the condition; answers its last value.
 bool waitUntil(const std::function<bool()>& condition, int seconds = 10);
 

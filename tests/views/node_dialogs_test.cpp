@@ -11,6 +11,7 @@
 #include "core/text.h"
 #include "nodelist/lookup.h"
 #include "outbound/address.h"
+#include "support/outbound_setup.h"
 #include "support/test_support.h"
 #include "ui/headless_ui.h"
 #include "views/node_files_dialog.h"
@@ -34,23 +35,10 @@ struct NodeDialogTest : HeadlessUi {
 
   void SetUp() override {
     HeadlessUi::SetUp();
-    out = tmp.path + "out/";
-    std::filesystem::create_directories(out);
-    config::settings = config::Settings{};
-    config::settings.outboundDir = out;
-    config::settings.logFile = tmp.path + "talmir.log";
-    core::appState.outboundParent = tmp.path;
-    core::appState.outboundChanged[core::ORIGIN_INTERACTIVE] = false;
-    outbound::ownAddress = {2, 450, 100};
-    core::tables.domains = {{"fidonet", "out", "nodelist", "1-6"}};
+    out = useTemporaryOutbound(tmp.path);
   }
   void TearDown() override {
-    core::tables.fastSelectRows.clear();
-    core::tables.domains.clear();
-    core::tables.nodes.clear();
-    outbound::ownAddress = {};
-    config::settings = config::Settings{};
-    core::appState.outboundChanged[core::ORIGIN_INTERACTIVE] = false;
+    forgetTemporaryOutbound();
     HeadlessUi::TearDown();
   }
 
