@@ -33,15 +33,6 @@ std::string findBinkd() {
   return "";
 }
 
-bool waitUntil(const std::function<bool()>& done, int seconds) {
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (std::chrono::steady_clock::now() < until) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return done();
-}
-
 // A listening socket on 127.0.0.1 with a port the system chose.
 struct Listener {
   int fd = -1;

@@ -2,6 +2,7 @@
 // helpers and a runner for the built talmir binary.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,9 @@ struct RunResult {
 RunResult runTalmir(const std::vector<std::string>& args, const std::string& cwd,
                     const std::vector<std::pair<std::string, std::string>>& env = {},
                     int timeoutSeconds = 60);
+
+// Waits up to `seconds` for the condition; answers its last value.
+bool waitUntil(const std::function<bool()>& condition, int seconds = 10);
 
 // A log line without its time stamp: "- 05 Mar 14:03:22 TALMIR  End" -> "- End".
 std::string stripLogTime(const std::string& line);

@@ -2,9 +2,7 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "support/test_support.h"
 
@@ -25,16 +23,6 @@ std::string shellQuote(const std::string& text) {
   std::string out = "'";
   for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return out + "'";
-}
-
-bool waitUntil(const std::function<bool()>& condition, int seconds) {
-  using namespace std::chrono_literals;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(50ms);
-  }
-  return condition();
 }
 
 TmuxSession::TmuxSession(const std::string& workDir, int cols, int rows) : cols_(cols), rows_(rows) {

@@ -2,16 +2,15 @@
 // command in a pane of a fixed size, type keys, read the screen back.
 #pragma once
 
-#include <functional>
 #include <string>
+
+#include "support/test_support.h"
 
 namespace talmir::testing {
 
 std::string shellQuote(const std::string& text);
 // Runs a shell command line; answers what it wrote on standard output.
 std::string runShell(const std::string& command);
-// Waits up to `seconds` for the condition; answers its last value.
-bool waitUntil(const std::function<bool()>& condition, int seconds = 10);
 
 class TmuxSession {
  public:
