@@ -183,13 +183,10 @@ void periodicWork() {
     if (ui::isOpen(mainLoop.blankWindow)) {
       showBlankClock();
     } else {
-      auto& w = mainLoop.blankWindow;
-      w = ui::Window{};
-      w.right = ui::screen.cols;  // as the start window: the whole screen
-      w.bottom = ui::screen.rows;
-      w.fillAttr = w.frameAttr = 0x00;
-      w.frameStyle = ui::BOX_NONE;
-      ui::openWindow(w);
+      // The whole screen, as the start window.
+      mainLoop.blankWindow = ui::Window{.right = ui::screen.cols, .bottom = ui::screen.rows, .fillAttr = 0,
+                                        .frameAttr = 0, .frameStyle = ui::BOX_NONE};
+      ui::openWindow(mainLoop.blankWindow);
     }
   }
   outbound::RescanFlagStatus status;

@@ -204,14 +204,8 @@ void shrinkListWindow() {
 }
 
 void pollDialog() {
-  ui::Window w;
-  w.left = 5;
-  w.top = 5;
-  w.right = 70;
-  w.bottom = 12;
-  w.fillAttr = 0x30;
-  w.frameAttr = 0x31;
-  w.frameStyle = ui::BOX_SINGLE;
+  ui::Window w{.left = 5, .top = 5, .right = 70, .bottom = 12, .fillAttr = 0x30, .frameAttr = 0x31,
+               .frameStyle = ui::BOX_SINGLE};
   ui::openWindow(w);
   ui::writeTitle(w, "POLL:", false);
   ui::writeInWindow(w, 2, 2, "Poll Node:", 0);
