@@ -108,8 +108,10 @@ int changeFlavour(NodeEntry& entry, char letter, DirectoryCache* cache) {
   std::pair<std::string, std::string> moves[] = {
       {transientFlow, dir + location.baseName + "." + flowExtension(l)},
       {transientPacket, dir + location.baseName + "." + packetExtension(l)}};
-  for (const auto& [from, to] : moves) {
-    if (!entryExists(c, dir, namePart(from))) continue;
+  for (const auto& [transient, to] : moves) {
+    if (!entryExists(c, dir, namePart(transient))) continue;
+    // The joins went into a transient name left in another case, if there was one.
+    std::string from = dir + realEntryName(c, dir, namePart(transient));
     // A transient name is sent by nobody: say so when it cannot be given its real name.
     if (moveOrMergeFile(from, to, c) < 0)
       core::writeLog("+ERROR: " + from + " could not be renamed to " + to);

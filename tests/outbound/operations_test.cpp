@@ -190,3 +190,21 @@ TEST_F(OutboundFixture, ABusyNodeIsNeverChanged) {
 }
 
 }  // namespace talmir::outbound_test
+
+namespace talmir::outbound_test {
+
+TEST_F(OutboundFixture, ChangeTakesOverATransientNameLeftInAnotherCase) {
+  // A change broken off earlier (by a program writing upper case) left its transient names.
+  put("out/01C20010.!LO", "/f/left\r\n");
+  put("out/01C20010.!UT", packet('L', "left"));
+  put("out/01c20010.clo", "/f/a\r\n");
+  put("out/01c20010.cut", packet('C', "m"));
+  NodeEntry* entry = scanned("2:450/16");
+  ASSERT_NE(entry, nullptr);
+  ASSERT_EQ(changeFlavour(*entry, 'h'), core::RC_OK);
+  EXPECT_EQ(names(), (std::vector<std::string>{"01c20010.hlo", "01c20010.hut"}));
+  EXPECT_EQ(text("out/01c20010.hlo"), "/f/left\r\n/f/a\r\n");
+  EXPECT_EQ(text("out/01c20010.hut"), std::string(58, 'L') + "leftm" + std::string(2, '\0'));
+}
+
+}  // namespace talmir::outbound_test
