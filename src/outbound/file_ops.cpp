@@ -102,13 +102,21 @@ bool appendFlowLines(const std::string& source, const std::string& target) {
   std::string sourceText, targetText;
   if (!platform::readWholeFile(source, sourceText) || !platform::readWholeFile(target, targetText))
     return false;
-  std::unordered_set<std::string> keys;
-  forEachLine(targetText, [&](std::string_view content, std::string_view) { keys.insert(lineKey(content)); });
+  // A line marked "~" was sent already: it holds its path only against other sent lines,
+  // so that the same file attached anew is still sent.
+  std::unordered_set<std::string> keys, sentKeys;
+  auto keysFor = [&](std::string_view content) -> auto& {
+    return !content.empty() && content[0] == '~' ? sentKeys : keys;
+  };
+  forEachLine(targetText, [&](std::string_view content, std::string_view) {
+    keysFor(content).insert(lineKey(content));
+  });
   std::string added;
   if (!targetText.empty() && targetText.back() != '\n') added = "\r\n";
   bool any = false;
   forEachLine(sourceText, [&](std::string_view content, std::string_view line) {
-    if (content.empty() || !keys.insert(lineKey(content)).second) return;
+    if (content.empty() || keys.count(lineKey(content)) != 0) return;
+    if (!keysFor(content).insert(lineKey(content)).second) return;
     added += line;
     if (line.size() == content.size()) added += "\r\n";
     any = true;

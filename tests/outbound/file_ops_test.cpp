@@ -131,3 +131,15 @@ TEST_F(OutboundFixture, MoveFileToAnotherAddress) {
 }
 
 }  // namespace talmir::outbound_test
+
+namespace talmir::outbound_test {
+
+TEST_F(OutboundFixture, ALineTheMailerSentAlreadyDoesNotSwallowANewAttachOfThatFile) {
+  // An interrupted session left "~" on what it sent; the same path attached again must still go.
+  put("a.flo", "^/files/a.zip\r\n~/files/b.zip\r\n");
+  put("b.flo", "~/files/a.zip\r\n~/files/b.zip\r\n");
+  ASSERT_TRUE(appendFlowLines(tmp.path + "a.flo", tmp.path + "b.flo"));
+  EXPECT_EQ(text("b.flo"), "~/files/a.zip\r\n~/files/b.zip\r\n^/files/a.zip\r\n");
+}
+
+}  // namespace talmir::outbound_test
