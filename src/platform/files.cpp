@@ -197,8 +197,14 @@ bool appendToFile(const std::string& path, const std::string& data) {
   do {
     n = ::write(fd, data.data(), data.size());
   } while (n < 0 && errno == EINTR);
+  bool whole = n == static_cast<ssize_t>(data.size());
+  // A piece of a line (full disk) would be read as a line of its own: take it back.
+  if (!whole && n > 0) {
+    off_t end = ::lseek(fd, 0, SEEK_CUR);
+    if (end >= n) (void)::ftruncate(fd, end - n);
+  }
   ::close(fd);
-  return n == static_cast<ssize_t>(data.size());
+  return whole;
 }
 
 bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
