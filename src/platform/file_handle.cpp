@@ -13,7 +13,8 @@ FileHandle::~FileHandle() { closeFile(*this); }
 
 bool openFile(FileHandle& file, const std::string& path, OpenMode mode) {
   closeFile(file);
-  int flags = O_CLOEXEC;
+  // O_NONBLOCK: a pipe under an outbound name must not hold the open for ever.
+  int flags = O_CLOEXEC | O_NONBLOCK;
   switch (mode) {
     case OpenMode::READ:
       flags |= O_RDONLY;
@@ -95,7 +96,11 @@ bool createExclusiveFile(const std::string& path, const std::string& content) {
   if (fd < 0) return false;
   FileHandle file;
   file.fd = fd;
-  return writeAt(file, 0, content.data(), content.size());
+  if (writeAt(file, 0, content.data(), content.size())) return true;
+  // A flag without its content would be nobody's and never go.
+  closeFile(file);
+  ::unlink(path.c_str());
+  return false;
 }
 
 bool canOpenForReading(const std::string& path) {

@@ -151,7 +151,7 @@ std::optional<FileInfo> fileInfo(const std::string& path) {
 }
 
 bool readWholeFile(const std::string& path, std::string& out) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // never waits on a pipe
   if (fd < 0) return false;
   out.clear();
   char buffer[65536];
@@ -190,7 +190,7 @@ bool writeWholeFile(const std::string& path, const std::string& data) {
 }
 
 bool appendToFile(const std::string& path, const std::string& data) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
   if (fd < 0) return false;
   // One write call: O_APPEND makes it land whole at the end.
   ssize_t n;

@@ -130,10 +130,6 @@ TEST_F(OutboundFixture, MoveFileToAnotherAddress) {
   EXPECT_EQ(names("out/01c20010.pnt/"), std::vector<std::string>{"00000001.cut"});
 }
 
-}  // namespace talmir::outbound_test
-
-namespace talmir::outbound_test {
-
 TEST_F(OutboundFixture, ALineTheMailerSentAlreadyDoesNotSwallowANewAttachOfThatFile) {
   // An interrupted session left "~" on what it sent; the same path attached again must still go.
   put("a.flo", "^/files/a.zip\r\n~/files/b.zip\r\n");

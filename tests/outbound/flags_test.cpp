@@ -1,7 +1,12 @@
 #include "outbound/flags.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <thread>
 
+#include "outbound/polls.h"
 #include "outbound_fixture.h"
 #include "platform/file_handle.h"
 
@@ -55,6 +60,36 @@ TEST_F(OutboundFixture, DialCountersAreReset) {
   NodeEntry copy = *entry;
   core::tables.nodes.clear();
   EXPECT_EQ(resetDialCounters(copy, 'a'), 1);
+}
+
+TEST_F(OutboundFixture, ABusyFlagThatCannotBeWrittenIsNotLeftBehind) {
+  {
+    FileSizeLimit full(0);
+    EXPECT_FALSE(setBusy(NODE_16, true));
+  }
+  // An empty flag nobody owns would stop every call and change of the node for good.
+  EXPECT_FALSE(exists("out/01c20010.bsy"));
+  EXPECT_TRUE(setBusy(NODE_16, true));
+  EXPECT_TRUE(clearBusy(NODE_16));
+}
+
+TEST_F(OutboundFixture, NoOpenWaitsOnAPipeInTheOutbound) {
+  put("out/01c20010.clo", "");
+  ASSERT_EQ(::mkfifo((out + "01c20010.$$0").c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo((out + "01c20011.bsy").c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo((out + "01c20012.hlo").c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo((out + "01c20013.req").c_str(), 0644), 0);
+  core::appState.verbose = true;  // the scan reads flow files
+  EXPECT_EXIT(
+      {
+        ::alarm(5);  // a blocked open ends the child by this signal
+        scanOutbound();
+        bool busy = isBusy(FtnAddress{2, 450, 17, 0, FORM_3D});
+        int appended = appendNodeLine({2, 450, 19, 0, FORM_3D}, "FILES", "req", false);
+        std::_Exit(core::tables.nodes.size() == 3 && busy && appended == APPEND_CANNOT_OPEN ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  core::appState.verbose = false;
 }
 
 struct RescanFlagFixture : OutboundFixture {

@@ -189,10 +189,6 @@ TEST_F(OutboundFixture, ABusyNodeIsNeverChanged) {
   }
 }
 
-}  // namespace talmir::outbound_test
-
-namespace talmir::outbound_test {
-
 TEST_F(OutboundFixture, ChangeTakesOverATransientNameLeftInAnotherCase) {
   // A change broken off earlier (by a program writing upper case) left its transient names.
   put("out/01C20010.!LO", "/f/left\r\n");

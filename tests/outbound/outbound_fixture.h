@@ -3,6 +3,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <string>
@@ -77,5 +79,25 @@ struct OutboundFixture : ::testing::Test {
 inline std::string packet(char tag, const std::string& body) {
   return std::string(58, tag) + body + std::string(2, '\0');
 }
+
+// Holds the process's file size limit at `bytes` (a full disk in small), with
+// the signal that would end the process ignored.
+struct FileSizeLimit {
+  rlimit old{};
+  struct sigaction oldAction{};
+  explicit FileSizeLimit(rlim_t bytes) {
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &oldAction);
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit limit = old;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old);
+    sigaction(SIGXFSZ, &oldAction, nullptr);
+  }
+};
 
 }  // namespace talmir::outbound_test

@@ -1,8 +1,5 @@
 #include "outbound/polls.h"
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include "outbound_fixture.h"
 
 namespace talmir::outbound_test {
@@ -49,30 +46,6 @@ TEST_F(OutboundFixture, LinesAreAppendedWithCrLf) {
   EXPECT_EQ(requestFiles(NODE_16, {"NODELIST", "FILES !secret"}), 2);
   EXPECT_EQ(text("out/01C20010.REQ"), "OLD\r\nNODELIST\r\nFILES !secret\r\n");
 }
-
-}  // namespace talmir::outbound_test
-
-namespace talmir::outbound_test {
-
-// Holds the process's file size limit at `bytes` (a full disk in small), with
-// the signal that would end the process ignored.
-struct FileSizeLimit {
-  rlimit old{};
-  struct sigaction oldAction{};
-  explicit FileSizeLimit(rlim_t bytes) {
-    struct sigaction ignore{};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &oldAction);
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit limit = old;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old);
-    sigaction(SIGXFSZ, &oldAction, nullptr);
-  }
-};
 
 TEST_F(OutboundFixture, ALineThatDoesNotFitLeavesNoPieceBehind) {
   put("files/a.zip", "a");
