@@ -41,11 +41,11 @@ platform::ChildTerminal terminalFor(const ExternalProgram& program) {
 }
 
 platform::ChildSpec childSpecFor(const ExternalProgram& program) {
-  platform::ChildSpec spec;
-  spec.argv = program.shell ? platform::interactiveShell(splitCommandWords(program.commandText))
+  platform::ChildSpec child;
+  child.argv = program.shell ? platform::interactiveShell(splitCommandWords(program.commandText))
                             : platform::shellCommand(program.commandText, program.title);
-  spec.terminal = terminalFor(program);
-  return spec;
+  child.terminal = terminalFor(program);
+  return child;
 }
 
 // The child may have changed the outbound and said so through the rescan flag.
@@ -93,16 +93,16 @@ ExternalProgram parseExternalProgram(std::string_view line) {
 void runExternalProgram(const ExternalProgram& program, core::CommandOrigin origin) {
   (void)origin;  // a child program gets no origin of its own; its effects show through the rescan flag
   executorState.lastChildResult = 0;
-  platform::ChildSpec spec = childSpecFor(program);
+  platform::ChildSpec child = childSpecFor(program);
   if (!program.wait) {
-    platform::startDetached(spec);
+    platform::startDetached(child);
     return;
   }
   bool started = false;
-  executorState.lastChildResult = platform::runAndWait(spec, &started);
+  executorState.lastChildResult = platform::runAndWait(child, &started);
   if (!started) {
     char text[160];
-    std::snprintf(text, sizeof text, "-Spawn: could not start %.100s", spec.argv[0].c_str());
+    std::snprintf(text, sizeof text, "-Spawn: could not start %.100s", child.argv[0].c_str());
     core::writeLog(text);
   }
   rescanAfterChild();

@@ -51,10 +51,10 @@ struct SpawnSetup {
 };
 
 // Starts the child; -1 when it could not be started.
-pid_t spawnChild(const ChildSpec& spec, ChildTerminal terminal, bool ownSession) {
-  if (spec.argv.empty() || spec.argv[0].empty()) return -1;
+pid_t spawnChild(const ChildSpec& child, ChildTerminal terminal, bool ownSession) {
+  if (child.argv.empty() || child.argv[0].empty()) return -1;
   std::vector<char*> argv;
-  for (const auto& a : spec.argv) argv.push_back(const_cast<char*>(a.c_str()));
+  for (const auto& a : child.argv) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   SpawnSetup setup(terminal, ownSession);
   pid_t pid = -1;
@@ -89,8 +89,8 @@ std::vector<std::string> interactiveShell(const std::vector<std::string>& argume
   return argv;
 }
 
-int runAndWait(const ChildSpec& spec, bool* started) {
-  bool handOver = spec.terminal == ChildTerminal::HANDOVER;
+int runAndWait(const ChildSpec& child, bool* started) {
+  bool handOver = child.terminal == ChildTerminal::HANDOVER;
   if (handOver) suspendConsole();
   // As system() does: while the child runs, the terminal's interrupt and quit
   // are the child's business.
@@ -99,7 +99,7 @@ int runAndWait(const ChildSpec& spec, bool* started) {
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGINT, &ignore, &oldInt);
   sigaction(SIGQUIT, &ignore, &oldQuit);
-  pid_t pid = spawnChild(spec, spec.terminal, false);
+  pid_t pid = spawnChild(child, child.terminal, false);
   int result = pid < 0 ? CHILD_NOT_STARTED : waitForChild(pid);
   if (started) *started = pid >= 0;
   sigaction(SIGINT, &oldInt, nullptr);
@@ -108,11 +108,11 @@ int runAndWait(const ChildSpec& spec, bool* started) {
   return result;
 }
 
-bool startDetached(const ChildSpec& spec) {
+bool startDetached(const ChildSpec& child) {
   // A detached child cannot share the screen that goes on being drawn.
   ChildTerminal terminal =
-      spec.terminal == ChildTerminal::HANDOVER ? ChildTerminal::NONE : spec.terminal;
-  pid_t pid = spawnChild(spec, terminal, true);
+      child.terminal == ChildTerminal::HANDOVER ? ChildTerminal::NONE : child.terminal;
+  pid_t pid = spawnChild(child, terminal, true);
   if (pid < 0) return false;
   // One small thread per running child collects its status when it ends.
   std::thread([pid] { waitForChild(pid); }).detach();

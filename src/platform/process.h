@@ -32,10 +32,10 @@ std::vector<std::string> interactiveShell(const std::vector<std::string>& argume
 // signal that killed it, or CHILD_NOT_STARTED without waiting when it could
 // not be started (then `started`, when given, is set false). Interrupt and
 // quit from the terminal reach the child only, as with system().
-int runAndWait(const ChildSpec& spec, bool* started = nullptr);
+int runAndWait(const ChildSpec& child, bool* started = nullptr);
 
 // Starts the child in a session of its own and returns at once; the child is
 // reaped when it ends. False when it could not be started.
-bool startDetached(const ChildSpec& spec);
+bool startDetached(const ChildSpec& child);
 
 }  // namespace talmir::platform

@@ -53,10 +53,10 @@ TEST(ProcessTest, WaitedChildAnswersItsExitStatus) {
 
 TEST(ProcessTest, ProgramThatCannotStartAnswers127AtOnce) {
   bool started = true;
-  ChildSpec spec{{"/nonexistent/program"}, ChildTerminal::NONE};
-  EXPECT_EQ(runAndWait(spec, &started), CHILD_NOT_STARTED);
+  ChildSpec child{{"/nonexistent/program"}, ChildTerminal::NONE};
+  EXPECT_EQ(runAndWait(child, &started), CHILD_NOT_STARTED);
   EXPECT_FALSE(started);
-  EXPECT_FALSE(startDetached(spec));
+  EXPECT_FALSE(startDetached(child));
   EXPECT_EQ(runAndWait(ChildSpec{{}, ChildTerminal::NONE}), CHILD_NOT_STARTED);
 }
 
