@@ -63,6 +63,22 @@ bool setBusy(const FtnAddress& address, bool on) {
 
 bool clearBusy(const FtnAddress& address) { return setBusy(address, false); }
 
+BusyHold::~BusyHold() {
+  if (!path.empty()) platform::removeFile(path);
+}
+
+bool holdBusy(const OutboundLocation& location, DirectoryCache* cache, BusyHold& hold) {
+  if (!location.ok() || !platform::isDirectory(location.dir)) return true;
+  if (busyFlagPresent(location, cache)) return false;
+  std::string path = location.dir + location.baseName + ".bsy";
+  if (platform::createExclusiveFile(path, processIdText())) {
+    hold.path = path;
+    return true;
+  }
+  // Someone was faster; any other failure leaves the change unguarded, as before.
+  return !platform::pathExists(path);
+}
+
 int resetDialCounters(const NodeEntry& entry, char which) {
   if (core::tables.nodes.empty()) return 1;
   OutboundLocation location = entryDirFor(entry);

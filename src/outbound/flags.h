@@ -11,6 +11,7 @@
 namespace talmir::outbound {
 
 struct DirectoryCache;
+struct OutboundLocation;
 
 // True when the address's ".bsy" or ".csy" (any case) exists and can be
 // opened. For a point this is the point's own flag in its point directory.
@@ -23,6 +24,23 @@ bool isBusy(const NodeEntry& entry, DirectoryCache* cache = nullptr);
 // The point part is dropped: a point's dialog marks its boss node.
 bool setBusy(const FtnAddress& address, bool on);
 bool clearBusy(const FtnAddress& address);
+
+// This process's own busy flag on a node for the time of one change of its
+// files, as every program that changes a node's files must hold one: the
+// mailer then starts no session on the node meanwhile. Removed at the end.
+struct BusyHold {
+  std::string path;  // our flag; empty when none is held
+  BusyHold() = default;
+  BusyHold(const BusyHold&) = delete;
+  BusyHold& operator=(const BusyHold&) = delete;
+  ~BusyHold();
+};
+
+// Takes the flag of the location's own directory and base name (a point's
+// flag lies in its point directory). False when the node is busy: a flag is
+// there, or another program created one first. A directory that does not
+// exist holds no files, so nothing is taken there.
+bool holdBusy(const OutboundLocation& location, DirectoryCache* cache, BusyHold& hold);
 
 // which: 'n' no-connect ($$0), 'f' failed-connect ($$2), 'a' all ($$0-$$9).
 // 1 when the node list is empty; 0 for 'a'; for 'n' and 'f' 0 when a file

@@ -34,7 +34,8 @@ int renameNodeFiles(NodeEntry& entry, bool freeze, DirectoryCache* cache, bool& 
 int freezeOrUnfreeze(NodeEntry& entry, bool freeze, DirectoryCache* cache) {
   DirectoryCache local;
   DirectoryCache* c = cache ? cache : &local;
-  if (isBusy(entry, c)) return core::RC_NODE_BUSY;
+  BusyHold hold;
+  if (!holdBusy(entryDirFor(entry, c), c, hold)) return core::RC_NODE_BUSY;
   bool hadFiles = false;
   int renamed = renameNodeFiles(entry, freeze, c, hadFiles);
   if (!hadFiles) return 1;
@@ -57,9 +58,11 @@ int readdressNode(NodeEntry& entry, const FtnAddress& target, size_t index, Dire
   DirectoryCache* c = cache ? cache : &local;
   FtnAddress source = addressOf(entry);
   if (!isValidAddress(target)) return core::RC_BAD_ADDRESS;
-  if (isBusy(entry, c) || isBusy(target, c)) return core::RC_NODE_BUSY;
-  if (target.zone != source.zone) return core::RC_ZONE_MUST_MATCH;
+  BusyHold sourceHold, targetHold;
+  if (!holdBusy(entryDirFor(entry, c), c, sourceHold)) return core::RC_NODE_BUSY;
   if (target == source) return core::RC_IDENTICAL_ADDRESSES;
+  if (!holdBusy(outboundDirFor(target, c), c, targetHold)) return core::RC_NODE_BUSY;
+  if (target.zone != source.zone) return core::RC_ZONE_MUST_MATCH;
   int existing = findNodeEntry(target);
   std::vector<std::string> files = listNodeFiles(entry, c);
   if (files.empty()) return core::RC_INVALID_COMMAND;

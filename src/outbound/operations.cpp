@@ -58,7 +58,8 @@ int killNodeMail(size_t index, int kind, DirectoryCache* cache) {
   DirectoryCache local;
   DirectoryCache* c = cache ? cache : &local;
   NodeEntry& entry = tables.nodes[index];
-  if (isBusy(entry, c)) return core::RC_NODE_BUSY;
+  BusyHold hold;
+  if (!holdBusy(entryDirFor(entry, c), c, hold)) return core::RC_NODE_BUSY;
   std::vector<std::string> files = listNodeFiles(entry, c);
   if (files.empty()) return core::RC_NOTHING_FOUND;
   std::string dir = entryDirFor(entry, c).dir;
@@ -86,9 +87,10 @@ int changeFlavour(NodeEntry& entry, char letter, DirectoryCache* cache) {
   DirectoryCache local;
   DirectoryCache* c = cache ? cache : &local;
   char l = upper(letter);
-  if (isBusy(entry, c)) return core::RC_NODE_BUSY;
   if (l == 'X') return freezeNode(entry, c) == core::RC_NODE_BUSY ? core::RC_NODE_BUSY : core::RC_OK;
   if (l == 'Z') return unfreezeNode(entry, c) == core::RC_NODE_BUSY ? core::RC_NODE_BUSY : core::RC_OK;
+  BusyHold hold;
+  if (!holdBusy(entryDirFor(entry, c), c, hold)) return core::RC_NODE_BUSY;
   if (!isFlavourLetter(l)) return core::RC_BAD_PARAMETER;
   std::vector<std::string> files = listNodeFiles(entry, c);
   if (files.empty()) return core::RC_NOTHING_FOUND;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "outbound/layout.h"
 #include "outbound/polls.h"
 #include "outbound_fixture.h"
 #include "platform/file_handle.h"
@@ -44,6 +45,25 @@ TEST_F(OutboundFixture, BusyFlagsOfNodesAndPoints) {
   put("out/01C20010.csy", "1\n");  // the calling side's flag, mixed case
   EXPECT_TRUE(isBusy(NODE_16));
   EXPECT_FALSE(setBusy(NODE_16, true));
+}
+
+TEST_F(OutboundFixture, AHoldTakesTheNodesOwnFlagForItsLifetime) {
+  OutboundLocation node = outboundDirFor(NODE_16);
+  {
+    BusyHold hold;
+    ASSERT_TRUE(holdBusy(node, nullptr, hold));
+    EXPECT_EQ(text("out/01c20010.bsy"), std::to_string(platform::currentProcessId()) + "\n");
+    EXPECT_TRUE(isBusy(NODE_16));
+    BusyHold second;
+    EXPECT_FALSE(holdBusy(node, nullptr, second));  // the mailer would be refused the same way
+  }
+  EXPECT_FALSE(exists("out/01c20010.bsy"));
+
+  // A point directory that does not exist holds no files: nothing to take.
+  BusyHold pointHold;
+  EXPECT_TRUE(holdBusy(outboundDirFor(POINT_16_1), nullptr, pointHold));
+  EXPECT_TRUE(pointHold.path.empty());
+  EXPECT_FALSE(exists("out/01c20010.pnt"));
 }
 
 TEST_F(OutboundFixture, DialCountersAreReset) {

@@ -189,6 +189,19 @@ TEST_F(OutboundFixture, ABusyNodeIsNeverChanged) {
   }
 }
 
+TEST_F(OutboundFixture, OperationsLeaveNoFlagOfTheirOwnBehind) {
+  put("out/01c20010.clo", "/f/a\r\n");
+  put("out/01c20010.out", packet('O', "m"));
+  NodeEntry* entry = scanned("2:450/16");
+  ASSERT_NE(entry, nullptr);
+  ASSERT_EQ(changeFlavour(*entry, 'h'), core::RC_OK);
+  ASSERT_EQ(freezeNode(*entry), core::RC_OK);
+  ASSERT_EQ(unfreezeNode(*entry), core::RC_OK);
+  ASSERT_EQ(readdressNode(*entry, {2, 450, 17, 0, FORM_3D}, 0), core::RC_OK);
+  for (const auto& name : names()) EXPECT_EQ(name.find(".bsy"), std::string::npos) << name;
+  EXPECT_EQ(names(), (std::vector<std::string>{"01c20011.hlo", "01c20011.hut"}));
+}
+
 TEST_F(OutboundFixture, ChangeTakesOverATransientNameLeftInAnotherCase) {
   // A change broken off earlier (by a program writing upper case) left its transient names.
   put("out/01C20010.!LO", "/f/left\r\n");
