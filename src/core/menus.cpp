@@ -51,13 +51,18 @@ void redrawAfterChange() {
   redrawNodeList();
 }
 
-// Kill on the marked nodes, or the current one.
+// Kill on the marked nodes, or the current one. Only a kill of all mail
+// takes a node out of the list, so only it may walk the marks.
 void killMail(int kind, const std::string& question, int width) {
+  const bool onMarked = kind == outbound::KILL_ALL;
   if (noNodes() || !ask("WARNING", question, width)) {
-    clearAllMarks();
+    if (onMarked && mainLoop.markedCount) {
+      clearAllMarks();
+      redrawAfterChange();
+    }
     return;
   }
-  if (mainLoop.markedCount) {
+  if (onMarked && mainLoop.markedCount) {
     for (size_t i = 0; i < tables.nodes.size(); ++i) {
       if (!tables.nodes[i].marked) continue;
       if (outbound::killNodeMail(i, kind) == RC_OK) {

@@ -259,3 +259,45 @@ TEST_F(MainLoopTest, EscAsksBeforeTerminating) {
   tt::finish(yes, {Enter});
   EXPECT_TRUE(core::mainLoop.terminate);
 }
+
+// Kill Requests and Kill Mail leave the node in the list: they act on the
+// current node only, as their questions say, and never walk the marks again.
+TEST_F(MainLoopTest, PartialKillsActOnTheCurrentNodeOnly) {
+  for (const char* base : {"01c20001", "01c20002"}) {
+    tt::writeFile(out + base + ".out", packet());
+    tt::writeFile(out + base + ".req", "file.zip\n");
+  }
+  showScreen();
+  core::handleKey(0x20);
+  core::handleKey(0x50);
+  core::handleKey(0x20);  // both marked, the cursor on the second
+  auto requests = startKey(0x0D);
+  tt::press({charKey('q')});
+  EXPECT_TRUE(screenHas("Kill all filerequests to this node ?"));
+  tt::finish(requests, {Enter});
+  EXPECT_TRUE(tt::fileExists(out + "01c20001.req"));
+  EXPECT_FALSE(tt::fileExists(out + "01c20002.req"));
+  EXPECT_TRUE(tt::fileExists(out + "01c20002.out"));
+
+  auto mail = startKey(0x0D);
+  tt::press({charKey('m')});
+  EXPECT_TRUE(screenHas("Kill only mail for this node ?"));
+  tt::finish(mail, {Enter});
+  EXPECT_TRUE(tt::fileExists(out + "01c20001.out"));
+  EXPECT_FALSE(tt::fileExists(out + "01c20002.out"));
+  EXPECT_EQ(core::mainLoop.markedCount, 2);  // the marks wait for an action that uses them
+}
+
+// Marks cleared by a No to Kill ALL leave no mark glyph on the screen.
+TEST_F(MainLoopTest, KillAnsweredNoClearsTheShownMarks) {
+  tt::writeFile(out + "01c20001.out", packet());
+  showScreen();
+  core::handleKey(0x20);
+  EXPECT_EQ(tt::bytesAt(8, 1, 1), "\x04");
+  auto running = startKey(0x0D);
+  tt::press({charKey('a')});
+  tt::finish(running, {Esc});
+  EXPECT_EQ(core::mainLoop.markedCount, 0);
+  EXPECT_EQ(tt::bytesAt(8, 1, 1), " ");
+  EXPECT_TRUE(tt::fileExists(out + "01c20001.out"));
+}
