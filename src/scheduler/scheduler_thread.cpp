@@ -116,13 +116,15 @@ void schedulerTick(TickState& own, const SchedulerOptions& options) {
   // One reading serves the clock and the evaluation, so both agree on the minute.
   int64_t now = options.clock.nowSeconds();
   platform::LocalDateTime nowLocal = options.clock.localTime(now);
-  storeDateTime(nowLocal);
   if (scheduleCount() > 0 && own.lastMinute != minuteOf(now)) {
     own.lastMinute = minuteOf(now);
     if (options.showTime && options.drawClock)
       options.drawClock(options.clockPlace, formatClockText(nowLocal));
     evaluateSchedules(now, nowLocal, options);
   }
+  // Published only now: the main loop looks at the run queue once per new
+  // minute and must find that minute's firings there already.
+  storeDateTime(nowLocal);
   advanceTimers(own, options);
   if (options.wakeUp) platform::postEventSem(*options.wakeUp);
 }

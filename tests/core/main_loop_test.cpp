@@ -301,3 +301,36 @@ TEST_F(MainLoopTest, KillAnsweredNoClearsTheShownMarks) {
   EXPECT_EQ(tt::bytesAt(8, 1, 1), " ");
   EXPECT_TRUE(tt::fileExists(out + "01c20001.out"));
 }
+
+// A key may wake the loop while the scheduler thread is in the middle of a
+// tick: the loop must not see the new minute before that minute's firings are
+// queued, or it looks at an empty queue and then waits a whole minute.
+TEST_F(MainLoopTest, LoopNeverSeesANewMinuteBeforeItsFirings) {
+  showScreen();
+  const int64_t now = 1700000040;  // a minute's start
+  {
+    std::lock_guard lock(scheduler::schedulerState.dateTimeMutex);
+    scheduler::schedulerState.dateTime = platform::localDateTimeFromEpoch(now - 60);
+  }
+  core::periodicWork();  // the loop has seen the minute before
+  scheduler::Schedule schedule;
+  schedule.name = "Delayed";
+  schedule.condition = "* * * * * *";
+  schedule.delayMinutes = 1;  // makes the tick break the time down during the evaluation
+  schedule.commands = {"POLL 2:450/8 C"};
+  scheduler::addSchedule(schedule);
+  scheduler::SchedulerOptions options;
+  options.clock.nowSeconds = [now] { return now; };
+  options.clock.localTime = [now](int64_t seconds) {
+    if (seconds != now) core::periodicWork();  // a key's wake-up at that moment
+    return platform::localDateTimeFromEpoch(seconds);
+  };
+  scheduler::TickState own;
+  scheduler::schedulerTick(own, options);
+  core::periodicWork();  // the tick's own wake-up
+  EXPECT_TRUE(tt::fileExists(out + "01c20008.clo"));
+  scheduler::purgeScheduleQueues();
+  scheduler::clearSchedules();
+  std::lock_guard lock(scheduler::schedulerState.dateTimeMutex);
+  scheduler::schedulerState.dateTime.reset();
+}
