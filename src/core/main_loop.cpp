@@ -217,7 +217,10 @@ void runMainLoop() {
     uint32_t code = handover.pendingKey.exchange(0);
     if (code != 0) handleKey(code);
     periodicWork();
-    platform::postEventSem(handover.keyDone);
+    // Only a wake-up that took a key releases the input thread: a tick's
+    // wake-up would otherwise free it for a key handed over meanwhile, and it
+    // would read the keyboard while that key's menus do.
+    if (code != 0) platform::postEventSem(handover.keyDone);
   }
   shutdownSteps.stopInputThread = nullptr;
   ui::stopInputThread(input);
