@@ -72,8 +72,7 @@ void finishKey() {
     appState.outboundChanged[ORIGIN_INTERACTIVE] = false;
   } else if (commands::executorState.outboundRedrawDue) {
     commands::executorState.outboundRedrawDue = false;
-    keepCursorInList(mainLoop.cursor, nodeCount(), listPage());
-    redrawNodeList();
+    refreshAfterScan();
   }
   appState.keyInProgress = false;
   ui::showStatus(views::MAIN_STATUS_TEXT);
@@ -120,8 +119,7 @@ void runSchedules() {
       commands::executorState.outboundRedrawDue = false;
     } else if (commands::executorState.outboundRedrawDue) {
       commands::executorState.outboundRedrawDue = false;
-      keepCursorInList(mainLoop.cursor, nodeCount(), listPage());
-      redrawNodeList();
+      refreshAfterScan();
     }
   };
   scheduler::runDueSchedules(

@@ -334,3 +334,25 @@ TEST_F(MainLoopTest, LoopNeverSeesANewMinuteBeforeItsFirings) {
   std::lock_guard lock(scheduler::schedulerState.dateTimeMutex);
   scheduler::schedulerState.dateTime.reset();
 }
+
+// A waited program that changed the outbound rebuilds the list, whose entries
+// carry no marks: the marked count must say so too.
+TEST_F(MainLoopTest, ListRebuiltAfterAWaitedProgramHasNoMarks) {
+  config::settings.rescanFlagFile = tmp.path + "rescan.flg";
+  tt::writeFile(config::settings.rescanFlagFile, "");
+  tt::writeFile(out + "01c20001.out", packet());
+  tt::writeFile(out + "01c20002.out", packet());
+  showScreen();
+  core::handleKey(0x20);
+  core::handleKey(0x50);
+  core::handleKey(0x20);
+  ASSERT_EQ(core::mainLoop.markedCount, 2);
+  auto running = startKey(0x44);
+  tt::press({charKey('u')});
+  tt::typeText("Spawn rm " + out + "01c20001.out");
+  tt::finish(running, {Enter, Enter});
+  ASSERT_FALSE(tt::fileExists(out + "01c20001.out"));
+  ASSERT_EQ(core::tables.nodes.size(), 1u);
+  EXPECT_EQ(core::mainLoop.markedCount, 0);
+  EXPECT_EQ(headless::screenText(24, 32, 3), "000");
+}
