@@ -1,5 +1,6 @@
 #include "core/main_loop.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <thread>
 
@@ -78,6 +79,14 @@ void finishKey() {
   ui::showStatus(views::MAIN_STATUS_TEXT);
   views::drawMarkedCount(mainLoop.markedCount);
   scheduler::schedulerState.idleMillis = 0;
+}
+
+// A command, trigger or schedule may have taken entries out of the list
+// without a rescan yet; no key may act on a place behind its end.
+void keepCursorForKey() {
+  if (mainLoop.cursor.index < std::max(nodeCount(), 1)) return;
+  keepCursorInList(mainLoop.cursor, nodeCount(), listPage());
+  redrawNodeList();
 }
 
 void rescanAndRedraw(const char* logText) {
@@ -168,6 +177,7 @@ void handleKey(uint32_t code) {
     code = unlockKeyboard() ? 0 : 0x100;  // 0x100: a code no key has, the key is lost
   }
   if (code != 0x100) {
+    keepCursorForKey();
     highlightCurrentRow();
     dispatchKey(code);
   }

@@ -356,3 +356,21 @@ TEST_F(MainLoopTest, ListRebuiltAfterAWaitedProgramHasNoMarks) {
   EXPECT_EQ(core::mainLoop.markedCount, 0);
   EXPECT_EQ(headless::screenText(24, 32, 3), "000");
 }
+
+// A command that merged entries leaves the cursor behind the shortened list
+// until the next rescan; the next key must still act on a listed node.
+TEST_F(MainLoopTest, KeyAfterACommandShortenedTheListActsOnAListedNode) {
+  tt::writeFile(out + "01c20001.out", packet());
+  tt::writeFile(out + "01c20002.out", packet());
+  showScreen();
+  core::handleKey(0x50);
+  auto running = startKey(0x44);
+  tt::press({charKey('u')});
+  tt::typeText("READRESS 2:450/2 2:450/1");
+  tt::finish(running, {Enter, Enter});
+  ASSERT_EQ(core::tables.nodes.size(), 1u);
+  core::handleKey(0x20);
+  EXPECT_EQ(core::mainLoop.markedCount, 1);
+  EXPECT_EQ(core::tables.nodes[0].marked, 1);
+  EXPECT_EQ(tt::bytesAt(8, 1, 1), "\x04");
+}
