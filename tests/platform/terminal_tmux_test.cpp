@@ -237,6 +237,22 @@ TEST_F(TerminalInTmux, TerminationSignalsGiveTheTerminalBack) {
   }
 }
 
+// A terminal grown while the program runs: the signal's way out leaves none
+// of the program's screen on the shell's screen.
+TEST_F(TerminalInTmux, ATerminationSignalAfterTheTerminalGrewLeavesTheShellScreenClean) {
+  startAndWaitUntilReady();
+  tmux("resize-window -t demo -x 100 -y 35");
+  ASSERT_TRUE(waitFor([&] { return lines().size() == 35; }));
+  keys("x");
+  ASSERT_TRUE(waitFor([&] { return logShows("002 key 78 00"); }));
+  kill(demoPid(), SIGTERM);
+  EXPECT_EQ(exitStatus(), std::to_string(128 + SIGTERM));
+  EXPECT_EQ(modes(), MODES_RESTORED);
+  std::string shell = screen();
+  EXPECT_EQ(shell.find("║"), std::string::npos) << shell;
+  EXPECT_EQ(shell.find("key 78"), std::string::npos) << shell;
+}
+
 TEST_F(TerminalInTmux, AnUnknownTerminalTypeIsReportedAndLeavesTheTerminalAlone) {
   startDemo("TERM=no-such-terminal");
   EXPECT_EQ(exitStatus(), "2");
