@@ -199,9 +199,13 @@ void loop(TerminalRecord& t) {
     nfds_t count = (t.suspended || t.inputGone) ? 1 : 2;
     poll(fds, count, 500);
     char drain[64];
-    t.wakePending = false;
     while (read(t.wakeRead, drain, sizeof drain) > 0) {
     }
+    // Only after the drain: a wake-up that comes between drain and clear finds
+    // the flag set and writes nothing, but its change is shown below all the
+    // same; cleared first, its byte would be drained and the flag left set,
+    // so that later wake-ups wrote nothing until the poll timed out.
+    t.wakePending = false;
     if (!t.running) break;
     runPendingTask(t);
     if (terminalSignalFlags().stopRequested.exchange(false)) {
