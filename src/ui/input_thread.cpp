@@ -62,10 +62,12 @@ void runInputThread() {
   while (h.inputRunning) {
     std::optional<uint32_t> code;
     while (h.inputRunning && !(code = nextCode())) waitForInput(POLL_MS);
-    if (!h.inputRunning) return;
     // Reset before the post, so that a loop that finishes at once cannot
     // post key-done before this thread waits for it.
     resetEventSem(h.keyDone);
+    // Looked at after the reset: a stop whose key-done post the reset took
+    // away would otherwise leave this thread waiting for ever.
+    if (!h.inputRunning) return;
     h.pendingKey = *code;
     postEventSem(h.wakeUp);
     waitEventSem(h.keyDone, WAIT_FOREVER);
