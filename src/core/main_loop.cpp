@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 #include "commands/executor.h"
@@ -116,9 +117,9 @@ void runTriggers() {
 }
 
 void runSchedules() {
-  auto now = scheduler::currentDateTime();
-  if (now.minute == mainLoop.lastMinuteSeen) return;
-  mainLoop.lastMinuteSeen = now.minute;
+  std::optional<platform::LocalDateTime> now = scheduler::tickDateTime();
+  if (!now || now->minute == mainLoop.lastMinuteSeen) return;
+  mainLoop.lastMinuteSeen = now->minute;
   scheduler::ScheduleRunHooks hooks;
   hooks.showLastSchedule = [](const std::string& name) { views::showLastSchedule(name); };
   hooks.afterSchedule = [] {

@@ -105,11 +105,13 @@ SchedulerOptions schedulerOptionsFromSettings(int rows, int cols, platform::Even
 }
 
 platform::LocalDateTime currentDateTime() {
-  {
-    std::lock_guard lock(schedulerState.dateTimeMutex);
-    if (schedulerState.dateTime) return *schedulerState.dateTime;
-  }
+  if (std::optional<platform::LocalDateTime> ticked = tickDateTime()) return *ticked;
   return platform::localDateTime();
+}
+
+std::optional<platform::LocalDateTime> tickDateTime() {
+  std::lock_guard lock(schedulerState.dateTimeMutex);
+  return schedulerState.dateTime;
 }
 
 void schedulerTick(TickState& own, const SchedulerOptions& options) {

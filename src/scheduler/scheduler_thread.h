@@ -67,6 +67,9 @@ extern SchedulerState schedulerState;
 
 // The date and time last read by the thread; the system's own before its first tick.
 platform::LocalDateTime currentDateTime();
+// The same, but nothing before the thread's first tick: the minute the run
+// queue is looked at must be one the thread has evaluated.
+std::optional<platform::LocalDateTime> tickDateTime();
 
 // The thread's own state between ticks.
 struct TickState {

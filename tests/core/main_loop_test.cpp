@@ -227,6 +227,10 @@ TEST_F(MainLoopTest, TriggerFiresOnce) {
 
 TEST_F(MainLoopTest, QueuedScheduleRunsOnceAtTheMinuteChange) {
   showScreen();
+  {
+    std::lock_guard lock(scheduler::schedulerState.dateTimeMutex);
+    scheduler::schedulerState.dateTime = platform::localDateTime();  // the thread has ticked
+  }
   scheduler::Schedule schedule;
   schedule.name = "Hourly";
   schedule.condition = "* * * * * *";
@@ -373,4 +377,29 @@ TEST_F(MainLoopTest, KeyAfterACommandShortenedTheListActsOnAListedNode) {
   EXPECT_EQ(core::mainLoop.markedCount, 1);
   EXPECT_EQ(core::tables.nodes[0].marked, 1);
   EXPECT_EQ(tt::bytesAt(8, 1, 1), "\x04");
+}
+
+// A key before the scheduler's first tick must not use up the minute: the
+// firings of that tick would otherwise wait for the next minute's and run
+// twice in it.
+TEST_F(MainLoopTest, KeyBeforeTheFirstTickLeavesTheMinuteToTheTick) {
+  {
+    std::lock_guard lock(scheduler::schedulerState.dateTimeMutex);
+    scheduler::schedulerState.dateTime.reset();
+  }
+  showScreen();
+  core::periodicWork();
+  scheduler::Schedule schedule;
+  schedule.name = "Early";
+  schedule.condition = "* * * * * *";
+  schedule.commands = {"POLL 2:450/9 C"};
+  scheduler::addSchedule(schedule);
+  scheduler::TickState own;
+  scheduler::schedulerTick(own, scheduler::SchedulerOptions{});
+  core::periodicWork();
+  EXPECT_TRUE(tt::fileExists(out + "01c20009.clo"));
+  scheduler::purgeScheduleQueues();
+  scheduler::clearSchedules();
+  std::lock_guard lock(scheduler::schedulerState.dateTimeMutex);
+  scheduler::schedulerState.dateTime.reset();
 }
