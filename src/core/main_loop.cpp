@@ -63,7 +63,10 @@ void endBlanking() {
   auto& sched = scheduler::schedulerState;
   if (!sched.blankRequested) return;
   sched.blankRequested = false;
-  if (config::settings.screenBlank) ui::closeWindow(mainLoop.blankWindow);
+  if (!config::settings.screenBlank || !ui::isOpen(mainLoop.blankWindow)) return;
+  ui::closeWindow(mainLoop.blankWindow);
+  // What the window gives back is the list as it was when the screen went blank.
+  redrawNodeList();
 }
 
 void finishKey() {

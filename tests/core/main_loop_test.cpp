@@ -403,3 +403,19 @@ TEST_F(MainLoopTest, KeyBeforeTheFirstTickLeavesTheMinuteToTheTick) {
   std::lock_guard lock(scheduler::schedulerState.dateTimeMutex);
   scheduler::schedulerState.dateTime.reset();
 }
+
+// The blanking window gives back the screen it covered; a rescan while the
+// screen was blank must still show when a key brings the screen back.
+TEST_F(MainLoopTest, ScreenBackFromBlankingShowsTheListAsItIsNow) {
+  config::settings.screenBlank = true;
+  tt::writeFile(out + "01c20001.out", packet());
+  showScreen();
+  scheduler::schedulerState.blankRequested = true;
+  core::periodicWork();
+  tt::writeFile(out + "01c20002.out", packet());
+  scheduler::schedulerState.rescanTimerDue = true;
+  core::periodicWork();
+  ASSERT_EQ(core::tables.nodes.size(), 2u);
+  core::handleKey('x');
+  EXPECT_NE(headless::screenLine(9).find("2:450/2"), std::string::npos) << headless::screenLine(9);
+}
