@@ -59,11 +59,7 @@ void fatalError(int code) {
   std::snprintf(text, sizeof text, "-FATAL: %s, (rc = %d)", resultMessage(code), code);
   writeLog(text);
   if (code == RC_MEMORY) appState.autoMode = false;
-  if (!appState.autoMode) {
-    std::printf("\n%s\n", text);
-    std::fflush(stdout);
-    shutdown(code);
-  }
+  if (!appState.autoMode) shutdown(code, std::string("\n") + text + "\n");
 }
 
 }  // namespace talmir::core

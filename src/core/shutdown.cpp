@@ -23,7 +23,7 @@ void run(std::function<void()>& step) {
 
 }  // namespace
 
-void shutdown(int exitCode) {
+void shutdown(int exitCode, std::string_view finalText) {
   run(shutdownSteps.stopPipeReaders);
   run(shutdownSteps.stopInputThread);
   run(shutdownSteps.stopScheduler);
@@ -35,6 +35,7 @@ void shutdown(int exitCode) {
   run(shutdownSteps.releaseTables);
   tables = Tables{};
   run(shutdownSteps.restoreScreenMode);
+  if (!finalText.empty()) std::fwrite(finalText.data(), 1, finalText.size(), stdout);
   std::fflush(stdout);
   std::exit(exitCode);
 }

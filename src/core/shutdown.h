@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 
 namespace talmir::core {
 
@@ -19,6 +20,8 @@ struct ShutdownSteps {
 
 extern ShutdownSteps shutdownSteps;
 
-[[noreturn]] void shutdown(int exitCode);
+// `finalText` is printed on standard output once the terminal is given back,
+// so that a message of the last moment is not lost with the full screen.
+[[noreturn]] void shutdown(int exitCode, std::string_view finalText = {});
 
 }  // namespace talmir::core
