@@ -19,7 +19,6 @@ namespace talmir::core {
 namespace {
 
 const ScreenLayout& layout() { return views::outboundView.layout; }
-int nodeCount() { return static_cast<int>(tables.nodes.size()); }
 
 void applyRedraw(CursorRedraw redraw, const Cursor& before) {
   auto& l = layout();

@@ -35,7 +35,6 @@ namespace {
 
 const ScreenLayout& layout() { return views::outboundView.layout; }
 
-int nodeCount() { return static_cast<int>(tables.nodes.size()); }
 
 void drawCurrentRow(int role) {
   if (tables.nodes.empty()) return;
@@ -89,8 +88,7 @@ void finishKey() {
 // without a rescan yet; no key may act on a place behind its end.
 void keepCursorForKey() {
   if (mainLoop.cursor.index < std::max(nodeCount(), 1)) return;
-  keepCursorInList(mainLoop.cursor, nodeCount(), listPage());
-  redrawNodeList();
+  redrawListInPlace();
 }
 
 void rescanAndRedraw(const char* logText) {
@@ -159,6 +157,7 @@ void startThreads(std::thread& input) {
 }  // namespace
 
 int listPage() { return layout().listBottom - layout().listTop; }
+int nodeCount() { return static_cast<int>(tables.nodes.size()); }
 void highlightCurrentRow() { drawCurrentRow(6); }
 void unhighlightCurrentRow() { drawCurrentRow(5); }
 
@@ -167,10 +166,14 @@ void redrawNodeList() {
   highlightCurrentRow();
 }
 
-void refreshAfterScan() {
-  mainLoop.markedCount = 0;
+void redrawListInPlace() {
   keepCursorInList(mainLoop.cursor, nodeCount(), listPage());
   redrawNodeList();
+}
+
+void refreshAfterScan() {
+  mainLoop.markedCount = 0;
+  redrawListInPlace();
 }
 
 void handleKey(uint32_t code) {

@@ -36,9 +36,12 @@ void periodicWork();
 
 // Drawing helpers of the node list shared by the key handlers and menus.
 int listPage();
+int nodeCount();
 void highlightCurrentRow();
 void unhighlightCurrentRow();
 void redrawNodeList();
+// The list may have shrunk: the cursor is brought back inside, then the list drawn.
+void redrawListInPlace();
 // After a scan: marks are gone and the list may have shrunk.
 void refreshAfterScan();
 

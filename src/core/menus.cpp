@@ -46,11 +46,6 @@ void clearAllMarks() {
   mainLoop.markedCount = 0;
 }
 
-void redrawAfterChange() {
-  keepCursorInList(mainLoop.cursor, static_cast<int>(tables.nodes.size()), listPage());
-  redrawNodeList();
-}
-
 // Kill on the marked nodes, or the current one. Only a kill of all mail
 // takes a node out of the list, so only it may walk the marks.
 void killMail(int kind, const std::string& question, int width) {
@@ -58,7 +53,7 @@ void killMail(int kind, const std::string& question, int width) {
   if (noNodes() || !ask("WARNING", question, width)) {
     if (onMarked && mainLoop.markedCount) {
       clearAllMarks();
-      redrawAfterChange();
+      redrawListInPlace();
     }
     return;
   }
@@ -77,7 +72,7 @@ void killMail(int kind, const std::string& question, int width) {
   } else {
     appState.outboundChanged[ORIGIN_INTERACTIVE] = true;
   }
-  redrawAfterChange();
+  redrawListInPlace();
 }
 
 void killAll() {
@@ -92,7 +87,7 @@ void changeMail(char letter, const char* word) {
   std::snprintf(text, sizeof text, "Change all mail for %s to %s ?", whom().c_str(), word);
   if (!ask("CHANGE", text, 60)) {
     clearAllMarks();
-    redrawAfterChange();
+    redrawListInPlace();
     return;
   }
   if (mainLoop.markedCount) {
@@ -112,7 +107,7 @@ void changeMail(char letter, const char* word) {
     else
       appState.outboundChanged[ORIGIN_INTERACTIVE] = true;
   }
-  redrawAfterChange();
+  redrawListInPlace();
 }
 
 void clearCounters(char which) {
@@ -134,7 +129,7 @@ void readdressMail() {
       appState.outboundChanged[ORIGIN_INTERACTIVE] = true;
   }
   ui::closeWindow(ui::screen.infoWindow);
-  redrawAfterChange();
+  redrawListInPlace();
 }
 
 ui::ListItem item(const char* text, uint8_t key) { return ui::ListItem{text, key}; }
