@@ -58,7 +58,7 @@ void showStatus(const std::string& text) {
 }
 
 void addFile(uint16_t zone, const std::string& dirPath, const std::string& name, uint16_t date, uint64_t size,
-             const std::string& pointDir, ScanIndex* index);
+             const std::string& pointDir, ScanIndex& index);
 
 size_t scanDirectory(uint16_t zone, const std::string& dirPath, const std::string& pointDir,
                      ScanIndex& index) {
@@ -77,7 +77,7 @@ size_t scanDirectory(uint16_t zone, const std::string& dirPath, const std::strin
       continue;
     }
     ++examined;
-    addFile(zone, dirPath, entry.name, packedDate(entry.modifiedSeconds), entry.size, pointDir, &index);
+    addFile(zone, dirPath, entry.name, packedDate(entry.modifiedSeconds), entry.size, pointDir, index);
   }
   return examined;
 }
@@ -106,7 +106,7 @@ void addToTotals(NodeEntry& entry, std::pair<uint32_t, uint16_t> measured) {
 }
 
 void addFile(uint16_t zone, const std::string& dirPath, const std::string& name, uint16_t date, uint64_t size,
-             const std::string& pointDir, ScanIndex* index) {
+             const std::string& pointDir, ScanIndex& index) {
   if (!hasOutboundShape(name)) return;
   std::string ext = core::toUpper(name.substr(9));
   if (!isOfInterest(ext)) return;
@@ -124,12 +124,8 @@ void addFile(uint16_t zone, const std::string& dirPath, const std::string& name,
   }
   uint64_t key = addressKey(probe.zone, probe.net, probe.node, probe.point);
   int found = -1;
-  if (index) {
-    auto it = index->byAddress[probe.form].find(key);
-    if (it != index->byAddress[probe.form].end()) found = static_cast<int>(it->second);
-  } else {
-    found = findNodeEntry(addressOf(probe));
-  }
+  auto it = index.byAddress[probe.form].find(key);
+  if (it != index.byAddress[probe.form].end()) found = static_cast<int>(it->second);
   std::string path = dirPath + name;
   bool measure = core::appState.verbose && size != 0;
   if (found >= 0) {
@@ -148,7 +144,7 @@ void addFile(uint16_t zone, const std::string& dirPath, const std::string& name,
     probe.totalSize = measured.first;
     probe.fileCount = measured.second;
   }
-  if (index) index->byAddress[probe.form].emplace(key, tables.nodes.size());
+  index.byAddress[probe.form].emplace(key, tables.nodes.size());
   tables.nodes.push_back(std::move(probe));
 }
 
@@ -166,11 +162,6 @@ int scanOutbound() {
   }
   if (outboundState.restoreStatus) outboundState.restoreStatus();
   return 0;
-}
-
-void addOutboundFile(uint16_t zone, const std::string& dirPath, const std::string& name, uint16_t date,
-                     uint64_t size, const std::string& pointDir) {
-  addFile(zone, dirPath, name, date, size, pointDir, nullptr);
 }
 
 void sortNodeList() {

@@ -30,11 +30,6 @@ void removeNodeEntry(size_t index);
 // Index of the listed entry with this address (all five parts), or -1.
 int findNodeEntry(const FtnAddress& address);
 
-// Offers one directory entry to the list (used by the scanner; exposed for
-// the views that add files). zoneDirPath is the directory scanned, closing "/".
-void addOutboundFile(uint16_t zone, const std::string& dirPath, const std::string& name, uint16_t date,
-                     uint64_t size, const std::string& pointDir);
-
 // Packed date of a modification time (seconds since the epoch, local time).
 uint16_t packedDate(int64_t modifiedSeconds);
 

@@ -50,6 +50,18 @@ uint8_t runTyped(ListItems& items, int height, uint32_t flags, std::vector<platf
   return selectFromList(items, 10, 3, height, COLOURS, flags, "Title", "");
 }
 
+TEST(SetItemText, CutsToItsSlotAndIgnoresPlacesOutsideTheList) {
+  ListItems items(2);
+  setItemText(items, 0, "2:450/100  Poll the hubs", 11);
+  EXPECT_EQ(items[0].text, "2:450/100 ");
+  setItemText(items, 1, "short", 40);
+  EXPECT_EQ(items[1].text, "short");
+  setItemText(items, 2, "beyond", 40);
+  setItemText(items, 1, "none", 0);
+  EXPECT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[1].text, "short");
+}
+
 TEST_F(SelectorTest, MenuWrapsAroundAndScrollingListStopsAtItsEnds) {
   struct Case {
     const char* name;
