@@ -8,6 +8,7 @@
 #include "core/tables.h"
 #include "outbound/address.h"
 #include "outbound/scanner.h"
+#include "platform/files.h"
 #include "scheduler/schedule.h"
 #include "scheduler/schedule_queue.h"
 #include "scheduler/scheduler_thread.h"
@@ -418,4 +419,48 @@ TEST_F(MainLoopTest, ScreenBackFromBlankingShowsTheListAsItIsNow) {
   ASSERT_EQ(core::tables.nodes.size(), 2u);
   core::handleKey('x');
   EXPECT_NE(headless::screenLine(9).find("2:450/2"), std::string::npos) << headless::screenLine(9);
+}
+
+TEST_F(MainLoopTest, PollDialogCreatesThePollOfTheChosenFlavour) {
+  showScreen();
+  auto running = startKey(0x19);
+  EXPECT_TRUE(screenHas("POLL:"));
+  tt::typeText("2:450/9");
+  tt::press({Enter});
+  EXPECT_TRUE(screenHas("Node not found in list, use anyway ?"));
+  tt::press({Enter});
+  EXPECT_TRUE(screenHas("Crash"));
+  tt::finish(running, {charKey('c')});
+  EXPECT_TRUE(tt::fileExists(out + "01c20009.clo"));
+  EXPECT_FALSE(screenHas("POLL:"));
+}
+
+TEST_F(MainLoopTest, DialCounterMenuClearsTheNoConnectCounter) {
+  tt::writeFile(out + "01c20001.out", packet());
+  tt::writeFile(out + "01c20001.$$0", std::string("\x03\x00", 2));
+  showScreen();
+  auto clear = startKey(0x0D);
+  tt::press({charKey('l')});
+  tt::finish(clear, {charKey('n')});
+  EXPECT_FALSE(tt::fileExists(out + "01c20001.$$0"));
+
+  auto again = startKey(0x0D);
+  tt::press({charKey('l'), charKey('n')});
+  EXPECT_TRUE(screenHas("Nothing found to delete"));
+  tt::finish(again, {Enter});
+}
+
+TEST_F(MainLoopTest, MacroListRunsTheChosenMacro) {
+  tt::writeFile(tmp.path + "talmir.cfg", "Macro hubs, Poll the hubs\nPOLL 2:450/8 C\nendmacro\n");
+  std::string before = platform::currentDirectory();
+  platform::changeDirectory(tmp.path);
+  core::tables.macroRows = {"hubs            Poll the hubs"};
+  showScreen();
+  auto running = startKey(0x32);
+  EXPECT_TRUE(screenHas("Available Macros"));
+  tt::finish(running, {Enter});
+  platform::changeDirectory(before);
+  EXPECT_TRUE(tt::fileExists(out + "01c20008.clo"));
+  EXPECT_TRUE(screenHas("Starting macro hubs ..."));
+  EXPECT_TRUE(screenHas("Macro hubs completed"));
 }
