@@ -2,9 +2,9 @@
 // 10,000 nodes, and a page down, on the headless console of 132 x 50.
 #include <benchmark/benchmark.h>
 
+#include "app/main_keys.h"
+#include "app/main_loop.h"
 #include "bench/generated_outbound.h"
-#include "core/main_keys.h"
-#include "core/main_loop.h"
 #include "outbound/scanner.h"
 #include "platform/console.h"
 #include "ui/window.h"
@@ -30,7 +30,7 @@ struct MainScreen {
     outbound::scanOutbound();
     views::initOutboundLayout();
     views::drawOutboundFrame();
-    core::mainLoop = core::MainLoopState{};
+    app::mainLoop = app::MainLoopState{};
   }
   ~MainScreen() { platform::restoreScreen(); }
 };
@@ -39,20 +39,20 @@ void BM_RescanAndRedraw(benchmark::State& state) {
   MainScreen screen;
   for (auto _ : state) {
     outbound::scanOutbound();
-    core::refreshAfterScan();
+    app::refreshAfterScan();
   }
-  if (core::tables.nodes.size() != NODES) state.SkipWithError("wrong node count");
+  if (outbound::nodes.size() != NODES) state.SkipWithError("wrong node count");
   state.SetItemsProcessed(state.iterations() * NODES);
 }
 
 void BM_PageDown(benchmark::State& state) {
   MainScreen screen;
-  core::redrawNodeList();
+  app::redrawNodeList();
   for (auto _ : state) {
-    core::dispatchKey(0x51);
-    if (core::mainLoop.cursor.index == NODES - 1) {
+    app::dispatchKey(0x51);
+    if (app::mainLoop.cursor.index == NODES - 1) {
       state.PauseTiming();
-      core::mainLoop.cursor = {};
+      app::mainLoop.cursor = {};
       state.ResumeTiming();
     }
   }

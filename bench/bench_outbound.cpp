@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/generated_outbound.h"
-#include "core/tables.h"
+#include "outbound/node_entry.h"
 #include "outbound/scanner.h"
 #include "outbound/selections.h"
 
@@ -19,9 +19,9 @@ void BM_ScanOutbound(benchmark::State& state) {
   GeneratedOutbound outbound(nodes);
   for (auto _ : state) {
     outbound::scanOutbound();
-    benchmark::DoNotOptimize(core::tables.nodes.data());
+    benchmark::DoNotOptimize(outbound::nodes.data());
   }
-  if (static_cast<int>(core::tables.nodes.size()) != nodes) state.SkipWithError("wrong node count");
+  if (static_cast<int>(outbound::nodes.size()) != nodes) state.SkipWithError("wrong node count");
   state.SetItemsProcessed(state.iterations() * nodes);
 }
 

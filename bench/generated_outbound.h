@@ -10,8 +10,8 @@
 
 #include "config/settings.h"
 #include "core/app_state.h"
-#include "core/tables.h"
-#include "outbound/address.h"
+#include "ftn/address.h"
+#include "ftn/domains.h"
 
 namespace talmir::bench {
 
@@ -56,8 +56,8 @@ inline void generateOutbound(const fs::path& root, int nodes) {
   config::settings.outboundDir = main.string() + "/";
   core::appState.outboundParent = root.string() + "/";
   core::appState.verbose = false;
-  outbound::ownAddress = {2, 450, 1};
-  core::tables.domains = {{"fidonet", "out", "nodelist", "1-6"}};
+  ftn::ownAddress = {2, 450, 1};
+  ftn::domains = {{"fidonet", "out", "nodelist", "1-6"}};
 }
 
 struct GeneratedOutbound {

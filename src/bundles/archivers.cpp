@@ -18,4 +18,10 @@ ArchiverDef* findArchiver(const std::string& name) {
   return nullptr;
 }
 
+void applyArchiverCommands(const std::vector<config::ArchiverCommand>& commands) {
+  for (const auto& c : commands)
+    if (ArchiverDef* archiver = findArchiver(c.archiver))
+      (c.pack ? archiver->packCommand : archiver->unpackCommand) = c.command;
+}
+
 }  // namespace talmir::bundles

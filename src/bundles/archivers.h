@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "config/settings.h"
+
 namespace talmir::bundles {
 
 struct ArchiverDef {
@@ -16,11 +18,12 @@ struct ArchiverDef {
   std::string name;           // up to 5
 };
 
-constexpr size_t ARCHIVER_COMMAND_MAX = 200;
-
 // zip, arc, lha, arj, rar in this order; the configuration replaces commands only.
 extern std::vector<ArchiverDef> archivers;
 
 ArchiverDef* findArchiver(const std::string& name);
+
+// Puts the configured commands into the table; names were checked while reading.
+void applyArchiverCommands(const std::vector<config::ArchiverCommand>& commands);
 
 }  // namespace talmir::bundles

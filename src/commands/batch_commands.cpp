@@ -7,8 +7,8 @@
 #include "core/log.h"
 #include "core/result_codes.h"
 #include "core/shutdown.h"
-#include "core/tables.h"
 #include "core/text.h"
+#include "outbound/node_entry.h"
 #include "outbound/polls.h"
 #include "outbound/selections.h"
 #include "platform/files.h"
@@ -21,7 +21,7 @@ using Parameters = std::vector<std::string>;  // the words after the command wor
 
 void markChanged(core::CommandOrigin origin) { core::appState.outboundChanged[origin] = true; }
 
-bool nodeListEmpty() { return core::tables.nodes.empty(); }
+bool nodeListEmpty() { return outbound::nodes.empty(); }
 
 void logText(const char* format, const std::string& value) {
   char text[400];
@@ -51,8 +51,7 @@ int change(const Parameters& p, core::CommandOrigin origin) {
   int count = 0;
   for (char source : *sources) {
     if (patternCount == 0) count += outbound::changeFlavourEveryNode(target, source);
-    for (size_t i = 0; i < patternCount; ++i)
-      count += outbound::changeFlavourMatching(p[i], target, source);
+    for (size_t i = 0; i < patternCount; ++i) count += outbound::changeFlavourMatching(p[i], target, source);
   }
   if (count != 0) markChanged(origin);
   return core::RC_OK;
@@ -70,7 +69,7 @@ int poll(const Parameters& p, core::CommandOrigin origin) {
     }
     std::string path = outbound::createPoll(*address, flavour);
     if (path.empty())
-      logText("-POLL: could not create the flow file for %s", outbound::formatAddress(*address));
+      logText("-POLL: could not create the flow file for %s", ftn::formatAddress(*address));
     else
       logText("-%s Created", path);
   }
@@ -136,17 +135,28 @@ int executeBatchCommand(const std::vector<std::string>& words, core::CommandOrig
   if (!word) return core::RC_INVALID_COMMAND;
   Parameters p(words.begin() + 1, words.end());
   switch (*word) {
-    case WORD_READRESS: return readdress(p, origin);
-    case WORD_CHANGE: return change(p, origin);
-    case WORD_KILL: return core::RC_OK;  // a known word without an action
-    case WORD_POLL: return poll(p, origin);
-    case WORD_FREEZE: return freeze(p, origin, true);
-    case WORD_UNFREEZE: return freeze(p, origin, false);
-    case WORD_REMIND: return remind(p);
-    case WORD_HCUT: return historyCut(p);
-    case WORD_REQUEST: return request(p, origin);
-    case WORD_EXIT: core::shutdown(p.empty() ? 0 : static_cast<int>(core::readNumber(p[0])));
-    case WORD_TOUCH: return touch(p);
+    case WORD_READRESS:
+      return readdress(p, origin);
+    case WORD_CHANGE:
+      return change(p, origin);
+    case WORD_KILL:
+      return core::RC_OK;  // a known word without an action
+    case WORD_POLL:
+      return poll(p, origin);
+    case WORD_FREEZE:
+      return freeze(p, origin, true);
+    case WORD_UNFREEZE:
+      return freeze(p, origin, false);
+    case WORD_REMIND:
+      return remind(p);
+    case WORD_HCUT:
+      return historyCut(p);
+    case WORD_REQUEST:
+      return request(p, origin);
+    case WORD_EXIT:
+      core::shutdown(p.empty() ? 0 : static_cast<int>(core::readNumber(p[0])));
+    case WORD_TOUCH:
+      return touch(p);
   }
   return core::RC_INVALID_COMMAND;
 }

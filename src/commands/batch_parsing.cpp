@@ -9,9 +9,8 @@ namespace talmir::commands {
 
 namespace {
 
-constexpr const char* COMMAND_WORDS[] = {"READRESS", "CHANGE",  "KILL",    "POLL",
-                                         "FREEZE",   "UNFREEZE", "REMIND", "HCUT",
-                                         "REQUEST",  "EXIT",    "TOUCH"};
+constexpr const char* COMMAND_WORDS[] = {"READRESS", "CHANGE", "KILL",    "POLL", "FREEZE", "UNFREEZE",
+                                         "REMIND",   "HCUT",   "REQUEST", "EXIT", "TOUCH"};
 
 bool isSourceItemStart(char c) { return isBatchFlavour(c) || c == '*'; }
 
@@ -23,12 +22,12 @@ std::optional<BatchCommandWord> findCommandWord(std::string_view word) {
   return std::nullopt;
 }
 
-std::optional<outbound::FtnAddress> batchAddress(std::string_view text) {
+std::optional<ftn::FtnAddress> batchAddress(std::string_view text) {
   std::string_view local = text.substr(0, text.find('@'));
   if (local.find(':') != std::string_view::npos && local.find('/') == std::string_view::npos)
     return std::nullopt;
-  outbound::FtnAddress address = outbound::parseAddress(text, false);
-  if (!outbound::isValidAddress(address)) return std::nullopt;
+  ftn::FtnAddress address = ftn::parseAddress(text, false);
+  if (!ftn::isValidAddress(address)) return std::nullopt;
   return address;
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "outbound/address.h"
+#include "ftn/address.h"
 
 namespace talmir::commands {
 
@@ -29,7 +29,7 @@ std::optional<BatchCommandWord> findCommandWord(std::string_view word);
 // A node address parameter, parsed without defaults; nothing when it is not
 // valid. A text with ":" but no "/" (such as 2:313) names no node and is not
 // valid, though the parser would read its zone as the node number.
-std::optional<outbound::FtnAddress> batchAddress(std::string_view text);
+std::optional<ftn::FtnAddress> batchAddress(std::string_view text);
 
 // C, N, H, I, D in either case.
 bool isBatchFlavour(char letter);

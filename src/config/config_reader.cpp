@@ -5,16 +5,14 @@
 #include <cstring>
 #include <functional>
 
-#include "bundles/archivers.h"
 #include "config/settings.h"
 #include "core/app_state.h"
+#include "core/log.h"
 #include "core/result_codes.h"
 #include "core/shutdown.h"
-#include "core/tables.h"
 #include "core/text.h"
-#include "outbound/address.h"
+#include "ftn/domains.h"
 #include "platform/files.h"
-#include "ui/colours.h"
 
 namespace talmir::config {
 
@@ -73,35 +71,28 @@ void readDomain(const std::string& keyword, const Arguments& a) {
   (void)keyword;
   std::string text = a.rest();
   if (countOf(text, ' ') < 3) configError(a.afterKeyword, core::RC_CONFIG_MISSING_PARAMETER);
-  outbound::DomainEntry d;
-  d.zoneList = core::cutText(takeWord(text), outbound::DOMAIN_ZONELIST_MAX);
-  d.name = core::cutText(takeWord(text), outbound::DOMAIN_NAME_MAX);
-  d.outboundName = core::cutText(takeWord(text), outbound::DOMAIN_OUTBOUND_MAX);
-  d.nodelistName = core::cutText(Arguments{text}.rest(), outbound::DOMAIN_NODELIST_MAX);
-  core::tables.domains.push_back(d);
+  ftn::DomainEntry d;
+  d.zoneList = core::cutText(takeWord(text), ftn::DOMAIN_ZONELIST_MAX);
+  d.name = core::cutText(takeWord(text), ftn::DOMAIN_NAME_MAX);
+  d.outboundName = core::cutText(takeWord(text), ftn::DOMAIN_OUTBOUND_MAX);
+  d.nodelistName = core::cutText(Arguments{text}.rest(), ftn::DOMAIN_NODELIST_MAX);
+  ftn::domains.push_back(d);
 }
 
 void readColours(const Arguments& a) {
   std::string text = a.rest();
-  std::string setName = takeWord(text);
-  uint8_t* set = nullptr;
-  size_t size = 4;
-  auto& sets = ui::colourSets;
-  if (core::equalsIgnoringCase(setName, "main")) set = sets.main, size = 16;
-  else if (core::equalsIgnoringCase(setName, "menu")) set = sets.menu;
-  else if (core::equalsIgnoringCase(setName, "context")) set = sets.context;
-  else if (core::equalsIgnoringCase(setName, "history")) set = sets.history;
-  else if (core::equalsIgnoringCase(setName, "eventman")) set = sets.eventman;
-  if (!set) return;
+  ColourSetting setting;
+  setting.setName = takeWord(text);
   text = Arguments::skipSpace(text);
-  size_t index = 0, start = 0;
-  while (index < size && start < text.size()) {
+  size_t start = 0;
+  while (setting.values.size() < 16 && start < text.size()) {
     size_t comma = text.find(',', start);
     std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    set[index++] = static_cast<uint8_t>(std::strtoul(item.c_str(), nullptr, 16));
+    setting.values.push_back(static_cast<uint8_t>(std::strtoul(item.c_str(), nullptr, 16)));
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
+  settings.colours.push_back(std::move(setting));
 }
 
 // "name, rest" as the Macro and trigger lines write it: the name as written.
@@ -121,26 +112,27 @@ void readPipeName(const std::string& keyword, const Arguments& a) {
   size_t start = 0;
   for (int i = 0; i < 4; ++i) {
     size_t comma = text.find(',', start);
-    fields[i] = Arguments::skipSpace(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    fields[i] = Arguments::skipSpace(
+        text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
     start = comma + 1;
   }
-  monitor::LineEntry line;
-  line.pipeName = core::cutText(fields[0], monitor::PIPE_NAME_MAX);
-  line.logFile = core::cutText(fields[1], monitor::LINE_LOG_FILE_MAX);
-  line.description = core::cutText(fields[2], monitor::LINE_DESCRIPTION_MAX);
+  PipeDef line;
+  line.pipeName = core::cutText(fields[0], PIPE_NAME_MAX);
+  line.logFile = core::cutText(fields[1], LINE_LOG_FILE_MAX);
+  line.description = core::cutText(fields[2], LINE_DESCRIPTION_MAX);
   line.lineNumber = static_cast<int16_t>(core::readNumber(fields[3]));
-  core::tables.lines.push_back(line);
+  settings.pipes.push_back(line);
 }
 
 void readArchiverCommand(const std::string& keyword, const Arguments& a, bool pack) {
   std::string text = Arguments::skipSpace(a.afterKeyword);
   size_t blank = text.find(' ');
   std::string name = text.substr(0, blank);
-  bundles::ArchiverDef* archiver = bundles::findArchiver(name);
-  if (!archiver || blank == std::string::npos) configError(keyword, core::RC_UNKNOWN_ARCHIVER);
+  bool known = !readerHooks.archiverKnown || readerHooks.archiverKnown(name);
+  if (!known || blank == std::string::npos) configError(keyword, core::RC_UNKNOWN_ARCHIVER);
   std::string command = text.substr(blank + 1);
-  command = core::cutText(command.substr(0, command.find('|')), bundles::ARCHIVER_COMMAND_MAX);
-  (pack ? archiver->packCommand : archiver->unpackCommand) = command;
+  command = core::cutText(command.substr(0, command.find('|')), ARCHIVER_COMMAND_MAX);
+  settings.archiverCommands.push_back({name, pack, command});
 }
 
 struct Keyword {
@@ -157,8 +149,11 @@ const std::vector<Keyword>& keywordTable() {
       {"adress", false, [&](auto&, auto& a) { s.ownAddressText = core::cutText(a.rest(), 19); }},
       {"rescan", false, [&](auto&, auto& a) { s.rescanFlagFile = a.rest(); }},
       {"domain", false, [](auto& k, auto& a) { readDomain(k, a); }},
-      {"logfile", false, [&](auto&, auto& a) { s.logFile = a.rest(); }},
-      {"verbose", false, [&](auto&, auto& a) { if (state.autoMode) state.verbose = isYes(a.rest()); }},
+      {"logfile", false, [](auto&, auto& a) { core::logSettings.file = a.rest(); }},
+      {"verbose", false,
+       [&](auto&, auto& a) {
+         if (state.autoMode) state.verbose = isYes(a.rest());
+       }},
       {"autoscan", false, [&](auto&, auto& a) { s.autoscanMs = secondsToMs(a.rest(), 60000); }},
       {"flagscan", false, [&](auto&, auto& a) { s.flagscanMs = secondsToMs(a.rest(), 10000); }},
       {"screenblank", false,
@@ -167,7 +162,10 @@ const std::vector<Keyword>& keywordTable() {
          s.screenBlankMs = std::max<uint32_t>(60000, secondsToMs(a.rest(), 0));
          s.screenBlank = true;
        }},
-      {"sortoutbound", false, [&](auto&, auto& a) { if (state.autoMode && isYes(a.rest())) s.sortOutbound = true; }},
+      {"sortoutbound", false,
+       [&](auto&, auto& a) {
+         if (state.autoMode && isYes(a.rest())) s.sortOutbound = true;
+       }},
       {"ScreenMode", false,
        [&](auto& k, auto& a) {
          std::string text = a.rest();
@@ -179,20 +177,25 @@ const std::vector<Keyword>& keywordTable() {
       {"Macro", false,
        [](auto& k, auto& a) {
          std::string name, description;
-         if (!splitAsWritten(a.afterKeyword, name, description)) configError(k, core::RC_CONFIG_MISSING_PARAMETER);
-         core::tables.macros.push_back({core::cutText(name, commands::MACRO_NAME_MAX),
-                                        core::cutText(description, commands::MACRO_DESCRIPTION_MAX)});
+         if (!splitAsWritten(a.afterKeyword, name, description))
+           configError(k, core::RC_CONFIG_MISSING_PARAMETER);
+         settings.macros.push_back(
+             {core::cutText(name, MACRO_NAME_MAX), core::cutText(description, MACRO_DESCRIPTION_MAX)});
        }},
       {"trigger", false,
        [](auto& k, auto& a) {
          std::string file, command;
-         if (!splitAsWritten(a.afterKeyword, file, command)) configError(k, core::RC_CONFIG_MISSING_PARAMETER);
-         core::tables.triggers.push_back({core::cutText(file, 255), core::cutText(command, 255)});
+         if (!splitAsWritten(a.afterKeyword, file, command))
+           configError(k, core::RC_CONFIG_MISSING_PARAMETER);
+         settings.triggers.push_back({core::cutText(file, 255), core::cutText(command, 255)});
        }},
       {"Eventfile", false, [&](auto&, auto& a) { s.eventFile = core::cutText(a.rest(), 190); }},
       {"CostTable", false, [&](auto&, auto& a) { s.costTableFile = core::cutText(a.rest(), 199); }},
       {"showtime", true, [&](auto&, auto&) { s.showTime = true; }},
-      {"snoop", false, [&](auto&, auto& a) { if (isYes(a.rest())) s.snoop = true; }},
+      {"snoop", false,
+       [&](auto&, auto& a) {
+         if (isYes(a.rest())) s.snoop = true;
+       }},
       {"PipeName", false, [](auto& k, auto& a) { readPipeName(k, a); }},
       {"Historypath", false,
        [&](auto&, auto& a) {
@@ -215,7 +218,10 @@ const std::vector<Keyword>& keywordTable() {
          char c = text.empty() ? 0 : text[0];
          s.defaultFlavour = (c && std::strchr("CNHIDcnhid", c)) ? c : 0;
        }},
-      {"history", false, [&](auto&, auto& a) { if (isYes(a.rest())) s.historyOn = true; }},
+      {"history", false,
+       [&](auto&, auto& a) {
+         if (isYes(a.rest())) s.historyOn = true;
+       }},
       {"archiver", false, [](auto& k, auto& a) { readArchiverCommand(k, a, true); }},
       {"unarchiver", false, [](auto& k, auto& a) { readArchiverCommand(k, a, false); }},
       {"Editor", false, [&](auto&, auto& a) { s.editor = core::cutText(a.rest(), 255); }},
@@ -228,10 +234,10 @@ const std::vector<Keyword>& keywordTable() {
        [&](auto& k, auto& a) {
          std::string text = a.rest();
          if (countOf(text, ',') != 1) configError(k, core::RC_CONFIG_MISSING_PARAMETER);
-         if (core::tables.remaps.size() >= REMAP_MAX) return;
+         if (settings.remaps.size() >= REMAP_MAX) return;
          size_t comma = text.find(',');
-         core::tables.remaps.push_back({core::cutText(text.substr(0, comma), 100),
-                                        core::cutText(Arguments::skipSpace(text.substr(comma + 1)), 100)});
+         settings.remaps.push_back({core::cutText(text.substr(0, comma), 100),
+                                    core::cutText(Arguments::skipSpace(text.substr(comma + 1)), 100)});
        }},
       {"MONITOR", false, [&](auto&, auto& a) { s.monitor = isYes(a.rest()); }},
       {"KeepClean", true, [&](auto&, auto&) { s.keepClean = true; }},
@@ -300,8 +306,6 @@ bool readConfiguration() {
     if (!line.empty()) applyLine(line);
   }
   std::fclose(file);
-  auto own = outbound::parseAddress(settings.ownAddressText, false);
-  outbound::ownAddress = {own.zone, own.net, own.node};
   return true;
 }
 

@@ -1,4 +1,4 @@
-// Reads the configuration file into Settings and the global tables.
+// Reads the configuration file into Settings (and the domain table of the address model).
 #pragma once
 
 #include <cstdio>

@@ -3,5 +3,6 @@
 namespace talmir::config {
 
 Settings settings;
+ReaderHooks readerHooks;
 
 }  // namespace talmir::config

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,14 +18,49 @@ struct RemapEntry {
   std::string to;    // up to 100
 };
 
+struct MacroDef {
+  std::string name;         // up to 10
+  std::string description;  // up to 40
+};
+
+constexpr size_t MACRO_NAME_MAX = 10;
+constexpr size_t MACRO_DESCRIPTION_MAX = 40;
+
+// One mailer line as the configuration names it.
+struct PipeDef {
+  std::string pipeName;     // up to 80
+  std::string logFile;      // up to 255
+  std::string description;  // up to 40
+  int16_t lineNumber = 0;
+};
+
+constexpr size_t PIPE_NAME_MAX = 80;
+constexpr size_t LINE_LOG_FILE_MAX = 255;
+constexpr size_t LINE_DESCRIPTION_MAX = 40;
+
+// A "color" line: the set's name as written and its values in order; the
+// screen decides which sets exist and how many values each takes.
+struct ColourSetting {
+  std::string setName;
+  std::vector<uint8_t> values;
+};
+
+// An "archiver" or "unarchiver" line: the archiver's name and its new command.
+struct ArchiverCommand {
+  std::string archiver;
+  bool pack = false;
+  std::string command;  // up to 200
+};
+
+constexpr size_t ARCHIVER_COMMAND_MAX = 200;
+
 constexpr size_t FAST_SELECT_MAX = 30;
 constexpr size_t REMAP_MAX = 10;
 
 struct Settings {
-  std::string outboundDir;  // closing "/"
+  std::string outboundDir;     // closing "/"
   std::string ownAddressText;  // up to 19
   std::string rescanFlagFile;
-  std::string logFile;
   uint32_t autoscanMs = 60000;
   uint32_t flagscanMs = 10000;
   uint32_t screenBlankMs = 10000;
@@ -36,7 +72,7 @@ struct Settings {
   std::string costTableFile;  // up to 199
   bool showTime = false;
   bool snoop = false;
-  std::string historyPath;  // up to 250; the history file path after start-up
+  std::string historyPath;              // up to 250; the history file path after start-up
   std::vector<std::string> fastSelect;  // up to 30 texts of 19
   std::string nodelistDir;              // up to 250, closing "/"
   bool nodelistEnabled = false;
@@ -48,7 +84,23 @@ struct Settings {
   bool keepClean = false;
   bool always4d = false;
   bool binkleyMode = false;
+
+  std::vector<MacroDef> macros;
+  std::vector<TriggerDef> triggers;
+  std::vector<RemapEntry> remaps;  // up to 10
+  std::vector<PipeDef> pipes;
+  std::vector<ColourSetting> colours;
+  std::vector<ArchiverCommand> archiverCommands;
 };
+
+// Set by the application before the file is read: answers whether an
+// archiver of that name exists, so that an unknown one is a configuration
+// error of its own line. Unset, every name is taken.
+struct ReaderHooks {
+  std::function<bool(const std::string& name)> archiverKnown;
+};
+
+extern ReaderHooks readerHooks;
 
 extern Settings settings;
 

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <mutex>
 
-#include "config/settings.h"
 #include "core/app_state.h"
 #include "core/result_codes.h"
 #include "core/shutdown.h"
@@ -12,6 +11,8 @@
 
 namespace talmir::core {
 
+LogSettings logSettings;
+
 namespace {
 
 std::mutex logMutex;  // one line at a time, file and panel alike
@@ -19,11 +20,10 @@ OverviewSink overviewSink;
 
 }  // namespace
 
-std::string formatLogLine(std::string_view text, int day, int month, int hour, int minute,
-                          int second) {
+std::string formatLogLine(std::string_view text, int day, int month, int hour, int minute, int second) {
   char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%02d %s %02d:%02d:%02d", day,
-                platform::monthAbbreviation(month), hour, minute, second);
+  std::snprintf(stamp, sizeof stamp, "%02d %s %02d:%02d:%02d", day, platform::monthAbbreviation(month), hour,
+                minute, second);
   std::string line;
   line += text.empty() ? '-' : text[0];
   line += ' ';
@@ -45,10 +45,8 @@ void writeLog(std::string_view text, uint8_t colour) {
   std::string line = formatLogLine(text, now.day, now.month, now.hour, now.minute, now.second);
   char kind = text[0];
   std::lock_guard lock(logMutex);
-  if (kind != '~' && !config::settings.logFile.empty())
-    platform::appendToFile(config::settings.logFile, line);
-  if ((kind == '+' || kind == '~') && !appState.batchMode && !appState.keyInProgress &&
-      overviewSink) {
+  if (kind != '~' && !logSettings.file.empty()) platform::appendToFile(logSettings.file, line);
+  if ((kind == '+' || kind == '~') && !appState.batchMode && !appState.keyInProgress && overviewSink) {
     std::string panel = line.substr(2, 15) + ":" + std::string(text.substr(1));
     overviewSink(panel, colour);
   }

@@ -8,13 +8,20 @@
 
 namespace talmir::core {
 
+// Where file lines go; the configuration reader sets it as soon as it reads
+// the path, so that even a configuration error is logged there.
+struct LogSettings {
+  std::string file;  // empty: no log file
+};
+
+extern LogSettings logSettings;
+
 // `text` begins with its kind: '+' file and overview panel, '~' panel only,
 // anything else file only. `colour` 0 means colour role 1 of the main set.
 void writeLog(std::string_view text, uint8_t colour = 0);
 
 // The file line for `text` at the given time parts: "%c %s TALMIR  %s\n".
-std::string formatLogLine(std::string_view text, int day, int month, int hour, int minute,
-                          int second);
+std::string formatLogLine(std::string_view text, int day, int month, int hour, int minute, int second);
 
 // Where '+' and '~' lines are shown in auto mode; set by the screen once it exists.
 using OverviewSink = std::function<void(const std::string& line, uint8_t colour)>;

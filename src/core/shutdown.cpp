@@ -5,7 +5,6 @@
 
 #include "core/app_state.h"
 #include "core/log.h"
-#include "core/tables.h"
 
 namespace talmir::core {
 
@@ -33,7 +32,6 @@ void shutdown(int exitCode, std::string_view finalText) {
   writeLog(text);
   if (appState.autoMode) run(shutdownSteps.restoreScreenContents);
   run(shutdownSteps.releaseTables);
-  tables = Tables{};
   run(shutdownSteps.restoreScreenMode);
   if (!finalText.empty()) std::fwrite(finalText.data(), 1, finalText.size(), stdout);
   std::fflush(stdout);

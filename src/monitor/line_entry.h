@@ -2,20 +2,18 @@
 // current session (written only by the line's reader thread).
 #pragma once
 
-#include <cstdint>
-#include <string>
+#include <vector>
+
+#include "config/settings.h"
 
 namespace talmir::monitor {
 
-struct LineEntry {
-  std::string pipeName;     // up to 80
-  std::string logFile;      // up to 255
-  std::string description;  // up to 40
-  int16_t lineNumber = 0;
-};
+struct LineEntry : config::PipeDef {};
 
-constexpr size_t PIPE_NAME_MAX = 80;
-constexpr size_t LINE_LOG_FILE_MAX = 255;
-constexpr size_t LINE_DESCRIPTION_MAX = 40;
+// One entry per configured PipeName line, in configuration order.
+extern std::vector<LineEntry> lines;
+
+// Builds the table from the configured lines.
+void initLines(const std::vector<config::PipeDef>& pipes);
 
 }  // namespace talmir::monitor

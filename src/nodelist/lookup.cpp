@@ -8,7 +8,7 @@ namespace talmir::nodelist {
 
 int lookupNode(std::string_view, NodeInfo&) { return LOOKUP_NOT_FOUND; }
 
-int lookupIndex(const outbound::FtnAddress&, NodeInfo&) { return LOOKUP_NOT_FOUND; }
+int lookupIndex(const ftn::FtnAddress&, NodeInfo&) { return LOOKUP_NOT_FOUND; }
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "outbound/address.h"
+#include "ftn/address.h"
 
 namespace talmir::nodelist {
 
@@ -33,7 +33,7 @@ struct NodeInfo {
 
 // text is an address or a name ("Smith", "1:Smith"). LOOKUP_FOUND fills info.
 int lookupNode(std::string_view text, NodeInfo& info);
-int lookupIndex(const outbound::FtnAddress& address, NodeInfo& info);
+int lookupIndex(const ftn::FtnAddress& address, NodeInfo& info);
 
 // The five labelled rows of a record from (column, row).
 void showNodeRecord(int column, int row, const NodeInfo& info, uint8_t labelAttr, uint8_t valueAttr);

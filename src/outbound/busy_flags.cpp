@@ -1,11 +1,11 @@
 #include <cctype>
 #include <string>
 
-#include "core/tables.h"
 #include "core/text.h"
 #include "outbound/dir_cache.h"
 #include "outbound/flags.h"
 #include "outbound/layout.h"
+#include "outbound/node_entry.h"
 #include "platform/file_handle.h"
 #include "platform/files.h"
 
@@ -40,7 +40,7 @@ bool holdsOurProcessId(const std::string& path) {
 
 }  // namespace
 
-bool isBusy(const FtnAddress& address, DirectoryCache* cache) {
+bool isBusy(const ftn::FtnAddress& address, DirectoryCache* cache) {
   return busyFlagPresent(outboundDirFor(address, cache), cache);
 }
 
@@ -48,8 +48,8 @@ bool isBusy(const NodeEntry& entry, DirectoryCache* cache) {
   return busyFlagPresent(entryDirFor(entry, cache), cache);
 }
 
-bool setBusy(const FtnAddress& address, bool on) {
-  FtnAddress node{address.zone, address.net, address.node, 0, FORM_3D};
+bool setBusy(const ftn::FtnAddress& address, bool on) {
+  ftn::FtnAddress node{address.zone, address.net, address.node, 0, ftn::FORM_3D};
   OutboundLocation location = outboundDirFor(node);
   if (!location.ok()) return false;
   if (on) {
@@ -61,7 +61,7 @@ bool setBusy(const FtnAddress& address, bool on) {
   return holdsOurProcessId(path) && platform::removeFile(path);
 }
 
-bool clearBusy(const FtnAddress& address) { return setBusy(address, false); }
+bool clearBusy(const ftn::FtnAddress& address) { return setBusy(address, false); }
 
 BusyHold::~BusyHold() {
   if (!path.empty()) platform::removeFile(path);
@@ -80,7 +80,7 @@ bool holdBusy(const OutboundLocation& location, DirectoryCache* cache, BusyHold&
 }
 
 int resetDialCounters(const NodeEntry& entry, char which) {
-  if (core::tables.nodes.empty()) return 1;
+  if (outbound::nodes.empty()) return 1;
   OutboundLocation location = entryDirFor(entry);
   if (!location.ok()) return 1;
   std::string base = entry.fileName.empty() ? location.baseName : baseOf(entry.fileName);

@@ -108,9 +108,8 @@ bool appendFlowLines(const std::string& source, const std::string& target) {
   auto keysFor = [&](std::string_view content) -> auto& {
     return !content.empty() && content[0] == '~' ? sentKeys : keys;
   };
-  forEachLine(targetText, [&](std::string_view content, std::string_view) {
-    keysFor(content).insert(lineKey(content));
-  });
+  forEachLine(targetText,
+              [&](std::string_view content, std::string_view) { keysFor(content).insert(lineKey(content)); });
   std::string added;
   if (!targetText.empty() && targetText.back() != '\n') added = "\r\n";
   bool any = false;
@@ -176,7 +175,7 @@ int unfreezeFile(const std::string& name, const std::string& path, DirectoryCach
   return renameExtension(name, path, false, cache);
 }
 
-int moveFileToAddress(const std::string& name, const FtnAddress& source, const FtnAddress& target,
+int moveFileToAddress(const std::string& name, const ftn::FtnAddress& source, const ftn::FtnAddress& target,
                       DirectoryCache* cache) {
   OutboundLocation from = outboundDirFor(source, cache);
   OutboundLocation to = outboundDirFor(target, cache);

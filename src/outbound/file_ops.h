@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "outbound/address.h"
+#include "ftn/address.h"
 
 namespace talmir::outbound {
 
@@ -50,7 +50,7 @@ int unfreezeFile(const std::string& name, const std::string& path, DirectoryCach
 
 // Moves one file of the source node to the target node under the target's
 // base name, keeping the extension; creates the target's last directory level.
-int moveFileToAddress(const std::string& name, const FtnAddress& source, const FtnAddress& target,
+int moveFileToAddress(const std::string& name, const ftn::FtnAddress& source, const ftn::FtnAddress& target,
                       DirectoryCache* cache = nullptr);
 
 }  // namespace talmir::outbound

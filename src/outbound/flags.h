@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "outbound/address.h"
+#include "ftn/address.h"
 #include "outbound/node_entry.h"
 
 namespace talmir::outbound {
@@ -15,15 +15,15 @@ struct OutboundLocation;
 
 // True when the address's ".bsy" or ".csy" (any case) exists and can be
 // opened. For a point this is the point's own flag in its point directory.
-bool isBusy(const FtnAddress& address, DirectoryCache* cache = nullptr);
+bool isBusy(const ftn::FtnAddress& address, DirectoryCache* cache = nullptr);
 bool isBusy(const NodeEntry& entry, DirectoryCache* cache = nullptr);
 
 // on: creates the node's lower-case ".bsy" exclusively, holding this
 // process's id; false when one exists already (someone else works on the
 // node). off: removes the flag, but only one this process created.
 // The point part is dropped: a point's dialog marks its boss node.
-bool setBusy(const FtnAddress& address, bool on);
-bool clearBusy(const FtnAddress& address);
+bool setBusy(const ftn::FtnAddress& address, bool on);
+bool clearBusy(const ftn::FtnAddress& address);
 
 // This process's own busy flag on a node for the time of one change of its
 // files, as every program that changes a node's files must hold one: the

@@ -1,10 +1,10 @@
 #include "core/result_codes.h"
-#include "core/tables.h"
 #include "core/text.h"
 #include "outbound/dir_cache.h"
 #include "outbound/file_ops.h"
 #include "outbound/flags.h"
 #include "outbound/layout.h"
+#include "outbound/node_entry.h"
 #include "outbound/node_status.h"
 #include "outbound/operations.h"
 #include "outbound/scanner.h"
@@ -12,8 +12,6 @@
 namespace talmir::outbound {
 
 namespace {
-
-using core::tables;
 
 // Freezes or unfreezes every file of the node that has such a form; answers
 // how many files were renamed.
@@ -53,11 +51,11 @@ int freezeNode(NodeEntry& entry, DirectoryCache* cache) { return freezeOrUnfreez
 
 int unfreezeNode(NodeEntry& entry, DirectoryCache* cache) { return freezeOrUnfreeze(entry, false, cache); }
 
-int readdressNode(NodeEntry& entry, const FtnAddress& target, size_t index, DirectoryCache* cache) {
+int readdressNode(NodeEntry& entry, const ftn::FtnAddress& target, size_t index, DirectoryCache* cache) {
   DirectoryCache local;
   DirectoryCache* c = cache ? cache : &local;
-  FtnAddress source = addressOf(entry);
-  if (!isValidAddress(target)) return core::RC_BAD_ADDRESS;
+  ftn::FtnAddress source = addressOf(entry);
+  if (!ftn::isValidAddress(target)) return core::RC_BAD_ADDRESS;
   BusyHold sourceHold, targetHold;
   if (!holdBusy(entryDirFor(entry, c), c, sourceHold)) return core::RC_NODE_BUSY;
   if (target == source) return core::RC_IDENTICAL_ADDRESSES;
@@ -69,7 +67,7 @@ int readdressNode(NodeEntry& entry, const FtnAddress& target, size_t index, Dire
 
   for (const auto& name : files) {
     if (moveFileToAddress(name, source, target, c) <= 0 || existing < 0) continue;
-    NodeEntry& into = tables.nodes[existing];
+    NodeEntry& into = outbound::nodes[existing];
     std::string ext = core::toUpper(extensionOf(name));
     std::string counter = ext.compare(0, 2, "$$") == 0 ? ext : std::string();
     applyFlavourToStatus(into, statusLetterOfFile(name), true, counter);
@@ -82,10 +80,10 @@ int readdressNode(NodeEntry& entry, const FtnAddress& target, size_t index, Dire
   entry.zone = target.zone;
   entry.net = target.net;
   entry.node = target.node;
-  entry.point = target.form == FORM_4D ? target.point : 0;
+  entry.point = target.form == ftn::FORM_4D ? target.point : 0;
   entry.form = target.form;
   entry.pointDirName =
-      target.form == FORM_4D ? namePart(location.dir.substr(0, location.dir.size() - 1)) : "";
+      target.form == ftn::FORM_4D ? namePart(location.dir.substr(0, location.dir.size() - 1)) : "";
   // The entry's first file now carries the target's base name.
   std::string moved = location.baseName + "." + core::toLower(extensionOf(entry.fileName));
   entry.fileName = realEntryName(c, location.dir, moved);

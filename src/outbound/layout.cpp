@@ -5,8 +5,8 @@
 
 #include "config/settings.h"
 #include "core/app_state.h"
-#include "core/tables.h"
 #include "core/text.h"
+#include "ftn/domains.h"
 #include "outbound/dir_cache.h"
 
 namespace talmir::outbound {
@@ -30,12 +30,12 @@ char inCaseOf(char letter, char model) {
 // The directory of a zone, closing "/"; empty when the zone is not the own
 // zone and no domain lists it.
 std::string zoneDirectory(uint16_t zone, DirectoryCache* cache) {
-  if (zone == ownAddress.zone) return config::settings.outboundDir;
-  int domain = findDomainForZone(zone, nullptr);
+  if (zone == ftn::ownAddress.zone) return config::settings.outboundDir;
+  int domain = ftn::findDomainForZone(zone, nullptr);
   if (domain < 0) return {};
   char ext[16];
   std::snprintf(ext, sizeof ext, ".%03x", zone);
-  std::string name = core::toLower(core::tables.domains[domain].outboundName) + ext;
+  std::string name = core::toLower(ftn::domains[domain].outboundName) + ext;
   const std::string& parent = core::appState.outboundParent;
   return parent + realEntryName(cache, parent, name) + "/";
 }
@@ -56,11 +56,11 @@ std::string pointBaseName(uint16_t point) {
 
 std::string pointDirName(uint16_t net, uint16_t node) { return nodeBaseName(net, node) + ".pnt"; }
 
-OutboundLocation outboundDirFor(const FtnAddress& address, DirectoryCache* cache) {
+OutboundLocation outboundDirFor(const ftn::FtnAddress& address, DirectoryCache* cache) {
   OutboundLocation location;
   std::string dir = zoneDirectory(address.zone, cache);
   if (dir.empty()) return location;
-  if (address.form == FORM_4D) {
+  if (address.form == ftn::FORM_4D) {
     dir += realEntryName(cache, dir, pointDirName(address.net, address.node)) + "/";
     location.baseName = pointBaseName(address.point);
   } else {
@@ -71,7 +71,8 @@ OutboundLocation outboundDirFor(const FtnAddress& address, DirectoryCache* cache
 }
 
 OutboundLocation entryDirFor(const NodeEntry& entry, DirectoryCache* cache) {
-  if (entry.form != FORM_4D || entry.pointDirName.empty()) return outboundDirFor(addressOf(entry), cache);
+  if (entry.form != ftn::FORM_4D || entry.pointDirName.empty())
+    return outboundDirFor(addressOf(entry), cache);
   OutboundLocation location;
   std::string dir = zoneDirectory(entry.zone, cache);
   if (dir.empty()) return location;
@@ -202,7 +203,7 @@ std::vector<std::string> listFilesWithBase(const OutboundLocation& location, Dir
 
 }  // namespace
 
-std::vector<std::string> listNodeFiles(const FtnAddress& address, DirectoryCache* cache) {
+std::vector<std::string> listNodeFiles(const ftn::FtnAddress& address, DirectoryCache* cache) {
   DirectoryCache local;
   DirectoryCache& use = cache ? *cache : local;
   return listFilesWithBase(outboundDirFor(address, &use), use);

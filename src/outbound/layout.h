@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "outbound/address.h"
+#include "ftn/address.h"
 #include "outbound/node_entry.h"
 
 namespace talmir::outbound {
@@ -43,7 +43,7 @@ struct OutboundLocation {
 
 // Existing directories are used under the names they have on disk; missing
 // ones are spelled in lower case. `cache` may be null (the directory is read).
-OutboundLocation outboundDirFor(const FtnAddress& address, DirectoryCache* cache = nullptr);
+OutboundLocation outboundDirFor(const ftn::FtnAddress& address, DirectoryCache* cache = nullptr);
 // As outboundDirFor, but a point entry's recorded point directory is used.
 OutboundLocation entryDirFor(const NodeEntry& entry, DirectoryCache* cache = nullptr);
 
@@ -77,7 +77,7 @@ std::string baseOf(std::string_view name);       // before the last "."
 
 // Names (as on disk) of the node's plain files whose base name is the node's
 // and whose class is not 0, in directory order. No limit on their number.
-std::vector<std::string> listNodeFiles(const FtnAddress& address, DirectoryCache* cache = nullptr);
+std::vector<std::string> listNodeFiles(const ftn::FtnAddress& address, DirectoryCache* cache = nullptr);
 std::vector<std::string> listNodeFiles(const NodeEntry& entry, DirectoryCache* cache = nullptr);
 
 }  // namespace talmir::outbound

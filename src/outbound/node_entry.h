@@ -3,8 +3,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "outbound/address.h"
+#include "ftn/address.h"
 
 namespace talmir::outbound {
 
@@ -28,7 +29,7 @@ struct NodeEntry {
   uint16_t node = 0;
   uint16_t point = 0;
   std::string status = STATUS_EMPTY;  // 12 characters
-  uint16_t form = FORM_3D;
+  uint16_t form = ftn::FORM_3D;
   uint16_t fileCount = 0;
   std::string fileName;      // first file found, as on disk, up to 12
   std::string pointDirName;  // point directory as on disk; empty for a node
@@ -38,8 +39,11 @@ struct NodeEntry {
   uint16_t marked = 0;
 };
 
-inline FtnAddress addressOf(const NodeEntry& entry) {
-  return FtnAddress{entry.zone, entry.net, entry.node, entry.point, entry.form};
+// Destinations with pending mail, rebuilt by every outbound scan; owned by the main thread.
+extern std::vector<NodeEntry> nodes;
+
+inline ftn::FtnAddress addressOf(const NodeEntry& entry) {
+  return ftn::FtnAddress{entry.zone, entry.net, entry.node, entry.point, entry.form};
 }
 
 }  // namespace talmir::outbound

@@ -4,12 +4,12 @@
 
 #include "core/log.h"
 #include "core/result_codes.h"
-#include "core/tables.h"
 #include "core/text.h"
 #include "outbound/dir_cache.h"
 #include "outbound/file_ops.h"
 #include "outbound/flags.h"
 #include "outbound/layout.h"
+#include "outbound/node_entry.h"
 #include "outbound/node_status.h"
 #include "outbound/scanner.h"
 #include "platform/files.h"
@@ -17,8 +17,6 @@
 namespace talmir::outbound {
 
 namespace {
-
-using core::tables;
 
 char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
@@ -53,11 +51,11 @@ void killFile(const std::string& dir, const std::string& name, DirectoryCache* c
 }  // namespace
 
 int killNodeMail(size_t index, int kind, DirectoryCache* cache) {
-  if (index >= tables.nodes.size()) return core::RC_NOTHING_FOUND;
+  if (index >= outbound::nodes.size()) return core::RC_NOTHING_FOUND;
   if (kind != KILL_ALL && kind != KILL_REQUESTS && kind != KILL_MAIL) return core::RC_BAD_PARAMETER;
   DirectoryCache local;
   DirectoryCache* c = cache ? cache : &local;
-  NodeEntry& entry = tables.nodes[index];
+  NodeEntry& entry = outbound::nodes[index];
   BusyHold hold;
   if (!holdBusy(entryDirFor(entry, c), c, hold)) return core::RC_NODE_BUSY;
   std::vector<std::string> files = listNodeFiles(entry, c);

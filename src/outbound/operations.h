@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "outbound/address.h"
+#include "ftn/address.h"
 #include "outbound/node_entry.h"
 
 namespace talmir::outbound {
@@ -18,7 +18,7 @@ enum KillKind : int {
   KILL_MAIL = 2,
 };
 
-// Index into core::tables.nodes. 0, 5 (no files) or 8 (busy).
+// Index into outbound::nodes. 0, 5 (no files) or 8 (busy).
 int killNodeMail(size_t index, int kind, DirectoryCache* cache = nullptr);
 
 // letter: N/F, C, H, D, I; X freezes, Z unfreezes. 0, 4 (no such letter),
@@ -29,9 +29,10 @@ int changeFlavour(NodeEntry& entry, char letter, DirectoryCache* cache = nullptr
 int freezeNode(NodeEntry& entry, DirectoryCache* cache = nullptr);
 int unfreezeNode(NodeEntry& entry, DirectoryCache* cache = nullptr);
 
-// `entry` is core::tables.nodes[index]. 0, 1 (no files), 8 (either node
+// `entry` is outbound::nodes[index]. 0, 1 (no files), 8 (either node
 // busy), 11 (other zone) or 12 (same address). When the target is listed
 // already, the entry at index is removed from the list.
-int readdressNode(NodeEntry& entry, const FtnAddress& target, size_t index, DirectoryCache* cache = nullptr);
+int readdressNode(NodeEntry& entry, const ftn::FtnAddress& target, size_t index,
+                  DirectoryCache* cache = nullptr);
 
 }  // namespace talmir::outbound

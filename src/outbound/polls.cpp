@@ -12,9 +12,9 @@ namespace {
 
 // The zone directory and then the point directory, created when missing;
 // nothing above the outbound parent is ever created.
-bool ensureNodeDirectory(const OutboundLocation& location, const FtnAddress& address) {
+bool ensureNodeDirectory(const OutboundLocation& location, const ftn::FtnAddress& address) {
   if (!location.ok()) return false;
-  if (address.form == FORM_4D) {
+  if (address.form == ftn::FORM_4D) {
     std::string zoneDir = directoryPart(location.dir.substr(0, location.dir.size() - 1));
     if (!ensureDirectory(nullptr, zoneDir)) return false;
   }
@@ -39,9 +39,9 @@ std::string attachedPath(const std::string& line) {
 
 }  // namespace
 
-std::string createPoll(const FtnAddress& address, char flavour) {
+std::string createPoll(const ftn::FtnAddress& address, char flavour) {
   std::string extension = flowExtension(flavour);
-  if (extension.empty() || !isValidAddress(address)) return {};
+  if (extension.empty() || !ftn::isValidAddress(address)) return {};
   OutboundLocation location = outboundDirFor(address);
   if (!ensureNodeDirectory(location, address)) return {};
   std::string path = nodeFilePath(location, extension);
@@ -49,17 +49,17 @@ std::string createPoll(const FtnAddress& address, char flavour) {
   return platform::openFile(file, path, platform::OpenMode::WRITE_CREATE) ? path : std::string();
 }
 
-int appendNodeLine(const FtnAddress& address, const std::string& line, const std::string& extension,
+int appendNodeLine(const ftn::FtnAddress& address, const std::string& line, const std::string& extension,
                    bool mustExist) {
   if (!isUsableLine(line)) return APPEND_BAD_LINE;
   OutboundLocation location = outboundDirFor(address);
-  if (!isValidAddress(address) || !ensureNodeDirectory(location, address)) return APPEND_CANNOT_OPEN;
+  if (!ftn::isValidAddress(address) || !ensureNodeDirectory(location, address)) return APPEND_CANNOT_OPEN;
   if (mustExist && !platform::canOpenForReading(attachedPath(line))) return APPEND_FILE_MISSING;
   std::string path = nodeFilePath(location, extension);
   return platform::appendToFile(path, line + "\r\n") ? APPEND_OK : APPEND_CANNOT_OPEN;
 }
 
-int attachFiles(const FtnAddress& address, char flavour, const std::vector<std::string>& lines) {
+int attachFiles(const ftn::FtnAddress& address, char flavour, const std::vector<std::string>& lines) {
   std::string extension = flowExtension(flavour);
   if (extension.empty()) return 0;
   int written = 0;
@@ -68,7 +68,7 @@ int attachFiles(const FtnAddress& address, char flavour, const std::vector<std::
   return written;
 }
 
-int requestFiles(const FtnAddress& address, const std::vector<std::string>& lines) {
+int requestFiles(const ftn::FtnAddress& address, const std::vector<std::string>& lines) {
   int written = 0;
   for (const auto& line : lines)
     if (appendNodeLine(address, line, "req", false) == APPEND_OK) ++written;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "outbound/address.h"
+#include "ftn/address.h"
 
 namespace talmir::outbound {
 
@@ -18,18 +18,18 @@ enum AppendResult : int {
 // Full path of the node's flow file of that flavour (N written F), created
 // empty when missing, an existing one (in any case) kept as it was. Empty
 // when the letter is no flavour or the file cannot be created.
-std::string createPoll(const FtnAddress& address, char flavour);
+std::string createPoll(const ftn::FtnAddress& address, char flavour);
 
 // Appends `line` and CR LF to the node's file with this extension (matched
 // ignoring case, created lower case); creates the node's last directory level.
-int appendNodeLine(const FtnAddress& address, const std::string& line, const std::string& extension,
+int appendNodeLine(const ftn::FtnAddress& address, const std::string& line, const std::string& extension,
                    bool mustExist);
 
 // One appendNodeLine per line into the flow file of the flavour, each named
 // file required to exist (a leading "^", "#" or "~" is not part of the name);
 // missing ones are skipped. Answers how many lines were written.
-int attachFiles(const FtnAddress& address, char flavour, const std::vector<std::string>& lines);
+int attachFiles(const ftn::FtnAddress& address, char flavour, const std::vector<std::string>& lines);
 // One appendNodeLine per line into the node's request list, as given.
-int requestFiles(const FtnAddress& address, const std::vector<std::string>& lines);
+int requestFiles(const ftn::FtnAddress& address, const std::vector<std::string>& lines);
 
 }  // namespace talmir::outbound

@@ -9,11 +9,12 @@
 #include "config/settings.h"
 #include "core/app_state.h"
 #include "core/log.h"
-#include "core/tables.h"
 #include "core/text.h"
+#include "ftn/domains.h"
 #include "outbound/dir_cache.h"
 #include "outbound/flags.h"
 #include "outbound/layout.h"
+#include "outbound/node_entry.h"
 #include "outbound/node_status.h"
 #include "outbound/outbound_state.h"
 #include "platform/clock.h"
@@ -22,8 +23,6 @@
 namespace talmir::outbound {
 
 namespace {
-
-using core::tables;
 
 // Finds a node's entry during one scan without walking the list per file.
 struct ScanIndex {
@@ -92,9 +91,9 @@ void scanZoneDirectories(ScanIndex& index) {
     uint16_t zone = 0;
     if (entry.name.size() - dot - 1 != 3 || !readHex(entry.name.substr(dot + 1), zone)) continue;
     if (zone == 0) continue;
-    int domain = findDomainForZone(zone, nullptr);
+    int domain = ftn::findDomainForZone(zone, nullptr);
     if (domain < 0) continue;
-    if (!core::equalsIgnoringCase(tables.domains[domain].outboundName, entry.name.substr(0, dot))) continue;
+    if (!core::equalsIgnoringCase(ftn::domains[domain].outboundName, entry.name.substr(0, dot))) continue;
     scanDirectory(zone, parent + entry.name + "/", "", index);
   }
 }
@@ -120,7 +119,7 @@ void addFile(uint16_t zone, const std::string& dirPath, const std::string& name,
   readHex(std::string_view(addressName).substr(4, 4), probe.node);
   if (!pointDir.empty()) {
     readHex(std::string_view(name).substr(4, 4), probe.point);
-    probe.form = FORM_4D;
+    probe.form = ftn::FORM_4D;
   }
   uint64_t key = addressKey(probe.zone, probe.net, probe.node, probe.point);
   int found = -1;
@@ -129,7 +128,7 @@ void addFile(uint16_t zone, const std::string& dirPath, const std::string& name,
   std::string path = dirPath + name;
   bool measure = core::appState.verbose && size != 0;
   if (found >= 0) {
-    NodeEntry& entry = tables.nodes[found];
+    NodeEntry& entry = outbound::nodes[found];
     applyFlavourAt(entry, letter, true, counterExt, path);
     if (measure) addToTotals(entry, measureOutboundPath(path));
     return;
@@ -144,17 +143,17 @@ void addFile(uint16_t zone, const std::string& dirPath, const std::string& name,
     probe.totalSize = measured.first;
     probe.fileCount = measured.second;
   }
-  index.byAddress[probe.form].emplace(key, tables.nodes.size());
-  tables.nodes.push_back(std::move(probe));
+  index.byAddress[probe.form].emplace(key, outbound::nodes.size());
+  outbound::nodes.push_back(std::move(probe));
 }
 
 }  // namespace
 
 int scanOutbound() {
   showStatus("Rescanning outbound directories...");
-  tables.nodes.clear();
+  outbound::nodes.clear();
   ScanIndex index;
-  scanDirectory(ownAddress.zone, config::settings.outboundDir, "", index);
+  scanDirectory(ftn::ownAddress.zone, config::settings.outboundDir, "", index);
   scanZoneDirectories(index);
   if (config::settings.sortOutbound) {
     showStatus("Sorting...");
@@ -165,18 +164,20 @@ int scanOutbound() {
 }
 
 void sortNodeList() {
-  std::stable_sort(tables.nodes.begin(), tables.nodes.end(), [](const NodeEntry& a, const NodeEntry& b) {
-    return addressKey(a.zone, a.net, a.node, a.point) < addressKey(b.zone, b.net, b.node, b.point);
-  });
+  std::stable_sort(
+      outbound::nodes.begin(), outbound::nodes.end(), [](const NodeEntry& a, const NodeEntry& b) {
+        return addressKey(a.zone, a.net, a.node, a.point) < addressKey(b.zone, b.net, b.node, b.point);
+      });
 }
 
 void removeNodeEntry(size_t index) {
-  if (index < tables.nodes.size()) tables.nodes.erase(tables.nodes.begin() + static_cast<long>(index));
+  if (index < outbound::nodes.size())
+    outbound::nodes.erase(outbound::nodes.begin() + static_cast<long>(index));
 }
 
-int findNodeEntry(const FtnAddress& address) {
-  for (size_t i = 0; i < tables.nodes.size(); ++i)
-    if (addressOf(tables.nodes[i]) == address) return static_cast<int>(i);
+int findNodeEntry(const ftn::FtnAddress& address) {
+  for (size_t i = 0; i < outbound::nodes.size(); ++i)
+    if (addressOf(outbound::nodes[i]) == address) return static_cast<int>(i);
   return -1;
 }
 

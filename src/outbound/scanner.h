@@ -1,6 +1,6 @@
 // The node list: one NodeEntry per destination with pending mail, rebuilt
 // from the outbound directories by every scan. The list itself is
-// core::tables.nodes.
+// outbound::nodes.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +28,7 @@ std::pair<uint32_t, uint16_t> measureOutboundFile(const NodeEntry& entry);
 void sortNodeList();
 void removeNodeEntry(size_t index);
 // Index of the listed entry with this address (all five parts), or -1.
-int findNodeEntry(const FtnAddress& address);
+int findNodeEntry(const ftn::FtnAddress& address);
 
 // Packed date of a modification time (seconds since the epoch, local time).
 uint16_t packedDate(int64_t modifiedSeconds);

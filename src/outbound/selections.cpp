@@ -4,19 +4,17 @@
 
 #include "core/log.h"
 #include "core/result_codes.h"
-#include "core/tables.h"
 #include "core/text.h"
 #include "outbound/dir_cache.h"
 #include "outbound/file_ops.h"
 #include "outbound/flags.h"
 #include "outbound/layout.h"
+#include "outbound/node_entry.h"
 #include "outbound/operations.h"
 
 namespace talmir::outbound {
 
 namespace {
-
-using core::tables;
 
 constexpr const char* BUSY_TEXT = "+Node is busy.";
 
@@ -56,8 +54,8 @@ int changeNodes(const std::string* pattern, char newLetter, char oldLetter) {
   char from = oldLetter == '*' ? '*' : normalFlavour(oldLetter);
   DirectoryCache cache;
   int count = 0;
-  for (auto& entry : tables.nodes)
-    if (!pattern || addressMatchesPattern(addressOf(entry), *pattern))
+  for (auto& entry : outbound::nodes)
+    if (!pattern || ftn::addressMatchesPattern(addressOf(entry), *pattern))
       count += changeOneNode(entry, to, from, cache);
   return count;
 }
@@ -75,8 +73,8 @@ int changeFlavourEveryNode(char newLetter, char oldLetter) {
 int freezeMatching(const std::string& pattern, bool freeze) {
   DirectoryCache cache;
   int count = 0;
-  for (auto& entry : tables.nodes) {
-    if (!addressMatchesPattern(addressOf(entry), pattern)) continue;
+  for (auto& entry : outbound::nodes) {
+    if (!ftn::addressMatchesPattern(addressOf(entry), pattern)) continue;
     if (isBusy(entry, &cache)) {
       core::writeLog(BUSY_TEXT);
       continue;
@@ -87,25 +85,26 @@ int freezeMatching(const std::string& pattern, bool freeze) {
   return count;
 }
 
-int readdressMatching(const std::string& pattern, const FtnAddress& target) {
+int readdressMatching(const std::string& pattern, const ftn::FtnAddress& target) {
   DirectoryCache cache;
   int count = 0;
   size_t i = 0;
-  while (i < tables.nodes.size()) {
-    NodeEntry& entry = tables.nodes[i];
-    if (!addressMatchesPattern(addressOf(entry), pattern)) {
+  while (i < outbound::nodes.size()) {
+    NodeEntry& entry = outbound::nodes[i];
+    if (!ftn::addressMatchesPattern(addressOf(entry), pattern)) {
       ++i;
       continue;
     }
-    core::writeLog("-Readdressing " + formatAddress(addressOf(entry)) + " to " + formatAddress(target));
-    size_t before = tables.nodes.size();
+    core::writeLog("-Readdressing " + ftn::formatAddress(addressOf(entry)) + " to " +
+                   ftn::formatAddress(target));
+    size_t before = outbound::nodes.size();
     int result = readdressNode(entry, target, i, &cache);
     if (result != core::RC_OK)
       core::writeLog(std::string("+") + core::resultMessage(result));
     else
       ++count;
     // A merged entry left the list: the next one moved into its place.
-    if (tables.nodes.size() == before) ++i;
+    if (outbound::nodes.size() == before) ++i;
   }
   return count;
 }

@@ -1,18 +1,18 @@
 // The batch forms: a node operation applied to every listed node whose
-// address matches a pattern (addressMatchesPattern). Each form reads every
+// address matches a pattern (ftn::addressMatchesPattern). Each form reads every
 // directory it needs once. A busy node is logged ("Node is busy.") and
 // skipped by every form; a form never stops early.
 #pragma once
 
 #include <string>
 
-#include "outbound/address.h"
+#include "ftn/address.h"
 
 namespace talmir::outbound {
 
 // readdressNode for every matching node; a nonzero answer is logged with its
 // message. Answers how many nodes were readdressed.
-int readdressMatching(const std::string& pattern, const FtnAddress& target);
+int readdressMatching(const std::string& pattern, const ftn::FtnAddress& target);
 
 // newLetter: N, C, H, D, I. oldLetter "*": changeFlavour of the node (one
 // per node changed); another letter: every flow file and packet of that

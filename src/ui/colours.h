@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "config/settings.h"
 
 namespace talmir::ui {
 
@@ -15,6 +18,9 @@ struct ColourSets {
 };
 
 extern ColourSets colourSets;
+
+// Applies the configured "color" lines in order; unknown set names are ignored.
+void applyColourSettings(const std::vector<config::ColourSetting>& settings);
 
 // Sets the configuration does not change.
 constexpr uint8_t HOLD_COLOURS[4] = {0x70, 0x70, 0x17, 0x71};

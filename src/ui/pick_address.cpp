@@ -1,13 +1,14 @@
 #include "ui/pick_address.h"
 
-#include "core/tables.h"
 #include "ui/colours.h"
 #include "ui/list_selector.h"
 
 namespace talmir::ui {
 
+std::vector<std::string> fastSelectRows;
+
 int pickAddress() {
-  const auto& rows = core::tables.fastSelectRows;
+  const auto& rows = fastSelectRows;
   if (rows.empty()) return 0;
   ListItems items;
   for (const auto& row : rows) {
@@ -21,7 +22,7 @@ int pickAddress() {
 }
 
 std::string fastSelectAddress(size_t index) {
-  const auto& rows = core::tables.fastSelectRows;
+  const auto& rows = fastSelectRows;
   if (index >= rows.size()) return "";
   std::string text = rows[index];
   size_t end = text.find_last_not_of(' ');

@@ -3,8 +3,12 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace talmir::ui {
+
+// The FastSelect rows, each padded to 20; built at start from the configuration.
+extern std::vector<std::string> fastSelectRows;
 
 // Runs the FastSelect addresses as a titled list; non-zero when one was
 // chosen, its index then in selectorShared.lastChoice. 0 without FastSelect

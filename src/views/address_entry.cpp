@@ -31,7 +31,7 @@ bool acceptedByLookup(std::string& text) {
 
 }  // namespace
 
-bool askNodeAddress(const ui::Window& window, const AddressField& field, outbound::FtnAddress& address) {
+bool askNodeAddress(const ui::Window& window, const AddressField& field, ftn::FtnAddress& address) {
   for (;;) {
     ui::showStatus(ADDRESS_STATUS_TEXT);
     std::string text;
@@ -40,8 +40,8 @@ bool askNodeAddress(const ui::Window& window, const AddressField& field, outboun
     text = trimmed(text);
     if (end == ui::END_CANCEL || text.empty()) return false;
     if (!acceptedByLookup(text)) continue;
-    address = outbound::parseAddress(text, true);
-    if (outbound::isValidAddress(address)) return true;
+    address = ftn::parseAddress(text, true);
+    if (ftn::isValidAddress(address)) return true;
   }
 }
 

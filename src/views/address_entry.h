@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "outbound/address.h"
+#include "ftn/address.h"
 
 namespace talmir::ui {
 struct Window;
@@ -24,6 +24,6 @@ struct AddressField {
 // Asks until the operator gives a valid address (parsed with defaults) and
 // accepts it; an address not in the nodelist needs a Yes to "use anyway".
 // False for Escape or an empty entry. infoWindow may be left open.
-bool askNodeAddress(const ui::Window& window, const AddressField& field, outbound::FtnAddress& address);
+bool askNodeAddress(const ui::Window& window, const AddressField& field, ftn::FtnAddress& address);
 
 }  // namespace talmir::views

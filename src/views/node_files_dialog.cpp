@@ -27,7 +27,7 @@ constexpr int FILE_FIRST_ROW = 4;
 
 // Removes the busy flag this dialog set, whichever way the dialog ends.
 struct BusyFlag {
-  outbound::FtnAddress address;
+  ftn::FtnAddress address;
   bool set = false;
   ~BusyFlag() {
     if (set) outbound::clearBusy(address);
@@ -62,7 +62,7 @@ void drawDialog(ui::Window& w, int kind) {
 // False when the node is busy. The flag is created exclusively, so one the
 // mailer made meanwhile counts as busy; a flag that cannot be made otherwise
 // is not reported and the dialog goes on without it.
-bool claimNode(const outbound::FtnAddress& address, BusyFlag& busy) {
+bool claimNode(const ftn::FtnAddress& address, BusyFlag& busy) {
   if (outbound::isBusy(address)) return false;
   const bool created = outbound::setBusy(address, true);
   if (!created && outbound::isBusy(address)) return false;
@@ -74,13 +74,13 @@ bool claimNode(const outbound::FtnAddress& address, BusyFlag& busy) {
 // Asks until a node that is not busy is given, and marks it busy.
 bool askFreeNode(const ui::Window& w, BusyFlag& busy) {
   for (;;) {
-    outbound::FtnAddress address;
+    ftn::FtnAddress address;
     if (!askNodeAddress(w, NODE_FIELD, address)) return false;
     if (!claimNode(address, busy)) {
       ui::messageBox("WARNING", "Node is busy.", 40, 0, ui::MSG_NOTICE);
       continue;
     }
-    std::string shown = outbound::formatAddress(address);
+    std::string shown = ftn::formatAddress(address);
     shown.resize(NODE_FIELD.width, ' ');
     ui::writeInWindow(w, NODE_FIELD.dx, NODE_FIELD.dy, shown, DIALOG_FIELD_ATTR);
     return true;
@@ -107,12 +107,11 @@ bool askFileLines(const ui::Window& w, std::vector<std::string>& lines) {
   return true;
 }
 
-void handOver(int kind, const outbound::FtnAddress& address, char flavour,
-              const std::vector<std::string>& lines) {
+void handOver(int kind, const ftn::FtnAddress& address, char flavour, const std::vector<std::string>& lines) {
   if (kind == FILES_REQUEST) {
     outbound::requestFiles(address, lines);
     char command[64];
-    std::snprintf(command, sizeof command, "POLL %s %c", outbound::formatAddress(address).c_str(),
+    std::snprintf(command, sizeof command, "POLL %s %c", ftn::formatAddress(address).c_str(),
                   std::toupper(static_cast<unsigned char>(flavour)));
     commands::runCommandLine(command, core::ORIGIN_INTERACTIVE);
   } else {
@@ -124,7 +123,7 @@ void handOver(int kind, const outbound::FtnAddress& address, char flavour,
 int runNodeFilesDialog(ui::Window& w, int kind) {
   BusyFlag busy;
   if (!askFreeNode(w, busy)) return 0;
-  const outbound::FtnAddress address = busy.address;
+  const ftn::FtnAddress address = busy.address;
   char flavour = 'H';
   if (kind != FILES_HOLD) {
     flavour = ui::selectFlavour();

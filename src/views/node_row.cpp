@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "outbound/address.h"
+#include "ftn/address.h"
+#include "ftn/domains.h"
 #include "platform/cp437.h"
 
 namespace talmir::views {
@@ -28,7 +29,7 @@ void place(std::string& row, size_t pos, std::string_view text) {
 
 std::string domainNameOf(const outbound::NodeEntry& entry) {
   std::string name;
-  outbound::findDomainForZone(entry.zone, &name);
+  ftn::findDomainForZone(entry.zone, &name);
   return name;
 }
 
@@ -62,7 +63,7 @@ std::string numbersField(const outbound::NodeEntry& e) {
 
 std::string addressFieldText(const outbound::NodeEntry& e, bool always4d) {
   char address[64];
-  if (always4d || e.form == outbound::FORM_4D)
+  if (always4d || e.form == ftn::FORM_4D)
     std::snprintf(address, sizeof address, "%4u:%u/%u.%-4u", unsigned(e.zone), unsigned(e.net),
                   unsigned(e.node), unsigned(e.point));
   else

@@ -6,8 +6,9 @@
 #include <string_view>
 
 #include "config/settings.h"
-#include "core/tables.h"
 #include "core/text.h"
+#include "monitor/line_entry.h"
+#include "outbound/node_entry.h"
 #include "ui/colours.h"
 #include "ui/window.h"
 #include "views/node_row.h"
@@ -26,7 +27,7 @@ constexpr int LAST_SCHEDULE_OFFSET = 17;
 
 int cols() { return ui::screen.cols; }
 int rows() { return ui::screen.rows; }
-const core::ScreenLayout& layout() { return outboundView.layout; }
+const ScreenLayout& layout() { return outboundView.layout; }
 uint8_t role(int position) { return ui::mainColour(position); }
 
 void putGlyph(int col, int row, uint8_t ch, uint8_t attr) {
@@ -71,7 +72,7 @@ void drawLastSchedule() {
 }
 
 void drawStatistics() {
-  const ListTotals totals = listTotals(core::tables.nodes);
+  const ListTotals totals = listTotals(outbound::nodes);
   const int col = layout().statsLeft + STATS_VALUE_OFFSET;
   writeFormatted(col, 2, role(4), "%5lld", totals.nodes);
   writeFormatted(col, 3, role(4), "%5lld", static_cast<long long>(totals.files));
@@ -81,7 +82,7 @@ void drawStatistics() {
 
 // Writes the rows from the first entry shown; answers how many it wrote.
 int drawRows(int currentIndex, int cursorRow) {
-  const auto& nodes = core::tables.nodes;
+  const auto& nodes = outbound::nodes;
   const int first = std::max(0, currentIndex - cursorRow);
   int row = layout().listTop;
   for (size_t i = static_cast<size_t>(first); i < nodes.size() && row < layout().listBottom; ++i)
@@ -93,7 +94,7 @@ int drawRows(int currentIndex, int cursorRow) {
 
 void initOutboundLayout() {
   outboundView.layout =
-      core::computeLayout(rows(), cols(), config::settings.snoop, config::settings.pipeWindowSize);
+      computeLayout(rows(), cols(), config::settings.snoop, config::settings.pipeWindowSize);
 }
 
 std::string titleText() {
@@ -127,12 +128,12 @@ void redrawOutboundWindow(int currentIndex, int cursorRow, int markedCount) {
   drawMailReminder();
   ui::writeText(1, 7, columnHeaderText(cols()), role(7));
   int written = 0;
-  if (core::tables.nodes.empty())
+  if (outbound::nodes.empty())
     ui::writeText(1, layout().listTop, emptyListText(cols()), role(6));
   else
     written = drawRows(currentIndex, cursorRow);
   // Rows below the last one written keep nothing of an earlier, longer list.
-  const int blankFrom = layout().listTop + std::max(written, core::tables.nodes.empty() ? 1 : 0);
+  const int blankFrom = layout().listTop + std::max(written, outbound::nodes.empty() ? 1 : 0);
   if (blankFrom <= layout().listBottom - 1)
     ui::fillArea(1, blankFrom, cols() - 1, layout().listBottom - 1, role(5));
   drawMarkedCount(markedCount);
@@ -140,11 +141,11 @@ void redrawOutboundWindow(int currentIndex, int cursorRow, int markedCount) {
 }
 
 std::string formatNodeRow(size_t index) {
-  return formatNodeRow(core::tables.nodes, index, RowFormat{cols(), config::settings.always4d});
+  return formatNodeRow(outbound::nodes, index, RowFormat{cols(), config::settings.always4d});
 }
 
 void drawNodeRow(size_t index, int screenRow, uint8_t attr) {
-  if (index >= core::tables.nodes.size()) return;
+  if (index >= outbound::nodes.size()) return;
   ui::writeText(1, screenRow, formatNodeRow(index), attr);
 }
 
@@ -175,8 +176,8 @@ void drawPipeSeparator(int row, size_t lineIndex) {
   ui::writeText(4, row, "Pipe View: ", role(10));
   if (!config::settings.snoop)
     ui::writeText(13, row, " (inactive)", role(10));
-  else if (lineIndex < core::tables.lines.size())
-    ui::writeText(15, row, core::tables.lines[lineIndex].description, role(10));
+  else if (lineIndex < monitor::lines.size())
+    ui::writeText(15, row, monitor::lines[lineIndex].description, role(10));
   ui::writeText(cols() - 10, row, "+/-", role(10));
 }
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/screen_layout.h"
+#include "views/screen_layout.h"
 
 namespace talmir::views {
 
@@ -19,9 +19,9 @@ constexpr size_t LAST_SCHEDULE_MAX = 18;
 
 // What the window draws beyond the node list.
 struct OutboundView {
-  core::ScreenLayout layout;  // listBottom and pipeTop move with the + and - keys
-  std::string lastSchedule;   // name of the last schedule started, up to 18
-  bool remindOn = false;      // the blinking "Mail" reminder
+  ScreenLayout layout;       // listBottom and pipeTop move with the + and - keys
+  std::string lastSchedule;  // name of the last schedule started, up to 18
+  bool remindOn = false;     // the blinking "Mail" reminder
 };
 
 extern OutboundView outboundView;

@@ -11,7 +11,7 @@ constexpr uint8_t READDRESS_ATTR = 0x30;
 
 }  // namespace
 
-int askReaddress(outbound::FtnAddress& address) {
+int askReaddress(ftn::FtnAddress& address) {
   ui::Window w;
   w.right = 40;
   w.bottom = 7;
@@ -22,7 +22,7 @@ int askReaddress(outbound::FtnAddress& address) {
   ui::openWindow(w);
   ui::writeTitle(w, "READRESS MAIL", false);
   ui::writeInWindow(w, 2, 2, "Enter new adress:", 0);
-  outbound::FtnAddress target;
+  ftn::FtnAddress target;
   const bool chosen = askNodeAddress(w, AddressField{20, 2, 20}, target);
   ui::closeWindow(w);
   if (!chosen) return 0;

@@ -8,8 +8,9 @@
 #include "commands/command_hooks.h"
 #include "config/settings.h"
 #include "core/app_state.h"
+#include "core/log.h"
 #include "core/result_codes.h"
-#include "core/tables.h"
+#include "outbound/node_entry.h"
 #include "outbound/scanner.h"
 #include "support/test_support.h"
 
@@ -28,16 +29,16 @@ class BatchCommandsTest : public ::testing::Test {
     core::appState.batchMode = false;
     config::settings = config::Settings{};
     config::settings.outboundDir = dir / "out/";
-    config::settings.logFile = dir / "talmir.log";
+    core::logSettings.file = dir / "talmir.log";
     core::appState.outboundParent = dir.path;
-    outbound::ownAddress = {2, 450, 16};
+    ftn::ownAddress = {2, 450, 16};
     testing::writeFile(dir / "out/.keep", "");
     clearFlags();
   }
   void TearDown() override {
     config::settings = config::Settings{};
-    core::tables.nodes.clear();
-    outbound::ownAddress = {};
+    outbound::nodes.clear();
+    ftn::ownAddress = {};
     commandHooks = CommandHooks{};
     clearFlags();
   }
@@ -80,7 +81,8 @@ TEST_F(BatchCommandsTest, ReminderAndHistoryGoToTheirOwners) {
   EXPECT_EQ(executeBatchCommand({"HCUT", "30d"}, core::ORIGIN_EVENT), core::RC_OK);
   EXPECT_EQ(executeBatchCommand({"HCUT", "12"}, core::ORIGIN_EVENT), core::RC_OK);
   EXPECT_EQ(executeBatchCommand({"HCUT", "0"}, core::ORIGIN_EVENT), core::RC_BAD_PARAMETER);
-  EXPECT_EQ(cuts, (std::vector<std::pair<HistoryCutMode, unsigned>>{{CUT_BY_DAYS, 30}, {CUT_BY_SESSIONS, 12}}));
+  EXPECT_EQ(cuts,
+            (std::vector<std::pair<HistoryCutMode, unsigned>>{{CUT_BY_DAYS, 30}, {CUT_BY_SESSIONS, 12}}));
   EXPECT_EQ(flags(), (std::vector<bool>{false, false, false}));
 }
 

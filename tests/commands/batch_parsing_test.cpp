@@ -15,14 +15,14 @@ TEST(BatchParsingTest, CommandWordsIgnoreCaseAndNothingElseMatches) {
 }
 
 TEST(BatchParsingTest, AddressesMustNameANode) {
-  outbound::ownAddress = {2, 450, 16};
-  EXPECT_EQ(batchAddress("2:313/1@fidonet"), (outbound::FtnAddress{2, 313, 1, 0, outbound::FORM_3D}));
-  EXPECT_EQ(batchAddress("2:313/1.5"), (outbound::FtnAddress{2, 313, 1, 5, outbound::FORM_4D}));
+  ftn::ownAddress = {2, 450, 16};
+  EXPECT_EQ(batchAddress("2:313/1@fidonet"), (ftn::FtnAddress{2, 313, 1, 0, ftn::FORM_3D}));
+  EXPECT_EQ(batchAddress("2:313/1.5"), (ftn::FtnAddress{2, 313, 1, 5, ftn::FORM_4D}));
   EXPECT_EQ(batchAddress("2:313"), std::nullopt);      // would read as 2:313/2
   EXPECT_EQ(batchAddress("2:313@x/y"), std::nullopt);  // the domain does not count
   EXPECT_EQ(batchAddress("313/1"), std::nullopt);      // no zone without defaults
   EXPECT_EQ(batchAddress("2:0/1"), std::nullopt);
-  outbound::ownAddress = {};
+  ftn::ownAddress = {};
 }
 
 TEST(BatchParsingTest, FlavoursAreTheFiveLettersInEitherCase) {
@@ -39,8 +39,8 @@ TEST(BatchParsingTest, SourceListTakesFirstLettersOfItsItems) {
       {"H", "H"},
       {"h,d", "HD"},
       {"*", "*"},
-      {"crash,hold", "CH"},   // only the first character of an item counts
-      {"H,x,D", "HD"},        // an unusable item is passed over
+      {"crash,hold", "CH"},  // only the first character of an item counts
+      {"H,x,D", "HD"},       // an unusable item is passed over
       {"H,,D", "HD"},
       {"H,D C", "HD"},        // a blank ends the list
       {"X,H", std::nullopt},  // the list itself must start with a usable letter
@@ -57,8 +57,8 @@ TEST(BatchParsingTest, RequestUnderscoreBeforeBangBecomesBlank) {
   } cases[] = {
       {"NODELIST", "NODELIST"},
       {"FILES_!secret", "FILES !secret"},
-      {"MY_FILE.ZIP", "MY_FILE.ZIP"},           // an "_" elsewhere stays
-      {"MY_FILE_!pw_!x", "MY_FILE !pw_!x"},     // only before the first "!"
+      {"MY_FILE.ZIP", "MY_FILE.ZIP"},        // an "_" elsewhere stays
+      {"MY_FILE_!pw_!x", "MY_FILE !pw_!x"},  // only before the first "!"
       {"FILE!pw_!x", "FILE!pw_!x"},
       {"_!pw", " !pw"},
       {"!pw", "!pw"},

@@ -9,19 +9,19 @@
 #include "commands/external_program.h"
 #include "config/settings.h"
 #include "core/app_state.h"
+#include "core/log.h"
 #include "support/test_support.h"
 
 namespace talmir::commands {
 namespace {
 
-using testing::TempDir;
 using testing::fileExists;
 using testing::readFile;
+using testing::TempDir;
 using testing::writeFile;
 
 TEST(CommandWordsTest, SplitAtRunsOfBlanks) {
-  EXPECT_EQ(splitCommandWords("  POLL   2:313/1\t c "),
-            (std::vector<std::string>{"POLL", "2:313/1", "c"}));
+  EXPECT_EQ(splitCommandWords("  POLL   2:313/1\t c "), (std::vector<std::string>{"POLL", "2:313/1", "c"}));
   EXPECT_TRUE(splitCommandWords("   ").empty());
   std::string many;
   for (int i = 0; i < 300; ++i) many += "w ";
@@ -42,8 +42,7 @@ TEST(ExternalProgramTest, LinesAreParsedIntoRequests) {
       {"Start /fg  echo hi", false, false, true, false, "echo hi", "TALMIR-echo hi"},
       {"Start /winfg *-l", false, true, true, true, "-l", "TALMIR-Shell"},
       // An absolute path is the command, not options.
-      {"Spawn /usr/bin/env true", true, false, false, false, "/usr/bin/env true",
-       "TALMIR-/usr/bin/env true"},
+      {"Spawn /usr/bin/env true", true, false, false, false, "/usr/bin/env true", "TALMIR-/usr/bin/env true"},
       {"Spawn /WINDOW x", true, false, false, false, "/WINDOW x", "TALMIR-/WINDOW x"},
   };
   for (const auto& c : cases) {
@@ -71,7 +70,7 @@ class ExecutorTest : public ::testing::Test {
     core::appState.configFromEnvironment = true;
     core::appState.configDirectory = dir.path;
     config::settings = config::Settings{};
-    config::settings.logFile = dir / "talmir.log";
+    core::logSettings.file = dir / "talmir.log";
     config::settings.binkleyMode = true;  // a missing rescan flag is normal
     executorState = ExecutorState{};
   }
@@ -86,14 +85,20 @@ class ExecutorTest : public ::testing::Test {
 };
 
 TEST_F(ExecutorTest, EveryBlockOfTheNameRunsInFileOrder) {
-  writeFile(dir / "TALMIR.CFG",
-            "outbound " + dir.path + "out\n"
-            "MACRO Nightly, first block\n" + traceLine("one") + "\n"
-            "\n"
-            "  ; a comment line inside the body\n" +
-            traceLine("two") + "\nENDMACRO\n"
-            "Macro other, another\n" + traceLine("other") + "\nendmacro\n"
-            "macro nightly, second block\n" + traceLine("three") + "\nendmacro\n");
+  writeFile(dir / "TALMIR.CFG", "outbound " + dir.path +
+                                    "out\n"
+                                    "MACRO Nightly, first block\n" +
+                                    traceLine("one") +
+                                    "\n"
+                                    "\n"
+                                    "  ; a comment line inside the body\n" +
+                                    traceLine("two") +
+                                    "\nENDMACRO\n"
+                                    "Macro other, another\n" +
+                                    traceLine("other") +
+                                    "\nendmacro\n"
+                                    "macro nightly, second block\n" +
+                                    traceLine("three") + "\nendmacro\n");
   EXPECT_TRUE(runMacro("  nightly", core::ORIGIN_EVENT));
   EXPECT_EQ(trace(), "one\ntwo\nthree\n");
   // Blank and comment lines are no commands: nothing was reported.
@@ -113,11 +118,13 @@ TEST_F(ExecutorTest, MissingConfigurationMeansNoMacro) {
 }
 
 TEST_F(ExecutorTest, MacrosAndScriptsCallEachOther) {
-  writeFile(dir / "night.cmd", "; a script\nab\n   " + traceLine("script") + " ; trailing comment\n" +
-                                   "execmacro inner\n");
+  writeFile(dir / "night.cmd",
+            "; a script\nab\n   " + traceLine("script") + " ; trailing comment\n" + "execmacro inner\n");
   writeFile(dir / "TALMIR.CFG", "macro outer, x\n" + traceLine("outer") + "\nexecscript " +
-                                    (dir / "night.cmd") + "  \nendmacro\n"
-                                    "macro inner, y\n" + traceLine("inner") + "\nendmacro\n");
+                                    (dir / "night.cmd") +
+                                    "  \nendmacro\n"
+                                    "macro inner, y\n" +
+                                    traceLine("inner") + "\nendmacro\n");
   runCommandLine("execmacro outer", core::ORIGIN_INTERACTIVE);
   EXPECT_EQ(trace(), "outer\nscript\ninner\n");
   EXPECT_FALSE(runScript(dir / "missing.cmd", core::ORIGIN_INTERACTIVE));
@@ -125,7 +132,8 @@ TEST_F(ExecutorTest, MacrosAndScriptsCallEachOther) {
 }
 
 TEST_F(ExecutorTest, RecursionStopsAtTheNestingLimit) {
-  writeFile(dir / "TALMIR.CFG", "macro loop, runs itself\n" + traceLine("x") + "\nexecmacro loop\nendmacro\n");
+  writeFile(dir / "TALMIR.CFG",
+            "macro loop, runs itself\n" + traceLine("x") + "\nexecmacro loop\nendmacro\n");
   EXPECT_TRUE(runMacro("loop", core::ORIGIN_EVENT));
   EXPECT_EQ(testing::readLines(dir / "trace").size(), static_cast<size_t>(MAX_NESTING_DEPTH));
   EXPECT_NE(log().find("Nesting deeper than 16, macro loop not run"), std::string::npos);
@@ -162,8 +170,10 @@ TEST_F(ExecutorTest, ShellThatCannotStartIsLoggedWithoutWaiting) {
   std::string keep = saved ? saved : "";
   setenv("SHELL", "/nonexistent/shell", 1);
   runCommandLine("Spawn *", core::ORIGIN_INTERACTIVE);
-  if (saved) setenv("SHELL", keep.c_str(), 1);
-  else unsetenv("SHELL");
+  if (saved)
+    setenv("SHELL", keep.c_str(), 1);
+  else
+    unsetenv("SHELL");
   EXPECT_EQ(lastChildResult(), 127);
   EXPECT_NE(log().find("Spawn: could not start /nonexistent/shell"), std::string::npos);
 }

@@ -1,11 +1,15 @@
+#include "config/config_reader.h"
+
 #include <gtest/gtest.h>
 
+#include "app/startup.h"
 #include "bundles/archivers.h"
-#include "config/config_reader.h"
 #include "config/settings.h"
 #include "core/app_state.h"
-#include "core/tables.h"
-#include "outbound/address.h"
+#include "core/log.h"
+#include "ftn/address.h"
+#include "ftn/domains.h"
+#include "monitor/line_entry.h"
 #include "platform/files.h"
 #include "support/test_support.h"
 #include "ui/colours.h"
@@ -34,7 +38,9 @@ struct ConfigFixture : ::testing::Test {
   }
   static void reset() {
     config::settings = {};
-    core::tables = {};
+    ftn::domains.clear();
+    monitor::lines.clear();
+    core::logSettings = {};
     ui::colourSets = {};
     core::appState.autoMode = true;
     core::appState.batchMode = false;
@@ -44,7 +50,7 @@ struct ConfigFixture : ::testing::Test {
   }
   bool read(const std::string& text, const char* name = "talmir.cfg") {
     tt::writeFile(dir / name, text);
-    return config::readConfiguration();
+    return app::loadConfiguration();
   }
 };
 
@@ -67,38 +73,38 @@ TEST(PrepareLine, MarksTheEnd) {
 }
 
 TEST_F(ConfigFixture, KeywordsFillSettings) {
-  ASSERT_TRUE(read(
-      "Outbound /mail/out\n"
-      "adress 2:450/100.5@fidonet\n"
-      "logfile /log/x.log ; the log\n"
-      "rescan /mail/rescan.flg\n"
-      "verbose Yes\n"
-      "autoscan 0\n"
-      "flagscan 5\n"
-      "screenblank 30\n"
-      "sortoutbound yes\n"
-      "ScreenMode 50,0\n"
-      "showtimes\n"
-      "snoop ON\n"
-      "Historypath /var/his/\n"
-      "nlpath /nl\n"
-      "flavour h\n"
-      "history on\n"
-      "Editor vi -n\n"
-      "Pipewindowsize 11\n"
-      "MONITOR on\n"
-      "KeepClean\n"
-      "Always4d\n"
-      "Eventfile /etc/ev.txt\n"
-      "CostTable /etc/cost.txt\n"
-      "BinkleyMode"));
+  ASSERT_TRUE(
+      read("Outbound /mail/out\n"
+           "adress 2:450/100.5@fidonet\n"
+           "logfile /log/x.log ; the log\n"
+           "rescan /mail/rescan.flg\n"
+           "verbose Yes\n"
+           "autoscan 0\n"
+           "flagscan 5\n"
+           "screenblank 30\n"
+           "sortoutbound yes\n"
+           "ScreenMode 50,0\n"
+           "showtimes\n"
+           "snoop ON\n"
+           "Historypath /var/his/\n"
+           "nlpath /nl\n"
+           "flavour h\n"
+           "history on\n"
+           "Editor vi -n\n"
+           "Pipewindowsize 11\n"
+           "MONITOR on\n"
+           "KeepClean\n"
+           "Always4d\n"
+           "Eventfile /etc/ev.txt\n"
+           "CostTable /etc/cost.txt\n"
+           "BinkleyMode"));
   const auto& s = config::settings;
   EXPECT_EQ(s.outboundDir, "/mail/out/");
   EXPECT_EQ(s.ownAddressText, "2:450/100.5@fidonet");
-  EXPECT_EQ(outbound::ownAddress.zone, 2);
-  EXPECT_EQ(outbound::ownAddress.net, 450);
-  EXPECT_EQ(outbound::ownAddress.node, 100);
-  EXPECT_EQ(s.logFile, "/log/x.log");
+  EXPECT_EQ(ftn::ownAddress.zone, 2);
+  EXPECT_EQ(ftn::ownAddress.net, 450);
+  EXPECT_EQ(ftn::ownAddress.node, 100);
+  EXPECT_EQ(core::logSettings.file, "/log/x.log");
   EXPECT_EQ(s.rescanFlagFile, "/mail/rescan.flg");
   EXPECT_TRUE(core::appState.verbose);
   EXPECT_EQ(s.autoscanMs, 60000u);
@@ -144,38 +150,39 @@ TEST_F(ConfigFixture, OddValues) {
 }
 
 TEST_F(ConfigFixture, TablesAndColours) {
-  ASSERT_TRUE(read(
-      "domain 1-6 fidonet outbound nodelist\n"
-      "domain * averyveryverylongdomainname toolongoutbound x\n"
-      "Macro nightly, Poll the hubs at night\n"
-      "trigger /tmp/go.sem, POLL 2:450/1 C\n"
-      "PipeName /run/line1, /log/line1.log, Line one, 1\n"
-      "FastSelect 2:450/1\n"
-      "Remap a,b\n"
-      "color main 07,0E,4f\n"
-      "color MENU 1,2,3,4,5,6\n"
-      "color nosuch 01\n"
-      "unarchiver LHA lha x /o %s\n"
-      "archiver zip zip -9 %s %s\n"));
-  auto& t = core::tables;
-  ASSERT_EQ(t.domains.size(), 2u);
-  EXPECT_EQ(t.domains[0].zoneList, "1-6");
-  EXPECT_EQ(t.domains[0].name, "fidonet");
-  EXPECT_EQ(t.domains[0].outboundName, "outbound");
-  EXPECT_EQ(t.domains[0].nodelistName, "nodelist");
-  EXPECT_EQ(t.domains[1].name, "averyveryverylongdom");
-  EXPECT_EQ(t.domains[1].outboundName, "toolongo");
+  ASSERT_TRUE(
+      read("domain 1-6 fidonet outbound nodelist\n"
+           "domain * averyveryverylongdomainname toolongoutbound x\n"
+           "Macro nightly, Poll the hubs at night\n"
+           "trigger /tmp/go.sem, POLL 2:450/1 C\n"
+           "PipeName /run/line1, /log/line1.log, Line one, 1\n"
+           "FastSelect 2:450/1\n"
+           "Remap a,b\n"
+           "color main 07,0E,4f\n"
+           "color MENU 1,2,3,4,5,6\n"
+           "color nosuch 01\n"
+           "unarchiver LHA lha x /o %s\n"
+           "archiver zip zip -9 %s %s\n"));
+  const auto& t = config::settings;
+  const auto& domains = ftn::domains;
+  ASSERT_EQ(domains.size(), 2u);
+  EXPECT_EQ(domains[0].zoneList, "1-6");
+  EXPECT_EQ(domains[0].name, "fidonet");
+  EXPECT_EQ(domains[0].outboundName, "outbound");
+  EXPECT_EQ(domains[0].nodelistName, "nodelist");
+  EXPECT_EQ(domains[1].name, "averyveryverylongdom");
+  EXPECT_EQ(domains[1].outboundName, "toolongo");
   ASSERT_EQ(t.macros.size(), 1u);
   EXPECT_EQ(t.macros[0].name, "nightly");
   EXPECT_EQ(t.macros[0].description, "Poll the hubs at night");
   ASSERT_EQ(t.triggers.size(), 1u);
   EXPECT_EQ(t.triggers[0].semaphoreFile, "/tmp/go.sem");
   EXPECT_EQ(t.triggers[0].command, "POLL 2:450/1 C");
-  ASSERT_EQ(t.lines.size(), 1u);
-  EXPECT_EQ(t.lines[0].pipeName, "/run/line1");
-  EXPECT_EQ(t.lines[0].logFile, "/log/line1.log");
-  EXPECT_EQ(t.lines[0].description, "Line one");
-  EXPECT_EQ(t.lines[0].lineNumber, 1);
+  ASSERT_EQ(monitor::lines.size(), 1u);
+  EXPECT_EQ(monitor::lines[0].pipeName, "/run/line1");
+  EXPECT_EQ(monitor::lines[0].logFile, "/log/line1.log");
+  EXPECT_EQ(monitor::lines[0].description, "Line one");
+  EXPECT_EQ(monitor::lines[0].lineNumber, 1);
   EXPECT_EQ(config::settings.fastSelect, std::vector<std::string>{"2:450/1"});
   ASSERT_EQ(t.remaps.size(), 1u);
   EXPECT_EQ(t.remaps[0].to, "b");
@@ -195,9 +202,9 @@ TEST_F(ConfigFixture, LimitsOfListTables) {
   for (int i = 0; i < 45; ++i) text += "domain " + std::to_string(i) + " d o n\n";
   ASSERT_TRUE(read(text));
   EXPECT_EQ(config::settings.fastSelect.size(), 30u);
-  EXPECT_EQ(core::tables.remaps.size(), 10u);
-  EXPECT_EQ(core::tables.lines.size(), 7u);
-  EXPECT_EQ(core::tables.domains.size(), 45u);
+  EXPECT_EQ(config::settings.remaps.size(), 10u);
+  EXPECT_EQ(monitor::lines.size(), 7u);
+  EXPECT_EQ(ftn::domains.size(), 45u);
 }
 
 TEST_F(ConfigFixture, OverlongLineIsReadAsTwo) {
@@ -211,8 +218,8 @@ TEST_F(ConfigFixture, FoundThroughEnvironmentDirectory) {
   tt::writeFile(dir / "cfg/TALMIR.CFG", "logfile /x.log\n");
   core::appState.configFromEnvironment = true;
   core::appState.configDirectory = dir / "cfg/";
-  EXPECT_TRUE(config::readConfiguration());
-  EXPECT_EQ(config::settings.logFile, "/x.log");
+  EXPECT_TRUE(app::loadConfiguration());
+  EXPECT_EQ(core::logSettings.file, "/x.log");
   core::appState.configFromEnvironment = false;
-  EXPECT_FALSE(config::readConfiguration());
+  EXPECT_FALSE(app::loadConfiguration());
 }

@@ -1,12 +1,10 @@
+#include "core/log.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "config/settings.h"
 #include "core/app_state.h"
-#include "core/log.h"
-#include "core/startup.h"
-#include "core/screen_layout.h"
 #include "support/test_support.h"
 
 using namespace talmir;
@@ -14,7 +12,8 @@ using talmir::testing::TempDir;
 namespace tt = talmir::testing;
 
 TEST(LogLine, ExactFormat) {
-  EXPECT_EQ(core::formatLogLine("-End (rc = 0)", 5, 3, 14, 3, 22), "- 05 Mar 14:03:22 TALMIR  End (rc = 0)\n");
+  EXPECT_EQ(core::formatLogLine("-End (rc = 0)", 5, 3, 14, 3, 22),
+            "- 05 Mar 14:03:22 TALMIR  End (rc = 0)\n");
   EXPECT_EQ(core::formatLogLine("+Poll", 31, 12, 0, 0, 9), "+ 31 Dec 00:00:09 TALMIR  Poll\n");
 }
 
@@ -22,15 +21,14 @@ struct LogFixture : ::testing::Test {
   TempDir dir;
   std::vector<std::string> panel;
   void SetUp() override {
-    config::settings = {};
-    config::settings.logFile = dir / "t.log";
+    core::logSettings.file = dir / "t.log";
     core::appState.batchMode = false;
     core::appState.keyInProgress = false;
     core::setOverviewSink([this](const std::string& line, uint8_t) { panel.push_back(line); });
   }
   void TearDown() override {
     core::setOverviewSink(nullptr);
-    config::settings = {};
+    core::logSettings = {};
   }
 };
 
@@ -62,7 +60,8 @@ TEST_F(LogFixture, LinesOfManyThreadsStayWhole) {
   std::vector<std::thread> writers;
   for (int t = 0; t < 4; ++t)
     writers.emplace_back([t] {
-      for (int i = 0; i < 200; ++i) core::writeLog("-writer " + std::to_string(t) + " " + std::string(100, 'a' + t));
+      for (int i = 0; i < 200; ++i)
+        core::writeLog("-writer " + std::to_string(t) + " " + std::string(100, 'a' + t));
     });
   for (auto& w : writers) w.join();
   auto lines = tt::readLines(dir / "t.log");
@@ -75,30 +74,7 @@ TEST_F(LogFixture, LinesOfManyThreadsStayWhole) {
 }
 
 TEST_F(LogFixture, UnwritableLogIsDroppedSilently) {
-  config::settings.logFile = dir / "missing/dir/t.log";
+  core::logSettings.file = dir / "missing/dir/t.log";
   core::writeLog("-Lost");
   EXPECT_FALSE(tt::fileExists(dir / "missing"));
-}
-
-TEST(StartupHelpers, OutboundParent) {
-  EXPECT_EQ(core::outboundParentOf("/mail/out/"), "/mail/");
-  EXPECT_EQ(core::outboundParentOf("/out/"), "/");
-  EXPECT_EQ(core::outboundParentOf("out/"), "out/");
-}
-
-TEST(StartupHelpers, CommandLineTextIsCut) {
-  EXPECT_EQ(core::commandLineLogText({"MACRO", "nightly"}), "-CMDLINE = MACRO nightly ");
-  std::string longArgument(1000, 'x');
-  EXPECT_EQ(core::commandLineLogText({longArgument}).size(), 399u);
-}
-
-TEST(StartupHelpers, ScreenLayout) {
-  auto snoop = core::computeLayout(50, 132, true, 60);
-  EXPECT_EQ(snoop.listBottom, 23);
-  EXPECT_EQ(snoop.pipeTop, 24);
-  EXPECT_EQ(snoop.pipeBottom, 47);
-  EXPECT_EQ(snoop.statsLeft, 102);
-  auto plain = core::computeLayout(25, 80, false, 60);
-  EXPECT_EQ(plain.listTop, 8);
-  EXPECT_EQ(plain.listBottom, 21);
 }

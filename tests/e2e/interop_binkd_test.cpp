@@ -114,13 +114,22 @@ class BinkdInteropTest : public ::testing::Test {
   std::string binkdConfig(const std::string& side, const std::string& address, const std::string& nodes,
                           const std::string& listen) {
     std::string dir = root / side;
-    return "domain fidonet " + dir + "/outb 2\n"
-           "address " + address + "@fidonet\n"
-           "sysname \"TALMIR test " + side + "\"\nlocation \"Test\"\nsysop \"Tester\"\n"
-           "nodeinfo 115200,TCP,BINKP\n" + listen +
-           "inbound " + dir + "/inb\ninbound-nonsecure " + dir + "/inb\ntemp-inbound " + dir + "/inb\n"
-           "pid-file " + dir + "/binkd.pid\nlog " + dir + "/binkd.log\nloglevel 6\nconlog 6\n"
-           "rescan-delay 1\ncall-delay 1\n" + nodes;
+    return "domain fidonet " + dir +
+           "/outb 2\n"
+           "address " +
+           address +
+           "@fidonet\n"
+           "sysname \"TALMIR test " +
+           side +
+           "\"\nlocation \"Test\"\nsysop \"Tester\"\n"
+           "nodeinfo 115200,TCP,BINKP\n" +
+           listen + "inbound " + dir + "/inb\ninbound-nonsecure " + dir + "/inb\ntemp-inbound " + dir +
+           "/inb\n"
+           "pid-file " +
+           dir + "/binkd.pid\nlog " + dir +
+           "/binkd.log\nloglevel 6\nconlog 6\n"
+           "rescan-delay 1\ncall-delay 1\n" +
+           nodes;
   }
 };
 
@@ -132,11 +141,12 @@ TEST_F(BinkdInteropTest, BinkdSendsWhatTalmirQueuedAndSkipsTheBusyNode) {
   int bPort = portOfB.port;
   portOfB.close();  // B listens there itself; the busy node's port stays ours, to see any call
 
-  writeFile(root / "a.cfg",
-            binkdConfig("a", "2:450/16",
-                        "node 2:450/17@fidonet 127.0.0.1:" + std::to_string(bPort) + " -\n"
-                        "node 2:450/18@fidonet 127.0.0.1:" + std::to_string(portOfBusyNode.port) + " -\n",
-                        ""));
+  writeFile(root / "a.cfg", binkdConfig("a", "2:450/16",
+                                        "node 2:450/17@fidonet 127.0.0.1:" + std::to_string(bPort) +
+                                            " -\n"
+                                            "node 2:450/18@fidonet 127.0.0.1:" +
+                                            std::to_string(portOfBusyNode.port) + " -\n",
+                                        ""));
   writeFile(root / "b.cfg", binkdConfig("b", "2:450/17", "node 2:450/16@fidonet -\n",
                                         "listen 127.0.0.1:" + std::to_string(bPort) + "\n"));
   std::string talmirDir = root / "talmir/";
@@ -151,10 +161,10 @@ TEST_F(BinkdInteropTest, BinkdSendsWhatTalmirQueuedAndSkipsTheBusyNode) {
   // A file attach with a "^" line, and the busy flag, as the node dialogs write them.
   config::settings.outboundDir = aOut;
   core::appState.outboundParent = root / "a/";
-  outbound::ownAddress = {2, 450, 16};
+  ftn::ownAddress = {2, 450, 16};
   std::string attached = root / "attach.txt";
   writeFile(attached, "attached file\n");
-  outbound::FtnAddress nodeB{2, 450, 17, 0, outbound::FORM_3D}, busyNode{2, 450, 18, 0, outbound::FORM_3D};
+  ftn::FtnAddress nodeB{2, 450, 17, 0, ftn::FORM_3D}, busyNode{2, 450, 18, 0, ftn::FORM_3D};
   ASSERT_EQ(outbound::attachFiles(nodeB, 'C', {"^" + attached}), 1);
   ASSERT_TRUE(outbound::setBusy(busyNode, true));
   EXPECT_EQ(readFile(aOut + "01c20011.clo"), "^" + attached + "\r\n");
@@ -162,7 +172,8 @@ TEST_F(BinkdInteropTest, BinkdSendsWhatTalmirQueuedAndSkipsTheBusyNode) {
 
   Program answering, calling;
   answering.start({binkd, "-s", root / "b.cfg"}, root / "b/console.log");
-  ASSERT_TRUE(waitUntil([&] { return readFile(root / "b/console.log").find("listen on") != std::string::npos; }, 15))
+  ASSERT_TRUE(
+      waitUntil([&] { return readFile(root / "b/console.log").find("listen on") != std::string::npos; }, 15))
       << readFile(root / "b/console.log");
   // -p: call every node with mail, and end once the queue is empty.
   calling.start({binkd, "-p", root / "a.cfg"}, root / "a/console.log");
@@ -190,7 +201,7 @@ TEST_F(BinkdInteropTest, BinkdSendsWhatTalmirQueuedAndSkipsTheBusyNode) {
   EXPECT_FALSE(fileExists(aOut + "01c20012.bsy"));
   config::settings = config::Settings{};
   core::appState.outboundParent.clear();
-  outbound::ownAddress = {};
+  ftn::ownAddress = {};
 }
 
 }  // namespace

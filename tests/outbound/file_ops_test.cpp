@@ -125,8 +125,8 @@ TEST_F(OutboundFixture, FreezeAndUnfreezeOneFile) {
 
 TEST_F(OutboundFixture, MoveFileToAnotherAddress) {
   put("out/01c20010.cut", packet('C', "m"));
-  FtnAddress from{2, 450, 16, 0, FORM_3D};
-  EXPECT_EQ(moveFileToAddress("01c20010.cut", from, {2, 450, 16, 1, FORM_4D}), MERGE_MOVED);
+  ftn::FtnAddress from{2, 450, 16, 0, ftn::FORM_3D};
+  EXPECT_EQ(moveFileToAddress("01c20010.cut", from, {2, 450, 16, 1, ftn::FORM_4D}), MERGE_MOVED);
   EXPECT_EQ(names("out/01c20010.pnt/"), std::vector<std::string>{"00000001.cut"});
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "core/log.h"
 #include "outbound/layout.h"
 #include "outbound/polls.h"
 #include "outbound_fixture.h"
@@ -17,8 +18,8 @@ using namespace outbound;
 
 namespace {
 
-const FtnAddress NODE_16{2, 450, 16, 0, FORM_3D};
-const FtnAddress POINT_16_1{2, 450, 16, 1, FORM_4D};
+const ftn::FtnAddress NODE_16{2, 450, 16, 0, ftn::FORM_3D};
+const ftn::FtnAddress POINT_16_1{2, 450, 16, 1, ftn::FORM_4D};
 
 }  // namespace
 
@@ -78,7 +79,7 @@ TEST_F(OutboundFixture, DialCountersAreReset) {
   EXPECT_EQ(names(), std::vector<std::string>{"01c20010.clo"});
   EXPECT_EQ(resetDialCounters(*entry, 'q'), 4);
   NodeEntry copy = *entry;
-  core::tables.nodes.clear();
+  outbound::nodes.clear();
   EXPECT_EQ(resetDialCounters(copy, 'a'), 1);
 }
 
@@ -104,9 +105,9 @@ TEST_F(OutboundFixture, NoOpenWaitsOnAPipeInTheOutbound) {
       {
         ::alarm(5);  // a blocked open ends the child by this signal
         scanOutbound();
-        bool busy = isBusy(FtnAddress{2, 450, 17, 0, FORM_3D});
-        int appended = appendNodeLine({2, 450, 19, 0, FORM_3D}, "FILES", "req", false);
-        std::_Exit(core::tables.nodes.size() == 3 && busy && appended == APPEND_CANNOT_OPEN ? 0 : 1);
+        bool busy = isBusy(ftn::FtnAddress{2, 450, 17, 0, ftn::FORM_3D});
+        int appended = appendNodeLine({2, 450, 19, 0, ftn::FORM_3D}, "FILES", "req", false);
+        std::_Exit(outbound::nodes.size() == 3 && busy && appended == APPEND_CANNOT_OPEN ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
   core::appState.verbose = false;
@@ -163,7 +164,7 @@ TEST_F(RescanFlagFixture, TouchWaitsForALockHolderWithinItsBound) {
   platform::FileHandle holder;
   ASSERT_TRUE(platform::openFile(holder, flag, platform::OpenMode::READ));
   ASSERT_TRUE(platform::lockExclusiveNoWait(holder));
-  config::settings.logFile = tmp.path + "talmir.log";
+  core::logSettings.file = tmp.path + "talmir.log";
   EXPECT_FALSE(touchRescanFlag());
   EXPECT_NE(logText().find("+ "), std::string::npos);
   EXPECT_NE(logText().find("Could not update the rescanflag"), std::string::npos);

@@ -12,18 +12,18 @@ using namespace outbound;
 
 namespace {
 
-FtnAddress node(uint16_t zone, uint16_t net, uint16_t nodeNumber) {
-  return {zone, net, nodeNumber, 0, FORM_3D};
+ftn::FtnAddress node(uint16_t zone, uint16_t net, uint16_t nodeNumber) {
+  return {zone, net, nodeNumber, 0, ftn::FORM_3D};
 }
-FtnAddress point(uint16_t zone, uint16_t net, uint16_t nodeNumber, uint16_t p) {
-  return {zone, net, nodeNumber, p, FORM_4D};
+ftn::FtnAddress point(uint16_t zone, uint16_t net, uint16_t nodeNumber, uint16_t p) {
+  return {zone, net, nodeNumber, p, ftn::FORM_4D};
 }
 
 }  // namespace
 
 TEST_F(OutboundFixture, DirectoriesAndBaseNamesAreBuiltInLowerCase) {
   struct Case {
-    FtnAddress address;
+    ftn::FtnAddress address;
     std::string dir;  // relative to the temporary directory
     std::string base;
   } cases[] = {
@@ -36,8 +36,8 @@ TEST_F(OutboundFixture, DirectoriesAndBaseNamesAreBuiltInLowerCase) {
   };
   for (const auto& c : cases) {
     OutboundLocation location = outboundDirFor(c.address);
-    EXPECT_EQ(location.dir, c.dir.empty() ? "" : tmp.path + c.dir) << formatAddress(c.address);
-    EXPECT_EQ(location.baseName, c.base) << formatAddress(c.address);
+    EXPECT_EQ(location.dir, c.dir.empty() ? "" : tmp.path + c.dir) << ftn::formatAddress(c.address);
+    EXPECT_EQ(location.baseName, c.base) << ftn::formatAddress(c.address);
   }
 }
 
@@ -49,7 +49,7 @@ TEST_F(OutboundFixture, ExistingDirectoriesAreUsedUnderTheirOwnNames) {
   EXPECT_EQ(outboundDirFor(point(2, 1, 10, 1), &cache).dir, out + "0001000A.PNT/");
 
   NodeEntry entry;
-  entry.zone = 3, entry.net = 450, entry.node = 16, entry.point = 1, entry.form = FORM_4D;
+  entry.zone = 3, entry.net = 450, entry.node = 16, entry.point = 1, entry.form = ftn::FORM_4D;
   entry.pointDirName = "01C20010.PNT";
   EXPECT_EQ(entryDirFor(entry).dir, tmp.path + "OUT.003/01C20010.PNT/");
 }
@@ -154,8 +154,7 @@ TEST_F(OutboundFixture, NamesDoubledInCaseByAnotherProgramAreAllSeenAndJoined) {
   put("out/01c20010.clo", "/f/a\r\n");
   put("out/01C20010.CLO", "/f/b\r\n");
   outbound::DirectoryCache cache;
-  EXPECT_EQ(outbound::listNodeFiles(outbound::FtnAddress{2, 450, 16, 0, outbound::FORM_3D}, &cache).size(),
-            2u);
+  EXPECT_EQ(outbound::listNodeFiles(ftn::FtnAddress{2, 450, 16, 0, ftn::FORM_3D}, &cache).size(), 2u);
   outbound::NodeEntry* entry = scanned("2:450/16");
   ASSERT_NE(entry, nullptr);
   ASSERT_EQ(outbound::changeFlavour(*entry, 'c', &cache), 0);

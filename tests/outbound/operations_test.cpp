@@ -10,9 +10,9 @@ using namespace outbound;
 
 namespace {
 
-const FtnAddress NODE_16{2, 450, 16, 0, FORM_3D};
+const ftn::FtnAddress NODE_16{2, 450, 16, 0, ftn::FORM_3D};
 
-size_t indexOf(NodeEntry* entry) { return static_cast<size_t>(entry - core::tables.nodes.data()); }
+size_t indexOf(NodeEntry* entry) { return static_cast<size_t>(entry - outbound::nodes.data()); }
 
 }  // namespace
 
@@ -92,23 +92,23 @@ TEST_F(OutboundFixture, ReaddressMovesFilesAndChecksTheTarget) {
   put("out/01c20010.$$0", "\x03");
   NodeEntry* entry = scanned("2:450/16");
   ASSERT_NE(entry, nullptr);
-  EXPECT_EQ(readdressNode(*entry, {1, 1, 1, 0, FORM_3D}, 0), core::RC_ZONE_MUST_MATCH);
+  EXPECT_EQ(readdressNode(*entry, {1, 1, 1, 0, ftn::FORM_3D}, 0), core::RC_ZONE_MUST_MATCH);
   EXPECT_EQ(readdressNode(*entry, NODE_16, 0), core::RC_IDENTICAL_ADDRESSES);
-  EXPECT_EQ(readdressNode(*entry, {2, 0, 1, 0, FORM_3D}, 0), core::RC_BAD_ADDRESS);
+  EXPECT_EQ(readdressNode(*entry, {2, 0, 1, 0, ftn::FORM_3D}, 0), core::RC_BAD_ADDRESS);
 
-  ASSERT_EQ(readdressNode(*entry, {2, 450, 17, 0, FORM_3D}, 0), core::RC_OK);
+  ASSERT_EQ(readdressNode(*entry, {2, 450, 17, 0, ftn::FORM_3D}, 0), core::RC_OK);
   EXPECT_EQ(names(), (std::vector<std::string>{"01c20011.$$0", "01c20011.cut"}));
-  EXPECT_EQ(formatAddress(addressOf(*entry)), "2:450/17");
+  EXPECT_EQ(ftn::formatAddress(addressOf(*entry)), "2:450/17");
   EXPECT_EQ(entry->fileName.substr(0, 8), "01c20011");
 
-  ASSERT_EQ(readdressNode(*entry, {2, 450, 16, 1, FORM_4D}, 0), core::RC_OK);
+  ASSERT_EQ(readdressNode(*entry, {2, 450, 16, 1, ftn::FORM_4D}, 0), core::RC_OK);
   EXPECT_EQ(names("out/01c20010.pnt/"), (std::vector<std::string>{"00000001.$$0", "00000001.cut"}));
   EXPECT_EQ(entry->pointDirName, "01c20010.pnt");
-  EXPECT_EQ(entry->form, FORM_4D);
+  EXPECT_EQ(entry->form, ftn::FORM_4D);
 
   std::filesystem::remove_all(out);
   std::filesystem::create_directories(out);
-  EXPECT_EQ(readdressNode(*entry, {2, 450, 18, 0, FORM_3D}, 0), core::RC_INVALID_COMMAND);
+  EXPECT_EQ(readdressNode(*entry, {2, 450, 18, 0, ftn::FORM_3D}, 0), core::RC_INVALID_COMMAND);
 }
 
 TEST_F(OutboundFixture, ReaddressOntoAListedNodeJoinsAndRemovesTheSource) {
@@ -119,9 +119,9 @@ TEST_F(OutboundFixture, ReaddressOntoAListedNodeJoinsAndRemovesTheSource) {
   config::settings.sortOutbound = true;
   NodeEntry* entry = scanned("2:450/16");
   ASSERT_NE(entry, nullptr);
-  ASSERT_EQ(readdressNode(*entry, {2, 450, 17, 0, FORM_3D}, indexOf(entry)), core::RC_OK);
-  ASSERT_EQ(core::tables.nodes.size(), 1u);
-  EXPECT_EQ(core::tables.nodes[0].node, 17);
+  ASSERT_EQ(readdressNode(*entry, {2, 450, 17, 0, ftn::FORM_3D}, indexOf(entry)), core::RC_OK);
+  ASSERT_EQ(outbound::nodes.size(), 1u);
+  EXPECT_EQ(outbound::nodes[0].node, 17);
   EXPECT_EQ(names(), (std::vector<std::string>{"01c20011.cut", "01c20011.hlo"}));
   EXPECT_EQ(text("out/01c20011.hlo"), "/f/b\r\n/f/a\r\n");
   EXPECT_EQ(text("out/01c20011.cut"), std::string(58, 'T') + "at17from16" + std::string(2, '\0'));
@@ -162,7 +162,7 @@ TEST_F(OutboundFixture, KillKinds) {
   entry = scanned("2:450/16");
   ASSERT_EQ(killNodeMail(indexOf(entry), KILL_ALL), core::RC_OK);
   EXPECT_TRUE(names().empty());
-  EXPECT_TRUE(core::tables.nodes.empty());
+  EXPECT_TRUE(outbound::nodes.empty());
   EXPECT_EQ(killNodeMail(0, KILL_ALL), core::RC_NOTHING_FOUND);
 }
 
@@ -182,9 +182,9 @@ TEST_F(OutboundFixture, ABusyNodeIsNeverChanged) {
     EXPECT_EQ(freezeNode(*entry), core::RC_NODE_BUSY) << flag;
     EXPECT_EQ(unfreezeNode(*entry), core::RC_NODE_BUSY) << flag;
     EXPECT_EQ(killNodeMail(0, KILL_ALL), core::RC_NODE_BUSY) << flag;
-    EXPECT_EQ(readdressNode(*entry, {2, 450, 20, 0, FORM_3D}, 0), core::RC_NODE_BUSY) << flag;
+    EXPECT_EQ(readdressNode(*entry, {2, 450, 20, 0, ftn::FORM_3D}, 0), core::RC_NODE_BUSY) << flag;
     // A busy target refuses too.
-    EXPECT_EQ(readdressNode(core::tables.nodes[1], NODE_16, 1), core::RC_NODE_BUSY) << flag;
+    EXPECT_EQ(readdressNode(outbound::nodes[1], NODE_16, 1), core::RC_NODE_BUSY) << flag;
     EXPECT_EQ(names(), before) << flag;
   }
 }
@@ -197,7 +197,7 @@ TEST_F(OutboundFixture, OperationsLeaveNoFlagOfTheirOwnBehind) {
   ASSERT_EQ(changeFlavour(*entry, 'h'), core::RC_OK);
   ASSERT_EQ(freezeNode(*entry), core::RC_OK);
   ASSERT_EQ(unfreezeNode(*entry), core::RC_OK);
-  ASSERT_EQ(readdressNode(*entry, {2, 450, 17, 0, FORM_3D}, 0), core::RC_OK);
+  ASSERT_EQ(readdressNode(*entry, {2, 450, 17, 0, ftn::FORM_3D}, 0), core::RC_OK);
   for (const auto& name : names()) EXPECT_EQ(name.find(".bsy"), std::string::npos) << name;
   EXPECT_EQ(names(), (std::vector<std::string>{"01c20011.hlo", "01c20011.hut"}));
 }

@@ -13,8 +13,8 @@
 #include "config/settings.h"
 #include "core/app_state.h"
 #include "core/log.h"
-#include "core/tables.h"
-#include "outbound/address.h"
+#include "ftn/address.h"
+#include "ftn/domains.h"
 #include "outbound/node_entry.h"
 #include "outbound/outbound_state.h"
 #include "outbound/scanner.h"
@@ -37,7 +37,7 @@ struct OutboundFixture : ::testing::Test {
     out = talmir::testing::useTemporaryOutbound(tmp.path);
     core::appState.batchMode = false;
     // An upper-case outbound name: zone directories are found ignoring case.
-    core::tables.domains = {{"fidonet", "OUT", "nodelist", "1-6"}, {"othernet", "other", "other", "99"}};
+    ftn::domains = {{"fidonet", "OUT", "nodelist", "1-6"}, {"othernet", "other", "other", "99"}};
     auto& state = outbound::outboundState;
     state = outbound::OutboundState{};
     state.missingFlagWaits = 3;
@@ -69,8 +69,8 @@ struct OutboundFixture : ::testing::Test {
     return entryOf(address);
   }
   outbound::NodeEntry* entryOf(const std::string& address) {
-    for (auto& entry : core::tables.nodes)
-      if (outbound::formatAddress(outbound::addressOf(entry)) == address) return &entry;
+    for (auto& entry : outbound::nodes)
+      if (ftn::formatAddress(outbound::addressOf(entry)) == address) return &entry;
     return nullptr;
   }
 };
@@ -84,9 +84,9 @@ inline std::string packet(char tag, const std::string& body) {
 // the signal that would end the process ignored.
 struct FileSizeLimit {
   rlimit old{};
-  struct sigaction oldAction{};
+  struct sigaction oldAction {};
   explicit FileSizeLimit(rlim_t bytes) {
-    struct sigaction ignore{};
+    struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &oldAction);
     getrlimit(RLIMIT_FSIZE, &old);

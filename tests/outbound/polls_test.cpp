@@ -8,7 +8,7 @@ using namespace outbound;
 
 namespace {
 
-const FtnAddress NODE_16{2, 450, 16, 0, FORM_3D};
+const ftn::FtnAddress NODE_16{2, 450, 16, 0, ftn::FORM_3D};
 
 }  // namespace
 
@@ -20,13 +20,13 @@ TEST_F(OutboundFixture, PollsCreateTheFlowFileOnce) {
 
   // An existing flow file keeps its lines and its name, whatever its case.
   put("out/01C20011.HLO", "/f/a\r\n");
-  EXPECT_EQ(createPoll({2, 450, 17, 0, FORM_3D}, 'h'), out + "01C20011.HLO");
+  EXPECT_EQ(createPoll({2, 450, 17, 0, ftn::FORM_3D}, 'h'), out + "01C20011.HLO");
   EXPECT_EQ(text("out/01C20011.HLO"), "/f/a\r\n");
 
   // Points and other zones get their directories, in lower case.
-  EXPECT_EQ(createPoll({2, 450, 16, 3, FORM_4D}, 'd'), out + "01c20010.pnt/00000003.dlo");
-  EXPECT_EQ(createPoll({3, 1, 2, 5, FORM_4D}, 'i'), tmp.path + "out.003/00010002.pnt/00000005.ilo");
-  EXPECT_EQ(createPoll({7, 1, 2, 0, FORM_3D}, 'c'), "");  // no domain lists zone 7
+  EXPECT_EQ(createPoll({2, 450, 16, 3, ftn::FORM_4D}, 'd'), out + "01c20010.pnt/00000003.dlo");
+  EXPECT_EQ(createPoll({3, 1, 2, 5, ftn::FORM_4D}, 'i'), tmp.path + "out.003/00010002.pnt/00000005.ilo");
+  EXPECT_EQ(createPoll({7, 1, 2, 0, ftn::FORM_3D}, 'c'), "");  // no domain lists zone 7
 }
 
 TEST_F(OutboundFixture, LinesAreAppendedWithCrLf) {
@@ -35,7 +35,7 @@ TEST_F(OutboundFixture, LinesAreAppendedWithCrLf) {
   EXPECT_EQ(appendNodeLine(NODE_16, tmp.path + "files/none.zip", "hlo", true), APPEND_FILE_MISSING);
   EXPECT_EQ(appendNodeLine(NODE_16, "a\r\nb", "hlo", false), APPEND_BAD_LINE);
   EXPECT_EQ(appendNodeLine(NODE_16, "", "hlo", false), APPEND_BAD_LINE);
-  EXPECT_EQ(appendNodeLine({2, 0, 1, 0, FORM_3D}, "x", "hlo", false), APPEND_CANNOT_OPEN);
+  EXPECT_EQ(appendNodeLine({2, 0, 1, 0, ftn::FORM_3D}, "x", "hlo", false), APPEND_CANNOT_OPEN);
   EXPECT_EQ(names(), std::vector<std::string>{"01c20010.hlo"});
   EXPECT_EQ(text("out/01c20010.hlo"), "^" + tmp.path + "files/a.zip\r\n");
 

@@ -32,11 +32,11 @@ TEST_F(OutboundFixture, StatusPositionsFromFileNames) {
     for (const auto& f : c.files) put("out/" + f);
     NodeEntry* entry = scanned("2:450/16");
     if (!c.status) {
-      EXPECT_TRUE(core::tables.nodes.empty()) << c.files[0];
+      EXPECT_TRUE(outbound::nodes.empty()) << c.files[0];
       continue;
     }
     ASSERT_NE(entry, nullptr) << c.files[0];
-    EXPECT_EQ(core::tables.nodes.size(), 1u);
+    EXPECT_EQ(outbound::nodes.size(), 1u);
     EXPECT_EQ(entry->status, c.status) << c.files[0];
   }
 }
@@ -57,7 +57,7 @@ TEST_F(OutboundFixture, PointDirectoriesAndKeepClean) {
   std::filesystem::create_directories(out + "01c20011.pnt");
   NodeEntry* entry = scanned("2:450/16.3");
   ASSERT_NE(entry, nullptr);
-  EXPECT_EQ(entry->form, FORM_4D);
+  EXPECT_EQ(entry->form, ftn::FORM_4D);
   EXPECT_EQ(entry->pointDirName, "01C20010.PNT");
   EXPECT_EQ(entry->fileName, "00000003.CUT");
   EXPECT_EQ(entry->status, "---C--------");
@@ -79,7 +79,7 @@ TEST_F(OutboundFixture, ZoneDirectoriesNeedTheirDomainsName) {
   put("other.063/00010007.clo");  // zone 99 of other
   scanOutbound();
   std::vector<std::string> found;
-  for (const auto& entry : core::tables.nodes) found.push_back(formatAddress(addressOf(entry)));
+  for (const auto& entry : outbound::nodes) found.push_back(ftn::formatAddress(addressOf(entry)));
   std::sort(found.begin(), found.end());
   EXPECT_EQ(found, (std::vector<std::string>{"1:1/1", "5:1/2", "99:1/7"}));
 }
@@ -95,13 +95,13 @@ TEST_F(OutboundFixture, SortingIsByAddressWhenConfigured) {
   config::settings.sortOutbound = true;
   scanOutbound();
   std::vector<std::string> order;
-  for (const auto& entry : core::tables.nodes) order.push_back(formatAddress(addressOf(entry)));
+  for (const auto& entry : outbound::nodes) order.push_back(ftn::formatAddress(addressOf(entry)));
   EXPECT_EQ(order, (std::vector<std::string>{"1:1/1", "2:450/16", "2:450/16.2", "2:450/100", "2:600/1"}));
 
   config::settings.sortOutbound = false;
   scanOutbound();
-  ASSERT_EQ(core::tables.nodes.size(), 5u);
-  EXPECT_EQ(core::tables.nodes.back().zone, 1);  // zone directories come after the main outbound
+  ASSERT_EQ(outbound::nodes.size(), 5u);
+  EXPECT_EQ(outbound::nodes.back().zone, 1);  // zone directories come after the main outbound
 }
 
 TEST_F(OutboundFixture, SizesAndCountsOnlyWhenVerbose) {
@@ -133,13 +133,13 @@ TEST_F(OutboundFixture, RemoveAndFindEntries) {
   put("out/01c20012.clo");
   config::settings.sortOutbound = true;
   scanOutbound();
-  EXPECT_EQ(findNodeEntry({2, 450, 17, 0, FORM_3D}), 1);
+  EXPECT_EQ(findNodeEntry({2, 450, 17, 0, ftn::FORM_3D}), 1);
   removeNodeEntry(1);
-  ASSERT_EQ(core::tables.nodes.size(), 2u);
-  EXPECT_EQ(core::tables.nodes[1].node, 18);
-  EXPECT_EQ(findNodeEntry({2, 450, 17, 0, FORM_3D}), -1);
+  ASSERT_EQ(outbound::nodes.size(), 2u);
+  EXPECT_EQ(outbound::nodes[1].node, 18);
+  EXPECT_EQ(findNodeEntry({2, 450, 17, 0, ftn::FORM_3D}), -1);
   removeNodeEntry(7);  // out of range: nothing
-  EXPECT_EQ(core::tables.nodes.size(), 2u);
+  EXPECT_EQ(outbound::nodes.size(), 2u);
 }
 
 TEST(OutboundDates, PackedDate) {

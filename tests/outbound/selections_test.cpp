@@ -41,7 +41,7 @@ TEST_F(OutboundFixture, EveryFormSkipsABusyNodeAndSaysSo) {
   EXPECT_EQ(changeFlavourMatching("2:450/*", 'C', 'H'), 1);
   EXPECT_EQ(changeFlavourMatching("2:450/*", 'D', '*'), 1);
   EXPECT_EQ(freezeMatching("2:450/*", true), 1);
-  EXPECT_EQ(readdressMatching("2:450/16", {2, 450, 30, 0, FORM_3D}), 0);
+  EXPECT_EQ(readdressMatching("2:450/16", {2, 450, 30, 0, ftn::FORM_3D}), 0);
   EXPECT_TRUE(exists("out/01c20010.hut"));
   EXPECT_TRUE(exists("out/01c20011.dux"));
   std::string log = logText();
@@ -69,14 +69,14 @@ TEST_F(OutboundFixture, ReaddressByPatternVisitsAdjacentMergedNodes) {
   put("out/01c20014.cut", packet('T', "20"));
   config::settings.sortOutbound = true;
   scanOutbound();
-  EXPECT_EQ(readdressMatching("2:450/1*", {2, 450, 20, 0, FORM_3D}), 2);
-  ASSERT_EQ(core::tables.nodes.size(), 1u);
-  EXPECT_EQ(core::tables.nodes[0].node, 20);
+  EXPECT_EQ(readdressMatching("2:450/1*", {2, 450, 20, 0, ftn::FORM_3D}), 2);
+  ASSERT_EQ(outbound::nodes.size(), 1u);
+  EXPECT_EQ(outbound::nodes[0].node, 20);
   EXPECT_EQ(names(), std::vector<std::string>{"01c20014.cut"});
   EXPECT_EQ(text("out/01c20014.cut"), std::string(58, 'T') + "201617" + std::string(2, '\0'));
   EXPECT_NE(logText().find("Readdressing 2:450/16 to 2:450/20"), std::string::npos);
 
-  EXPECT_EQ(readdressMatching("2:450/20", {1, 1, 1, 0, FORM_3D}), 0);
+  EXPECT_EQ(readdressMatching("2:450/20", {1, 1, 1, 0, ftn::FORM_3D}), 0);
   EXPECT_NE(logText().find("Error, zone must be the same"), std::string::npos);
 }
 

@@ -1,7 +1,9 @@
+#include "scheduler/schedule_runner.h"
+
 #include <gtest/gtest.h>
 
+#include "core/log.h"
 #include "scheduler/event_file.h"
-#include "scheduler/schedule_runner.h"
 #include "scheduler_fixture.h"
 
 namespace talmir::scheduler::testing {
@@ -17,7 +19,7 @@ class ScheduleRunnerTest : public SchedulerTest {
  protected:
   void SetUp() override {
     SchedulerTest::SetUp();
-    config::settings.logFile = dir / "talmir.log";
+    core::logSettings.file = dir / "talmir.log";
   }
 
   // Lets the scheduler thread's evaluation queue what is due at 02:30.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "core/log.h"
 #include "scheduler/schedule.h"
 #include "scheduler/schedule_queue.h"
 #include "scheduler/scheduler_thread.h"
@@ -56,9 +57,8 @@ inline std::vector<QueuedFiring> drain(FiringQueue& queue) {
   return all;
 }
 
-inline Schedule makeSchedule(std::string name, std::string condition,
-                             std::vector<std::string> commands = {}, uint32_t flags = 0,
-                             int16_t delay = 0) {
+inline Schedule makeSchedule(std::string name, std::string condition, std::vector<std::string> commands = {},
+                             uint32_t flags = 0, int16_t delay = 0) {
   Schedule s;
   s.name = std::move(name);
   s.condition = std::move(condition);
@@ -73,7 +73,7 @@ class SchedulerTest : public ::testing::Test {
   void SetUp() override { resetAll(); }
   void TearDown() override {
     resetAll();
-    config::settings.logFile.clear();
+    core::logSettings.file.clear();
   }
 
   static void resetAll() {
@@ -97,7 +97,7 @@ class SchedulerTest : public ::testing::Test {
   // Ticks every period from `from` up to and including `to`; answers the run
   // queue's new firings with the time of the tick that queued them.
   std::vector<std::pair<int64_t, std::string>> tickThrough(TickState& own, const SchedulerOptions& o,
-                                                          int64_t from, int64_t to) {
+                                                           int64_t from, int64_t to) {
     std::vector<std::pair<int64_t, std::string>> fired;
     for (int64_t t = from; t <= to; t += o.periodMs / 1000) {
       fake.now = t;

@@ -4,8 +4,10 @@
 
 #include "config/settings.h"
 #include "core/app_state.h"
-#include "core/tables.h"
-#include "outbound/address.h"
+#include "core/log.h"
+#include "ftn/address.h"
+#include "ftn/domains.h"
+#include "outbound/node_entry.h"
 
 namespace talmir::testing {
 
@@ -14,19 +16,21 @@ std::string useTemporaryOutbound(const std::string& root) {
   std::filesystem::create_directories(out);
   config::settings = config::Settings{};
   config::settings.outboundDir = out;
-  config::settings.logFile = root + "talmir.log";
+  core::logSettings.file = root + "talmir.log";
   core::appState.outboundParent = root;
   core::appState.verbose = false;
   for (auto& flag : core::appState.outboundChanged) flag = false;
-  outbound::ownAddress = {2, 450, 100};
-  core::tables.domains = {{"fidonet", "out", "nodelist", "1-6"}};
-  core::tables.nodes.clear();
+  ftn::ownAddress = {2, 450, 100};
+  ftn::domains = {{"fidonet", "out", "nodelist", "1-6"}};
+  outbound::nodes.clear();
   return out;
 }
 
 void forgetTemporaryOutbound() {
-  core::tables = core::Tables{};
-  outbound::ownAddress = {};
+  ftn::domains.clear();
+  outbound::nodes.clear();
+  core::logSettings = {};
+  ftn::ownAddress = {};
   config::settings = config::Settings{};
   for (auto& flag : core::appState.outboundChanged) flag = false;
 }

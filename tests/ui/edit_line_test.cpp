@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "core/tables.h"
 #include "headless_ui.h"
 #include "ui/list_selector.h"
+#include "ui/pick_address.h"
 
 namespace talmir::ui {
 namespace {
@@ -204,13 +204,13 @@ TEST_F(EditLineTest, InWindowIsPlacedFromTheWindowCorner) {
 class PickAddressTest : public EditLineTest {
  protected:
   void TearDown() override {
-    core::tables.fastSelectRows.clear();
+    ui::fastSelectRows.clear();
     EditLineTest::TearDown();
   }
 };
 
 TEST_F(PickAddressTest, F10OffersTheFastSelectAddresses) {
-  core::tables.fastSelectRows = {"2:240/5853          ", "1:2/3.4             "};
+  ui::fastSelectRows = {"2:240/5853          ", "1:2/3.4             "};
   std::string buffer = "typed";
   auto running =
       startUi([&] { return editLine(COL, ROW, buffer, 30, 12, ATTR, FIELD_SHOW | FIELD_PICK_ADDRESS); });
@@ -238,7 +238,7 @@ TEST_F(PickAddressTest, NothingToPickLeavesTheField) {
       {{"2:240/5853          "}, 0},  // field without the pick list
   };
   for (const Case& c : cases) {
-    core::tables.fastSelectRows = c.rows;
+    ui::fastSelectRows = c.rows;
     std::string buffer = "abc";
     EXPECT_EQ(runField(buffer, 30, 12, FIELD_SHOW | c.flags, {F10, Enter}), END_ENTER);
     EXPECT_EQ(buffer, "abc");
@@ -246,7 +246,7 @@ TEST_F(PickAddressTest, NothingToPickLeavesTheField) {
 }
 
 TEST_F(PickAddressTest, EscapeInThePickListKeepsTheText) {
-  core::tables.fastSelectRows = {"2:240/5853          "};
+  ui::fastSelectRows = {"2:240/5853          "};
   std::string buffer = "abc";
   EXPECT_EQ(runField(buffer, 30, 12, FIELD_SHOW | FIELD_PICK_ADDRESS, {F10, Esc, Enter}), END_ENTER);
   EXPECT_EQ(buffer, "abc");

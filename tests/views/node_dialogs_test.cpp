@@ -7,20 +7,20 @@
 
 #include "config/settings.h"
 #include "core/app_state.h"
-#include "core/tables.h"
 #include "core/text.h"
+#include "ftn/address.h"
 #include "nodelist/lookup.h"
-#include "outbound/address.h"
 #include "support/outbound_setup.h"
 #include "support/test_support.h"
 #include "ui/headless_ui.h"
+#include "ui/pick_address.h"
 #include "views/node_files_dialog.h"
 #include "views/readdress_dialog.h"
 
 using namespace talmir;
 using namespace talmir::testing;
 using namespace talmir::testing::keys;
-using outbound::FtnAddress;
+using ftn::FtnAddress;
 namespace headless = platform::headless;
 
 namespace {
@@ -116,12 +116,12 @@ TEST_F(NodeDialogTest, ReaddressUnknownNodeUsedAnywayIsParsedWithDefaults) {
   press({Enter});
   EXPECT_TRUE(screenShows(NOT_FOUND_QUESTION));
   EXPECT_EQ(finish(running, {Enter}), 1);
-  EXPECT_EQ(target, (FtnAddress{2, 450, 17, 4, outbound::FORM_4D}));
+  EXPECT_EQ(target, (FtnAddress{2, 450, 17, 4, ftn::FORM_4D}));
   EXPECT_FALSE(ui::isOpen(ui::screen.infoWindow));
 }
 
 TEST_F(NodeDialogTest, ReaddressF10PicksAFastSelectAddress) {
-  core::tables.fastSelectRows = {"1:234/5              ", "2:450/77             "};
+  ui::fastSelectRows = {"1:234/5              ", "2:450/77             "};
   FtnAddress target;
   auto running = startUi([&] { return views::askReaddress(target); });
   press({F10});
@@ -131,7 +131,7 @@ TEST_F(NodeDialogTest, ReaddressF10PicksAFastSelectAddress) {
   press({Enter});
   EXPECT_TRUE(screenShows(NOT_FOUND_QUESTION));
   EXPECT_EQ(finish(running, {Enter}), 1);
-  EXPECT_EQ(target, (FtnAddress{2, 450, 77, 0, outbound::FORM_3D}));
+  EXPECT_EQ(target, (FtnAddress{2, 450, 77, 0, ftn::FORM_3D}));
 }
 
 // ---- send, hold and request dialogs ----------------------------------------

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/tables.h"
+#include "ftn/domains.h"
 #include "outbound/node_entry.h"
 
 using namespace talmir;
@@ -24,7 +24,7 @@ NodeEntry node(uint16_t zone, uint16_t net, uint16_t nodeNumber, uint16_t point 
   e.net = net;
   e.node = nodeNumber;
   e.point = point;
-  e.form = point ? outbound::FORM_4D : outbound::FORM_3D;
+  e.form = point ? ftn::FORM_4D : ftn::FORM_3D;
   e.fileCount = 3;
   e.totalSize = 1048576;
   e.date = packDate(5, 3, 2024);
@@ -39,9 +39,9 @@ const std::string TREE = "   \xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4  ";  // positions 
 
 struct NodeRowTest : ::testing::Test {
   void SetUp() override {
-    core::tables.domains = {{"fidonet", "out", "nodelist", "1-6"}, {"othernet", "other", "other", "21-22"}};
+    ftn::domains = {{"fidonet", "out", "nodelist", "1-6"}, {"othernet", "other", "other", "21-22"}};
   }
-  void TearDown() override { core::tables.domains.clear(); }
+  void TearDown() override { ftn::domains.clear(); }
 };
 
 }  // namespace

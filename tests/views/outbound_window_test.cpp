@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "core/tables.h"
+#include "ftn/domains.h"
+#include "monitor/line_entry.h"
+#include "outbound/node_entry.h"
 #include "platform/console.h"
 #include "ui/colours.h"
 #include "ui/window.h"
@@ -28,7 +30,7 @@ NodeEntry node(uint16_t zone, uint16_t net, uint16_t number, uint16_t point, con
   e.net = net;
   e.node = number;
   e.point = point;
-  e.form = point ? outbound::FORM_4D : outbound::FORM_3D;
+  e.form = point ? ftn::FORM_4D : ftn::FORM_3D;
   e.status = status;
   e.fileCount = files;
   e.totalSize = size;
@@ -51,13 +53,13 @@ struct OutboundWindowTest : ::testing::Test {
 
   void SetUp() override {
     savedSettings = config::settings;
-    core::tables.domains = {{"fidonet", "out", "nodelist", "1-6"}, {"othernet", "other", "other", "21-22"}};
+    ftn::domains = {{"fidonet", "out", "nodelist", "1-6"}, {"othernet", "other", "other", "21-22"}};
   }
   void TearDown() override {
     config::settings = savedSettings;
-    core::tables.domains.clear();
-    core::tables.nodes.clear();
-    core::tables.lines.clear();
+    ftn::domains.clear();
+    outbound::nodes.clear();
+    monitor::lines.clear();
     views::outboundView = {};
     platform::restoreScreen();
   }
@@ -111,7 +113,7 @@ const char* const GOLDEN_80x25 = R"(
 
 TEST_F(OutboundWindowTest, GoldenFrameAndRowsOn80x25) {
   start(25, 80);
-  core::tables.nodes = sampleNodes();
+  outbound::nodes = sampleNodes();
   views::showLastSchedule("nightly");
   views::drawOutboundFrame();
   views::redrawOutboundWindow(0, 0, 2);
@@ -120,7 +122,7 @@ TEST_F(OutboundWindowTest, GoldenFrameAndRowsOn80x25) {
 
 TEST_F(OutboundWindowTest, AttributesOfTitleHeaderRowsAndReminder) {
   start(25, 80);
-  core::tables.nodes = sampleNodes();
+  outbound::nodes = sampleNodes();
   views::drawOutboundFrame();
   views::redrawOutboundWindow(0, 0, 0);
   EXPECT_EQ(headless::cellAt(0, 0).attr, ui::mainColour(16));
@@ -152,10 +154,10 @@ TEST_F(OutboundWindowTest, WideScreenWithSnoopAndAlways4d) {
   config::settings.pipeWindowSize = 60;
   config::settings.always4d = true;
   config::settings.binkleyMode = true;
-  core::tables.lines = {{"\\PIPE\\LINE1", "", "Modem line one", 1}};
+  monitor::lines = {{"\\PIPE\\LINE1", "", "Modem line one", 1}};
   start(50, 132);
   EXPECT_EQ(views::outboundView.layout.listBottom, 23);
-  core::tables.nodes = sampleNodes();
+  outbound::nodes = sampleNodes();
   views::drawOutboundFrame();
   views::redrawOutboundWindow(0, 0, 0);
 
@@ -199,15 +201,14 @@ TEST_F(OutboundWindowTest, EmptyListShowsOnlyTheCentredTextAndZeroStatistics) {
 
 TEST_F(OutboundWindowTest, RedrawStartsAtTheFirstShownEntryAndClearsWhatIsLeft) {
   start(25, 80);
-  for (uint16_t n = 1; n <= 30; ++n)
-    core::tables.nodes.push_back(node(2, 450, n, 0, "-N----------", 1, 100, 0));
+  for (uint16_t n = 1; n <= 30; ++n) outbound::nodes.push_back(node(2, 450, n, 0, "-N----------", 1, 100, 0));
   views::drawOutboundFrame();
   views::redrawOutboundWindow(20, 3, 0);  // entries 17.. from row 8
   EXPECT_EQ(headless::screenText(8, 15, 12), "   2:450/18 ");
   EXPECT_EQ(headless::screenText(20, 15, 12), "   2:450/30 ");
   EXPECT_EQ(headless::screenText(2, 62, 5), "   30");
 
-  core::tables.nodes.resize(2);
+  outbound::nodes.resize(2);
   views::redrawOutboundWindow(1, 1, 0);
   EXPECT_EQ(headless::screenText(8, 15, 12), "   2:450/1  ");
   EXPECT_EQ(headless::screenText(9, 15, 12), "   2:450/2  ");

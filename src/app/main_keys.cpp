@@ -1,11 +1,11 @@
-#include "core/main_keys.h"
+#include "app/main_keys.h"
 
 #include <array>
 
+#include "app/main_loop.h"
+#include "app/menus.h"
 #include "core/app_state.h"
-#include "core/main_loop.h"
-#include "core/menus.h"
-#include "core/tables.h"
+#include "outbound/node_entry.h"
 #include "platform/console.h"
 #include "ui/colours.h"
 #include "ui/help_about.h"
@@ -14,11 +14,11 @@
 #include "views/node_files_dialog.h"
 #include "views/outbound_window.h"
 
-namespace talmir::core {
+namespace talmir::app {
 
 namespace {
 
-const ScreenLayout& layout() { return views::outboundView.layout; }
+const views::ScreenLayout& layout() { return views::outboundView.layout; }
 
 void applyRedraw(CursorRedraw redraw, const Cursor& before) {
   auto& l = layout();
@@ -55,8 +55,8 @@ void move(Move&& action) {
 }
 
 void toggleMark() {
-  if (tables.nodes.empty()) return;
-  auto& entry = tables.nodes[mainLoop.cursor.index];
+  if (outbound::nodes.empty()) return;
+  auto& entry = outbound::nodes[mainLoop.cursor.index];
   entry.marked = entry.marked ? 0 : 1;
   mainLoop.markedCount += entry.marked ? 1 : -1;
   highlightCurrentRow();
@@ -98,7 +98,7 @@ const KeyAction keyTable[] = {
     {0x47, [] { move([](Cursor& c) { return cursorHome(c); }); }},
     {0x2B, enlargeListWindow},
     {0x2D, shrinkListWindow},
-    {0x08, [] { appState.outboundChanged[ORIGIN_INTERACTIVE] = true; }},
+    {0x08, [] { core::appState.outboundChanged[core::ORIGIN_INTERACTIVE] = true; }},
     {0x43, switchReminderOff},
     {0x19, pollDialog},
     {0x13, [] { views::nodeFilesDialog(views::FILES_REQUEST); }},
@@ -124,4 +124,4 @@ void dispatchKey(uint32_t code) {
   }
 }
 
-}  // namespace talmir::core
+}  // namespace talmir::app

@@ -1,8 +1,8 @@
+#include "app/cursor.h"
+
 #include <gtest/gtest.h>
 
-#include "core/cursor.h"
-
-using namespace talmir::core;
+using namespace talmir::app;
 
 namespace {
 
@@ -13,10 +13,12 @@ struct Step {
   CursorRedraw redraw;
 };
 
-void check(const char* name, CursorRedraw (*move)(Cursor&, int, int), const std::vector<Step>& steps, int page) {
+void check(const char* name, CursorRedraw (*move)(Cursor&, int, int), const std::vector<Step>& steps,
+           int page) {
   for (const auto& s : steps) {
     Cursor c = s.before;
-    EXPECT_EQ(move(c, s.count, page), s.redraw) << name << " from " << s.before.index << "/" << s.before.offset;
+    EXPECT_EQ(move(c, s.count, page), s.redraw)
+        << name << " from " << s.before.index << "/" << s.before.offset;
     EXPECT_EQ(c.index, s.after.index) << name << " from " << s.before.index << "/" << s.before.offset;
     EXPECT_EQ(c.offset, s.after.offset) << name << " from " << s.before.index << "/" << s.before.offset;
   }
@@ -40,10 +42,10 @@ TEST(Cursor, DownAndUp) {
 
 TEST(Cursor, Paging) {
   check("pgdn", cursorPageDown,
-        {{{0, 0}, 30, {9, 9}, CursorRedraw::Page},   // to the bottom row
-         {{9, 9}, 30, {19, 9}, CursorRedraw::Page},  // a page on
-         {{25, 9}, 30, {29, 9}, CursorRedraw::Page}, // cut to the last node
-         {{0, 0}, 4, {3, 3}, CursorRedraw::Page}},   // short list: the last node
+        {{{0, 0}, 30, {9, 9}, CursorRedraw::Page},    // to the bottom row
+         {{9, 9}, 30, {19, 9}, CursorRedraw::Page},   // a page on
+         {{25, 9}, 30, {29, 9}, CursorRedraw::Page},  // cut to the last node
+         {{0, 0}, 4, {3, 3}, CursorRedraw::Page}},    // short list: the last node
         10);
   Cursor c{19, 9};
   cursorPageUp(c, 10);
@@ -55,7 +57,8 @@ TEST(Cursor, Paging) {
   cursorPageUp(same, 10);
   EXPECT_EQ(same.index, 0);
   EXPECT_EQ(same.offset, 0);
-  check("end", cursorEnd, {{{0, 0}, 30, {29, 9}, CursorRedraw::Page}, {{0, 0}, 4, {3, 3}, CursorRedraw::Page}}, 10);
+  check("end", cursorEnd,
+        {{{0, 0}, 30, {29, 9}, CursorRedraw::Page}, {{0, 0}, 4, {3, 3}, CursorRedraw::Page}}, 10);
 }
 
 TEST(Cursor, KeptInsideAShrunkList) {

@@ -1,15 +1,16 @@
-#include "core/menus.h"
+#include "app/menus.h"
 
 #include <cstdio>
 
+#include "app/main_loop.h"
+#include "app/menu_rows.h"
 #include "commands/executor.h"
 #include "config/settings.h"
 #include "core/app_state.h"
-#include "core/main_loop.h"
 #include "core/result_codes.h"
-#include "core/tables.h"
-#include "outbound/address.h"
+#include "ftn/address.h"
 #include "outbound/flags.h"
+#include "outbound/node_entry.h"
 #include "outbound/operations.h"
 #include "platform/console.h"
 #include "ui/colours.h"
@@ -25,13 +26,13 @@
 #include "views/outbound_window.h"
 #include "views/readdress_dialog.h"
 
-namespace talmir::core {
+namespace talmir::app {
 
 namespace {
 
-ScreenLayout& layout() { return views::outboundView.layout; }
-bool noNodes() { return tables.nodes.empty(); }
-outbound::NodeEntry& currentNode() { return tables.nodes[mainLoop.cursor.index]; }
+views::ScreenLayout& layout() { return views::outboundView.layout; }
+bool noNodes() { return outbound::nodes.empty(); }
+outbound::NodeEntry& currentNode() { return outbound::nodes[mainLoop.cursor.index]; }
 
 bool ask(const char* title, const std::string& text, int width) {
   return ui::messageBox(title, text, width, 0, ui::MSG_QUESTION) == 1;
@@ -42,7 +43,7 @@ void tell(const char* title, const std::string& text, int width) {
 std::string whom() { return mainLoop.markedCount ? "marked Nodes" : "this node"; }
 
 void clearAllMarks() {
-  for (auto& node : tables.nodes) node.marked = 0;
+  for (auto& node : outbound::nodes) node.marked = 0;
   mainLoop.markedCount = 0;
 }
 
@@ -58,19 +59,19 @@ void killMail(int kind, const std::string& question, int width) {
     return;
   }
   if (onMarked && mainLoop.markedCount) {
-    for (size_t i = 0; i < tables.nodes.size(); ++i) {
-      if (!tables.nodes[i].marked) continue;
-      if (outbound::killNodeMail(i, kind) == RC_OK) {
+    for (size_t i = 0; i < outbound::nodes.size(); ++i) {
+      if (!outbound::nodes[i].marked) continue;
+      if (outbound::killNodeMail(i, kind) == core::RC_OK) {
         --i;  // the entry left the list
         --mainLoop.markedCount;
       }
     }
     clearAllMarks();
-    appState.outboundChanged[ORIGIN_INTERACTIVE] = true;
-  } else if (outbound::killNodeMail(mainLoop.cursor.index, kind) != RC_OK) {
+    core::appState.outboundChanged[core::ORIGIN_INTERACTIVE] = true;
+  } else if (outbound::killNodeMail(mainLoop.cursor.index, kind) != core::RC_OK) {
     tell("WARNING", "Node is busy.", 40);
   } else {
-    appState.outboundChanged[ORIGIN_INTERACTIVE] = true;
+    core::appState.outboundChanged[core::ORIGIN_INTERACTIVE] = true;
   }
   redrawListInPlace();
 }
@@ -91,42 +92,42 @@ void changeMail(char letter, const char* word) {
     return;
   }
   if (mainLoop.markedCount) {
-    for (auto& node : tables.nodes) {
+    for (auto& node : outbound::nodes) {
       if (!node.marked) continue;
-      if (outbound::changeFlavour(node, letter) == RC_OK) {
+      if (outbound::changeFlavour(node, letter) == core::RC_OK) {
         node.marked = 0;
         --mainLoop.markedCount;
       }
     }
     clearAllMarks();
-    appState.outboundChanged[ORIGIN_INTERACTIVE] = true;
+    core::appState.outboundChanged[core::ORIGIN_INTERACTIVE] = true;
   } else {
     int rc = outbound::changeFlavour(currentNode(), letter);
-    if (rc != RC_OK)
-      tell("WARNING", resultMessage(rc), 40);
+    if (rc != core::RC_OK)
+      tell("WARNING", core::resultMessage(rc), 40);
     else
-      appState.outboundChanged[ORIGIN_INTERACTIVE] = true;
+      core::appState.outboundChanged[core::ORIGIN_INTERACTIVE] = true;
   }
   redrawListInPlace();
 }
 
 void clearCounters(char which) {
   if (noNodes()) return;
-  if (outbound::resetDialCounters(currentNode(), which) != RC_OK)
+  if (outbound::resetDialCounters(currentNode(), which) != core::RC_OK)
     tell("Information", "Nothing found to delete", 50);
   else
-    appState.outboundChanged[ORIGIN_INTERACTIVE] = true;
+    core::appState.outboundChanged[core::ORIGIN_INTERACTIVE] = true;
 }
 
 void readdressMail() {
   if (noNodes()) return;
-  outbound::FtnAddress target;
+  ftn::FtnAddress target;
   if (views::askReaddress(target) != 0 && ask("WARNING", "Really rename mail packet(s) ?", 40)) {
     int rc = outbound::readdressNode(currentNode(), target, mainLoop.cursor.index);
-    if (rc != RC_OK)
-      tell("WARNING", resultMessage(rc), 50);
+    if (rc != core::RC_OK)
+      tell("WARNING", core::resultMessage(rc), 50);
     else
-      appState.outboundChanged[ORIGIN_INTERACTIVE] = true;
+      core::appState.outboundChanged[core::ORIGIN_INTERACTIVE] = true;
   }
   ui::closeWindow(ui::screen.infoWindow);
   redrawListInPlace();
@@ -149,14 +150,14 @@ void inputCommand() {
   std::string command;
   auto buttons = ui::okButton();
   if (ui::inputDialog("Execute", "Command:", command, 80, 30, buttons, 0) == 0) return;
-  if (!command.empty()) commands::runCommandLine(command, ORIGIN_INTERACTIVE);
+  if (!command.empty()) commands::runCommandLine(command, core::ORIGIN_INTERACTIVE);
 }
 
 void switchPipe() {
-  if (tables.lineRows.empty()) return;
+  if (app::menuRows.lines.empty()) return;
   ui::ListItems rows;
-  for (size_t i = 0; i < tables.lineRows.size(); ++i)
-    rows.push_back(ui::ListItem{tables.lineRows[i], static_cast<uint8_t>(i == 0 ? 'a' : i)});
+  for (size_t i = 0; i < app::menuRows.lines.size(); ++i)
+    rows.push_back(ui::ListItem{app::menuRows.lines[i], static_cast<uint8_t>(i == 0 ? 'a' : i)});
   if (ui::selectFromList(rows, 5, 5, 0, ui::colourSets.menu, ui::LIST_TITLE, "LINES:", "") == 0) return;
   int chosen = ui::selectorShared.lastChoice;
   mainLoop.shownLine = chosen > 0 ? chosen - 1 : 0;
@@ -204,13 +205,18 @@ void shrinkListWindow() {
 }
 
 void pollDialog() {
-  ui::Window w{.left = 5, .top = 5, .right = 70, .bottom = 12, .fillAttr = 0x30, .frameAttr = 0x31,
+  ui::Window w{.left = 5,
+               .top = 5,
+               .right = 70,
+               .bottom = 12,
+               .fillAttr = 0x30,
+               .frameAttr = 0x31,
                .frameStyle = ui::BOX_SINGLE};
   ui::openWindow(w);
   ui::writeTitle(w, "POLL:", false);
   ui::writeInWindow(w, 2, 2, "Poll Node:", 0);
   ui::writeInWindow(w, 50, 2, "Flavour:", 0);
-  outbound::FtnAddress address;
+  ftn::FtnAddress address;
   while (views::askNodeAddress(w, views::AddressField{14, 2, 30}, address)) {
     if (outbound::isBusy(address)) {
       tell("Information", "Node is busy.", 60);
@@ -219,8 +225,8 @@ void pollDialog() {
     char flavour = ui::selectFlavour();
     if (flavour) {
       char line[64];
-      std::snprintf(line, sizeof line, "POLL %s %c", outbound::formatAddress(address).c_str(), flavour);
-      commands::runCommandLine(line, ORIGIN_INTERACTIVE);
+      std::snprintf(line, sizeof line, "POLL %s %c", ftn::formatAddress(address).c_str(), flavour);
+      commands::runCommandLine(line, core::ORIGIN_INTERACTIVE);
     }
     break;
   }
@@ -229,47 +235,73 @@ void pollDialog() {
 }
 
 void showMacroMenu() {
-  if (tables.macroRows.empty()) return;
+  if (app::menuRows.macros.empty()) return;
   ui::ListItems rows;
-  for (const auto& row : tables.macroRows) rows.push_back(ui::ListItem{row, 0});
+  for (const auto& row : app::menuRows.macros) rows.push_back(ui::ListItem{row, 0});
   for (size_t i = 0; i < rows.size(); ++i) rows[i].key = static_cast<uint8_t>(i + 1);
   if (ui::selectFromList(rows, 5, 5, 0, ui::colourSets.menu, ui::LIST_TITLE, "Available Macros",
                          "Select macro to execute, press ESC to cancel") == 0)
     return;
-  const std::string& row = tables.macroRows[ui::selectorShared.lastChoice];
+  const std::string& row = app::menuRows.macros[ui::selectorShared.lastChoice];
   std::string name = row.substr(0, row.find(' '));
   char text[80];
   std::snprintf(text, sizeof text, "Starting macro %s ...", name.c_str());
   ui::addOverviewLine(text, ui::mainColour(2));
-  commands::runMacro(name, ORIGIN_INTERACTIVE);
+  commands::runMacro(name, core::ORIGIN_INTERACTIVE);
   std::snprintf(text, sizeof text, "Macro %s completed", name.c_str());
   ui::addOverviewLine(text, ui::mainColour(2));
 }
 
 void mainMenu() {
   static ui::ListItems menu = {
-      item("Create &Poll for node", 'p'), item("Create H&old for node", 'o'),
-      item("&Send Files to node  ", 's'), item("R&equest Files       ", 'e'),
-      item("Execu&te Macro       ", 't'), item("Inp&ut Command       ", 'u'),
-      item("&Lookup Nodelist     ", 'l'), item("Event &Manager       ", 'm'),
-      item("&Display History     ", 'd'), item("S&witch pipe         ", 'w'),
-      separator(),                        item("Lock &Keyboard       ", 'k'),
-      item("A&bout TALMIR        ", 'b'), item("E&xit Program        ", 'x'),
+      item("Create &Poll for node", 'p'),
+      item("Create H&old for node", 'o'),
+      item("&Send Files to node  ", 's'),
+      item("R&equest Files       ", 'e'),
+      item("Execu&te Macro       ", 't'),
+      item("Inp&ut Command       ", 'u'),
+      item("&Lookup Nodelist     ", 'l'),
+      item("Event &Manager       ", 'm'),
+      item("&Display History     ", 'd'),
+      item("S&witch pipe         ", 'w'),
+      separator(),
+      item("Lock &Keyboard       ", 'k'),
+      item("A&bout TALMIR        ", 'b'),
+      item("E&xit Program        ", 'x'),
   };
   menu[12].type = ui::ENTRY_ACTION;
   menu[12].action = ui::showAbout;
   auto place = ui::placePopup(menu);
   switch (ui::selectFromList(menu, place.left, place.top, 0, ui::colourSets.menu, ui::LIST_MENU, "", "")) {
-    case 'p': pollDialog(); break;
-    case 'o': views::nodeFilesDialog(views::FILES_HOLD); break;
-    case 's': views::nodeFilesDialog(views::FILES_SEND); break;
-    case 'e': views::nodeFilesDialog(views::FILES_REQUEST); break;
-    case 't': showMacroMenu(); break;
-    case 'u': inputCommand(); break;
-    case 'w': switchPipe(); break;
-    case 'k': lockKeyboard(); break;
-    case 'x': platform::pushKey(platform::charKey(0x1B)); break;
-    default: break;  // the nodelist, event manager and history entries come with their subsystems
+    case 'p':
+      pollDialog();
+      break;
+    case 'o':
+      views::nodeFilesDialog(views::FILES_HOLD);
+      break;
+    case 's':
+      views::nodeFilesDialog(views::FILES_SEND);
+      break;
+    case 'e':
+      views::nodeFilesDialog(views::FILES_REQUEST);
+      break;
+    case 't':
+      showMacroMenu();
+      break;
+    case 'u':
+      inputCommand();
+      break;
+    case 'w':
+      switchPipe();
+      break;
+    case 'k':
+      lockKeyboard();
+      break;
+    case 'x':
+      platform::pushKey(platform::charKey(0x1B));
+      break;
+    default:
+      break;  // the nodelist, event manager and history entries come with their subsystems
   }
 }
 
@@ -281,35 +313,69 @@ void contextMenu() {
       item("Clear &all counters          ", 'a'),
   };
   static ui::ListItems menu = {
-      item("De&tail View             ", 't'), separator(),
-      item("Kill &all Mail           ", 'a'), item("Kill Re&quests only      ", 'q'),
-      item("Kill &Mail only          ", 'm'), separator(),
-      item("Change Mail to &Normal   ", 'n'), item("Change Mail to &Crash    ", 'c'),
-      item("Change Mail to &Hold     ", 'h'), item("Change Mail to &Direct   ", 'd'),
-      item("Change Mail to &Immediate", 'i'), separator(),
-      item("&Freeze Mail             ", 'f'), item("Unfree&ze Mail           ", 'z'),
-      separator(),                            item("Dia&l Counters           ", 'l'),
+      item("De&tail View             ", 't'),
+      separator(),
+      item("Kill &all Mail           ", 'a'),
+      item("Kill Re&quests only      ", 'q'),
+      item("Kill &Mail only          ", 'm'),
+      separator(),
+      item("Change Mail to &Normal   ", 'n'),
+      item("Change Mail to &Crash    ", 'c'),
+      item("Change Mail to &Hold     ", 'h'),
+      item("Change Mail to &Direct   ", 'd'),
+      item("Change Mail to &Immediate", 'i'),
+      separator(),
+      item("&Freeze Mail             ", 'f'),
+      item("Unfree&ze Mail           ", 'z'),
+      separator(),
+      item("Dia&l Counters           ", 'l'),
       item("&Readress Mail           ", 'r'),
   };
   menu[15].type = ui::ENTRY_SUBMENU;
   menu[15].submenu = &counters;
   auto place = ui::placePopup(menu);
-  uint8_t choice = ui::selectFromList(menu, place.left, place.top, 0, ui::colourSets.context, ui::LIST_MENU, "", "");
+  uint8_t choice =
+      ui::selectFromList(menu, place.left, place.top, 0, ui::colourSets.context, ui::LIST_MENU, "", "");
   switch (choice) {
-    case 'a': killAll(); break;
-    case 'q': killMail(outbound::KILL_REQUESTS, "Kill all filerequests to this node ?", 50); break;
-    case 'm': killMail(outbound::KILL_MAIL, "Kill only mail for this node ?", 46); break;
-    case 'n': changeMail('n', "Normal"); break;
-    case 'c': changeMail('c', "Crash"); break;
-    case 'h': changeMail('h', "Hold"); break;
-    case 'd': changeMail('d', "Direct"); break;
-    case 'i': changeMail('i', "Immediate"); break;
-    case 'f': changeMail('x', "Freeze"); break;
-    case 'z': changeMail('z', "Unfreeze"); break;
-    case 'l': clearCounters(static_cast<char>(ui::selectorShared.lastChoice)); break;
-    case 'r': readdressMail(); break;
-    default: break;  // the detail view comes with its subsystem
+    case 'a':
+      killAll();
+      break;
+    case 'q':
+      killMail(outbound::KILL_REQUESTS, "Kill all filerequests to this node ?", 50);
+      break;
+    case 'm':
+      killMail(outbound::KILL_MAIL, "Kill only mail for this node ?", 46);
+      break;
+    case 'n':
+      changeMail('n', "Normal");
+      break;
+    case 'c':
+      changeMail('c', "Crash");
+      break;
+    case 'h':
+      changeMail('h', "Hold");
+      break;
+    case 'd':
+      changeMail('d', "Direct");
+      break;
+    case 'i':
+      changeMail('i', "Immediate");
+      break;
+    case 'f':
+      changeMail('x', "Freeze");
+      break;
+    case 'z':
+      changeMail('z', "Unfreeze");
+      break;
+    case 'l':
+      clearCounters(static_cast<char>(ui::selectorShared.lastChoice));
+      break;
+    case 'r':
+      readdressMail();
+      break;
+    default:
+      break;  // the detail view comes with its subsystem
   }
 }
 
-}  // namespace talmir::core
+}  // namespace talmir::app

@@ -2,7 +2,7 @@
 // the keys that move the border between the node list and the pipe window.
 #pragma once
 
-namespace talmir::core {
+namespace talmir::app {
 
 void mainMenu();
 void contextMenu();
@@ -11,4 +11,4 @@ void showMacroMenu();
 void enlargeListWindow();
 void shrinkListWindow();
 
-}  // namespace talmir::core
+}  // namespace talmir::app

@@ -1,7 +1,7 @@
 // Auto mode: the terminal, the main screen and the main loop.
 #pragma once
 
-namespace talmir::core {
+namespace talmir::app {
 
 // Takes the terminal and builds the screen; on a terminal that cannot be
 // used it says so in one line on standard error and ends the program.
@@ -9,4 +9,4 @@ void startInteractiveScreen();
 // Draws the main screen, runs the main loop and shuts down.
 [[noreturn]] void runAutoMode();
 
-}  // namespace talmir::core
+}  // namespace talmir::app

@@ -1,11 +1,11 @@
-// FidoNet addresses: the record, the one text grammar, the two written forms,
-// batch patterns and the domain table that ties zones to directories.
+// FidoNet addresses: the record, the one text grammar, the two written forms
+// and batch patterns.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-namespace talmir::outbound {
+namespace talmir::ftn {
 
 constexpr uint16_t ADDRESS_UNSET = 65535;
 
@@ -30,18 +30,6 @@ struct OwnAddress {
   uint16_t node = ADDRESS_UNSET;
 };
 
-struct DomainEntry {
-  std::string name;          // up to 20
-  std::string outboundName;  // up to 8
-  std::string nodelistName;  // up to 8
-  std::string zoneList;      // up to 100
-};
-
-constexpr size_t DOMAIN_NAME_MAX = 20;
-constexpr size_t DOMAIN_OUTBOUND_MAX = 8;
-constexpr size_t DOMAIN_NODELIST_MAX = 8;
-constexpr size_t DOMAIN_ZONELIST_MAX = 100;
-
 // The system's own zone, net and node, set after the configuration is read.
 extern OwnAddress ownAddress;
 
@@ -49,8 +37,6 @@ extern OwnAddress ownAddress;
 FtnAddress parseAddress(std::string_view text, bool useDefaults);
 bool isValidAddress(const FtnAddress& address);
 std::string formatAddress(const FtnAddress& address);
-// Index of the first domain listing the zone, or -1; copies its name to nameOut when found.
-int findDomainForZone(uint16_t zone, std::string* nameOut);
 bool addressMatchesPattern(const FtnAddress& address, std::string_view pattern);
 
-}  // namespace talmir::outbound
+}  // namespace talmir::ftn

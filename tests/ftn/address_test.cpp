@@ -1,23 +1,24 @@
+#include "ftn/address.h"
+
 #include <gtest/gtest.h>
 
-#include "core/tables.h"
-#include "outbound/address.h"
+#include "ftn/domains.h"
 
 using namespace talmir;
-using outbound::FtnAddress;
-using outbound::ADDRESS_UNSET;
-using outbound::FORM_3D;
-using outbound::FORM_4D;
+using ftn::ADDRESS_UNSET;
+using ftn::FORM_3D;
+using ftn::FORM_4D;
+using ftn::FtnAddress;
 
 namespace {
 
 constexpr uint16_t U = ADDRESS_UNSET;
 
 struct AddressFixture : ::testing::Test {
-  void SetUp() override { outbound::ownAddress = {2, 450, 100}; }
+  void SetUp() override { ftn::ownAddress = {2, 450, 100}; }
   void TearDown() override {
-    outbound::ownAddress = {};
-    core::tables.domains.clear();
+    ftn::ownAddress = {};
+    ftn::domains.clear();
   }
 };
 
@@ -42,7 +43,7 @@ TEST_F(AddressFixture, Parse) {
       {"1:2/3.4.5", false, {1, 2, 3, 5, FORM_4D}},
       {"abc", false, {U, U, 0, 0, FORM_3D}},
   };
-  for (const auto& c : cases) EXPECT_EQ(outbound::parseAddress(c.text, c.defaults), c.expected) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(ftn::parseAddress(c.text, c.defaults), c.expected) << c.text;
 }
 
 TEST_F(AddressFixture, Validity) {
@@ -50,30 +51,29 @@ TEST_F(AddressFixture, Validity) {
     const char* text;
     bool valid;
   } cases[] = {
-      {"2:450/100", true}, {"2:0/1", false}, {"2:450/0", true}, {"0:450/1", false},
+      {"2:450/100", true}, {"2:0/1", false},    {"2:450/0", true}, {"0:450/1", false},
       {"100", false},      {"2:450/1.3", true}, {"abc", false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(outbound::isValidAddress(outbound::parseAddress(c.text, false)), c.valid) << c.text;
+    EXPECT_EQ(ftn::isValidAddress(ftn::parseAddress(c.text, false)), c.valid) << c.text;
 }
 
 TEST_F(AddressFixture, Format) {
-  EXPECT_EQ(outbound::formatAddress(outbound::parseAddress("2:450/100.0", false)), "2:450/100");
-  EXPECT_EQ(outbound::formatAddress(outbound::parseAddress("2:450/100.7", false)), "2:450/100.7");
-  EXPECT_EQ(outbound::formatAddress({65000, 1, 2, 3, FORM_4D}), "65000:1/2.3");
+  EXPECT_EQ(ftn::formatAddress(ftn::parseAddress("2:450/100.0", false)), "2:450/100");
+  EXPECT_EQ(ftn::formatAddress(ftn::parseAddress("2:450/100.7", false)), "2:450/100.7");
+  EXPECT_EQ(ftn::formatAddress({65000, 1, 2, 3, FORM_4D}), "65000:1/2.3");
 }
 
 TEST_F(AddressFixture, DomainLookupTakesFirstListingZone) {
-  core::tables.domains = {{"fidonet", "outbound", "nodelist", "1-6"},
-                          {"othernet", "other", "othernl", "*"}};
+  ftn::domains = {{"fidonet", "outbound", "nodelist", "1-6"}, {"othernet", "other", "othernl", "*"}};
   std::string name = "untouched";
-  EXPECT_EQ(outbound::findDomainForZone(3, &name), 0);
+  EXPECT_EQ(ftn::findDomainForZone(3, &name), 0);
   EXPECT_EQ(name, "fidonet");
-  EXPECT_EQ(outbound::findDomainForZone(99, &name), 1);
+  EXPECT_EQ(ftn::findDomainForZone(99, &name), 1);
   EXPECT_EQ(name, "othernet");
-  core::tables.domains.pop_back();
+  ftn::domains.pop_back();
   name = "untouched";
-  EXPECT_EQ(outbound::findDomainForZone(99, &name), -1);
+  EXPECT_EQ(ftn::findDomainForZone(99, &name), -1);
   EXPECT_EQ(name, "untouched");
 }
 
@@ -91,8 +91,8 @@ TEST_F(AddressFixture, BatchPatterns) {
       {"2:450/100", true, true, false},    {"2:450/100.7", false, true, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(outbound::addressMatchesPattern(node, c.pattern), c.node) << c.pattern;
-    EXPECT_EQ(outbound::addressMatchesPattern(point, c.pattern), c.point) << c.pattern;
-    EXPECT_EQ(outbound::addressMatchesPattern(other, c.pattern), c.other) << c.pattern;
+    EXPECT_EQ(ftn::addressMatchesPattern(node, c.pattern), c.node) << c.pattern;
+    EXPECT_EQ(ftn::addressMatchesPattern(point, c.pattern), c.point) << c.pattern;
+    EXPECT_EQ(ftn::addressMatchesPattern(other, c.pattern), c.other) << c.pattern;
   }
 }

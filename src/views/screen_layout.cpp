@@ -1,6 +1,6 @@
-#include "core/screen_layout.h"
+#include "views/screen_layout.h"
 
-namespace talmir::core {
+namespace talmir::views {
 
 ScreenLayout computeLayout(int rows, int cols, bool snoop, int pipeWindowSize) {
   ScreenLayout l;
@@ -11,4 +11,4 @@ ScreenLayout computeLayout(int rows, int cols, bool snoop, int pipeWindowSize) {
   return l;
 }
 
-}  // namespace talmir::core
+}  // namespace talmir::views

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-namespace talmir::core {
+namespace talmir::app {
 
 // Runs the action of one key code; codes without an action do nothing.
 void dispatchKey(uint32_t code);
 
-}  // namespace talmir::core
+}  // namespace talmir::app

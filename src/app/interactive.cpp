@@ -1,10 +1,10 @@
-#include "core/interactive.h"
+#include "app/interactive.h"
 
 #include <cstdio>
 
+#include "app/main_loop.h"
 #include "commands/command_hooks.h"
 #include "core/log.h"
-#include "core/main_loop.h"
 #include "core/shutdown.h"
 #include "outbound/outbound_state.h"
 #include "platform/console.h"
@@ -12,7 +12,7 @@
 #include "ui/window.h"
 #include "views/outbound_window.h"
 
-namespace talmir::core {
+namespace talmir::app {
 
 namespace {
 
@@ -28,14 +28,14 @@ void startInteractiveScreen() {
   std::string error;
   if (!platform::initConsole(platform::ConsoleOptions{}, error)) {
     std::fprintf(stderr, "talmir: %s\n", error.c_str());
-    shutdown(1);
+    core::shutdown(1);
   }
   ui::initScreen();
-  shutdownSteps.restoreScreenContents = [] { ui::closeWindow(ui::screen.startWindow); };
-  shutdownSteps.restoreScreenMode = [] { ui::restoreScreen(); };
+  core::shutdownSteps.restoreScreenContents = [] { ui::closeWindow(ui::screen.startWindow); };
+  core::shutdownSteps.restoreScreenMode = [] { ui::restoreScreen(); };
   ui::setCursorVisible(false);
   ui::screen.drawClock = drawStatusClock;
-  setOverviewSink([](const std::string& line, uint8_t colour) { ui::addOverviewLine(line, colour); });
+  core::setOverviewSink([](const std::string& line, uint8_t colour) { ui::addOverviewLine(line, colour); });
   auto& outboundHooks = outbound::outboundState;
   outboundHooks.showStatus = [](const std::string& text) { ui::showStatus(text); };
   outboundHooks.restoreStatus = [] { ui::showStatus(views::MAIN_STATUS_TEXT); };
@@ -47,7 +47,7 @@ void runAutoMode() {
   views::drawOutboundFrame();
   views::redrawOutboundWindow(0, 0, 0);
   runMainLoop();
-  shutdown(0);
+  core::shutdown(0);
 }
 
-}  // namespace talmir::core
+}  // namespace talmir::app

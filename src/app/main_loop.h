@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "core/cursor.h"
+#include "app/cursor.h"
 #include "ui/window.h"
 
-namespace talmir::core {
+namespace talmir::app {
 
 constexpr size_t LOCK_PASSWORD_MAX = 10;
 
@@ -45,4 +45,4 @@ void redrawListInPlace();
 // After a scan: marks are gone and the list may have shrunk.
 void refreshAfterScan();
 
-}  // namespace talmir::core
+}  // namespace talmir::app

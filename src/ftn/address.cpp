@@ -1,11 +1,10 @@
-#include "outbound/address.h"
+#include "ftn/address.h"
 
 #include <cstdio>
 
-#include "core/tables.h"
 #include "core/text.h"
 
-namespace talmir::outbound {
+namespace talmir::ftn {
 
 OwnAddress ownAddress;
 
@@ -32,14 +31,21 @@ FtnAddress parseAddress(std::string_view text, bool useDefaults) {
   bool hasPoint = false, hasSlash = false, hasZone = false;
   for (size_t i = 0; i < text.size(); ++i) {
     switch (text[i]) {
-      case '.': a.point = numberAt(text, i + 1); hasPoint = true; break;
-      case '/': a.node = numberAt(text, i + 1); hasSlash = true; break;
+      case '.':
+        a.point = numberAt(text, i + 1);
+        hasPoint = true;
+        break;
+      case '/':
+        a.node = numberAt(text, i + 1);
+        hasSlash = true;
+        break;
       case ':':
         a.net = numberAt(text, i + 1);
         a.zone = numberAt(text, 0);
         hasZone = true;
         break;
-      default: break;
+      default:
+        break;
     }
   }
   if (hasPoint) {
@@ -75,17 +81,6 @@ std::string formatAddress(const FtnAddress& a) {
   return text;
 }
 
-int findDomainForZone(uint16_t zone, std::string* nameOut) {
-  const auto& domains = core::tables.domains;
-  for (size_t i = 0; i < domains.size(); ++i) {
-    if (core::numberListContains(domains[i].zoneList.c_str(), zone)) {
-      if (nameOut) *nameOut = domains[i].name;
-      return static_cast<int>(i);
-    }
-  }
-  return -1;
-}
-
 bool addressMatchesPattern(const FtnAddress& a, std::string_view pattern) {
   pattern = pattern.substr(0, 50);
   size_t colon = pattern.find(':');
@@ -106,4 +101,4 @@ bool addressMatchesPattern(const FtnAddress& a, std::string_view pattern) {
   return core::numberMatchesPattern(a.point, pointText);
 }
 
-}  // namespace talmir::outbound
+}  // namespace talmir::ftn

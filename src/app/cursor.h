@@ -2,7 +2,7 @@
 // movement and paging, apart from any drawing.
 #pragma once
 
-namespace talmir::core {
+namespace talmir::app {
 
 struct Cursor {
   int index = 0;   // current node in the node list
@@ -29,4 +29,4 @@ void keepCursorInList(Cursor& c, int count, int page);
 // A click on list row `row` (0-based from the list top).
 void cursorToRow(Cursor& c, int row, int count);
 
-}  // namespace talmir::core
+}  // namespace talmir::app

@@ -1,7 +1,7 @@
 // Where the areas of the main screen lie for a given screen size.
 #pragma once
 
-namespace talmir::core {
+namespace talmir::views {
 
 struct ScreenLayout {
   int listTop = 8;
@@ -13,4 +13,4 @@ struct ScreenLayout {
 
 ScreenLayout computeLayout(int rows, int cols, bool snoop, int pipeWindowSize);
 
-}  // namespace talmir::core
+}  // namespace talmir::views

@@ -1,12 +1,14 @@
 // The main loop's keys and periodic work on the headless screen, against a
 // real outbound in a temporary directory.
+#include "app/main_loop.h"
+
 #include <gtest/gtest.h>
 
+#include "app/menu_rows.h"
 #include "config/settings.h"
 #include "core/app_state.h"
-#include "core/main_loop.h"
-#include "core/tables.h"
-#include "outbound/address.h"
+#include "ftn/address.h"
+#include "outbound/node_entry.h"
 #include "outbound/scanner.h"
 #include "platform/files.h"
 #include "scheduler/schedule.h"
@@ -36,7 +38,7 @@ struct MainLoopTest : tt::HeadlessUi {
     core::appState.batchMode = false;
     tt::HeadlessUi::SetUp();
     out = tt::useTemporaryOutbound(tmp.path);
-    core::mainLoop = core::MainLoopState{};
+    app::mainLoop = app::MainLoopState{};
   }
   void TearDown() override {
     tt::forgetTemporaryOutbound();
@@ -63,7 +65,7 @@ struct MainLoopTest : tt::HeadlessUi {
   }
   // Runs one key on a second thread, as the loop would, and returns once it waits for input.
   std::future<void> startKey(uint32_t code) {
-    return tt::startUi([code] { core::handleKey(code); });
+    return tt::startUi([code] { app::handleKey(code); });
   }
 };
 
@@ -76,20 +78,20 @@ TEST_F(MainLoopTest, MarkedKillSkipsTheBusyNode) {
   tt::writeFile(out + "01c20003.bsy", "1");
   showScreen();
   for (int i = 0; i < 3; ++i) {
-    core::handleKey(0x20);
-    core::handleKey(0x50);
+    app::handleKey(0x20);
+    app::handleKey(0x50);
   }
-  EXPECT_EQ(core::mainLoop.markedCount, 3);
+  EXPECT_EQ(app::mainLoop.markedCount, 3);
   EXPECT_EQ(tt::bytesAt(8, 1, 1), "\x04");
   auto running = startKey(0x0D);
   tt::press({charKey('a')});
   EXPECT_TRUE(screenHas("Kill ALL mail for marked Nodes ?"));
   tt::finish(running, {Enter});
-  EXPECT_EQ(core::mainLoop.markedCount, 0);
+  EXPECT_EQ(app::mainLoop.markedCount, 0);
   EXPECT_FALSE(tt::fileExists(out + "01c20001.cut"));
   EXPECT_FALSE(tt::fileExists(out + "01c20002.hut"));
   EXPECT_TRUE(tt::fileExists(out + "01c20003.out"));
-  for (const auto& node : core::tables.nodes) EXPECT_EQ(node.marked, 0);
+  for (const auto& node : outbound::nodes) EXPECT_EQ(node.marked, 0);
   EXPECT_EQ(headless::screenText(24, 32, 3), "000");
 }
 
@@ -98,25 +100,26 @@ TEST_F(MainLoopTest, ChangeOnMarkedNodesAndMarksClearedOnNo) {
   tt::writeFile(out + "01c20002.out", packet());
   tt::writeFile(out + "01c20002.bsy", "1");
   showScreen();
-  core::handleKey(0x20);
-  core::handleKey(0x50);
-  core::handleKey(0x20);
+  app::handleKey(0x20);
+  app::handleKey(0x50);
+  app::handleKey(0x20);
   auto no = startKey(0x0D);
   tt::press({charKey('c')});
   EXPECT_TRUE(screenHas("Change all mail for marked Nodes to Crash ?"));
   tt::finish(no, {Esc});
-  EXPECT_EQ(core::mainLoop.markedCount, 0);
+  EXPECT_EQ(app::mainLoop.markedCount, 0);
   EXPECT_TRUE(tt::fileExists(out + "01c20001.out"));
 
-  core::handleKey(0x20);
-  core::handleKey(0x48);
-  core::handleKey(0x20);
+  app::handleKey(0x20);
+  app::handleKey(0x48);
+  app::handleKey(0x20);
   auto yes = startKey(0x0D);
   tt::press({charKey('c')});
   tt::finish(yes, {Enter});
   EXPECT_TRUE(tt::fileExists(out + "01c20001.cut"));
   EXPECT_TRUE(tt::fileExists(out + "01c20002.out"));  // busy: skipped silently
-  EXPECT_TRUE(core::appState.outboundChanged[core::ORIGIN_INTERACTIVE] == false);  // acted on at the key's end
+  EXPECT_TRUE(core::appState.outboundChanged[core::ORIGIN_INTERACTIVE] ==
+              false);  // acted on at the key's end
 }
 
 TEST_F(MainLoopTest, SingleBusyNodeKillSaysSo) {
@@ -132,8 +135,8 @@ TEST_F(MainLoopTest, SingleBusyNodeKillSaysSo) {
 
 TEST_F(MainLoopTest, EmptyListKeysDoNothing) {
   showScreen();
-  for (uint32_t code : {0x20u, 0x0Du, 0x50u, 0x51u, 0x4Fu}) core::handleKey(code);
-  EXPECT_EQ(core::mainLoop.markedCount, 0);
+  for (uint32_t code : {0x20u, 0x0Du, 0x50u, 0x51u, 0x4Fu}) app::handleKey(code);
+  EXPECT_EQ(app::mainLoop.markedCount, 0);
   EXPECT_TRUE(screenHas("Outbound directories are empty"));
 }
 
@@ -141,10 +144,10 @@ TEST_F(MainLoopTest, WindowKeysStopAtTheirLimits) {
   config::settings.snoop = true;
   showScreen();
   auto& layout = views::outboundView.layout;
-  for (int i = 0; i < 30; ++i) core::handleKey('+');
+  for (int i = 0; i < 30; ++i) app::handleKey('+');
   EXPECT_EQ(layout.listBottom, layout.pipeBottom - 1);
   EXPECT_EQ(layout.pipeTop, layout.listBottom + 1);
-  for (int i = 0; i < 30; ++i) core::handleKey('-');
+  for (int i = 0; i < 30; ++i) app::handleKey('-');
   EXPECT_EQ(layout.listBottom, 10);
   EXPECT_EQ(layout.pipeTop, 11);
   EXPECT_EQ(tt::charAt(10, 0), 0xCC);  // the separator moved with it
@@ -153,8 +156,8 @@ TEST_F(MainLoopTest, WindowKeysStopAtTheirLimits) {
 TEST_F(MainLoopTest, CapitalDOpensTheMainMenuAltDMarks) {
   tt::writeFile(out + "01c20001.out", packet());
   showScreen();
-  core::handleKey(0x20);  // Alt-D's scan code is the space's code
-  EXPECT_EQ(core::mainLoop.markedCount, 1);
+  app::handleKey(0x20);  // Alt-D's scan code is the space's code
+  EXPECT_EQ(app::mainLoop.markedCount, 1);
   auto running = startKey('D');
   EXPECT_TRUE(screenHas("Create Poll for node"));
   tt::finish(running, {Esc});
@@ -167,7 +170,7 @@ TEST_F(MainLoopTest, KeyboardLockIgnoresCase) {
   tt::press({charKey('k')});
   tt::typeText("Secret");
   tt::finish(lock, {Enter, Enter});
-  ASSERT_TRUE(core::mainLoop.keyboardLocked);
+  ASSERT_TRUE(app::mainLoop.keyboardLocked);
 
   auto wrong = startKey(0x20);
   EXPECT_TRUE(screenHas("Keyboard unlock"));
@@ -175,14 +178,14 @@ TEST_F(MainLoopTest, KeyboardLockIgnoresCase) {
   tt::press({Enter, Enter});
   EXPECT_TRUE(screenHas("Wrong password, try again"));
   tt::finish(wrong, {Enter});
-  EXPECT_TRUE(core::mainLoop.keyboardLocked);
-  EXPECT_EQ(core::mainLoop.markedCount, 0);  // the key is lost
+  EXPECT_TRUE(app::mainLoop.keyboardLocked);
+  EXPECT_EQ(app::mainLoop.markedCount, 0);  // the key is lost
 
   auto right = startKey(0x20);
   tt::typeText("sECRET");
   tt::finish(right, {Enter, Enter});
-  EXPECT_FALSE(core::mainLoop.keyboardLocked);
-  EXPECT_EQ(core::mainLoop.markedCount, 0);  // unlocking takes the key
+  EXPECT_FALSE(app::mainLoop.keyboardLocked);
+  EXPECT_EQ(app::mainLoop.markedCount, 0);  // unlocking takes the key
 }
 
 TEST_F(MainLoopTest, BlankingShowsTheClockAndAKeyEndsIt) {
@@ -191,15 +194,15 @@ TEST_F(MainLoopTest, BlankingShowsTheClockAndAKeyEndsIt) {
   showScreen();
   std::string before = headless::screenLine(8);
   scheduler::schedulerState.blankRequested = true;
-  core::periodicWork();
+  app::periodicWork();
   EXPECT_EQ(headless::screenLine(8), std::string(80, ' '));
   EXPECT_EQ(tt::attrAt(8, 10), 0x00);
-  core::periodicWork();
+  app::periodicWork();
   std::string clock = headless::screenText(5, 5, 8);
   EXPECT_EQ(clock[2], ':');
   EXPECT_EQ(clock[5], ':');
   EXPECT_EQ(tt::attrAt(5, 5), 0x1E);
-  core::handleKey('x');
+  app::handleKey('x');
   EXPECT_FALSE(scheduler::schedulerState.blankRequested);
   EXPECT_EQ(headless::screenLine(8), before);
 }
@@ -207,12 +210,12 @@ TEST_F(MainLoopTest, BlankingShowsTheClockAndAKeyEndsIt) {
 TEST_F(MainLoopTest, TriggerFiresOnce) {
   showScreen();
   std::string semaphore = tmp.path + "go.sem";
-  core::tables.triggers = {{semaphore, "POLL 2:450/9 C"}};
-  core::periodicWork();
+  config::settings.triggers = {{semaphore, "POLL 2:450/9 C"}};
+  app::periodicWork();
   EXPECT_TRUE(logTexts().empty());
   tt::writeFile(semaphore, "");
-  core::periodicWork();
-  core::periodicWork();
+  app::periodicWork();
+  app::periodicWork();
   EXPECT_FALSE(tt::fileExists(semaphore));
   auto texts = logTexts();
   int triggered = 0, completed = 0;
@@ -240,9 +243,9 @@ TEST_F(MainLoopTest, QueuedScheduleRunsOnceAtTheMinuteChange) {
   auto stored = scheduler::findScheduleById(id);
   ASSERT_TRUE(stored);
   scheduler::queueFiring(scheduler::scheduleQueues.run, *stored);
-  core::periodicWork();
+  app::periodicWork();
   scheduler::queueFiring(scheduler::scheduleQueues.run, *stored);
-  core::periodicWork();  // same minute: the queue waits
+  app::periodicWork();  // same minute: the queue waits
   auto texts = logTexts();
   ASSERT_EQ(texts.size(), 3u);
   EXPECT_EQ(texts[0], "+ Starting schedule: Hourly, wait...");
@@ -259,10 +262,10 @@ TEST_F(MainLoopTest, EscAsksBeforeTerminating) {
   auto no = startKey(0x1B);
   EXPECT_TRUE(screenHas("Terminate TALMIR ?"));
   tt::finish(no, {Esc});
-  EXPECT_FALSE(core::mainLoop.terminate);
+  EXPECT_FALSE(app::mainLoop.terminate);
   auto yes = startKey(0x1B);
   tt::finish(yes, {Enter});
-  EXPECT_TRUE(core::mainLoop.terminate);
+  EXPECT_TRUE(app::mainLoop.terminate);
 }
 
 // Kill Requests and Kill Mail leave the node in the list: they act on the
@@ -273,9 +276,9 @@ TEST_F(MainLoopTest, PartialKillsActOnTheCurrentNodeOnly) {
     tt::writeFile(out + base + ".req", "file.zip\n");
   }
   showScreen();
-  core::handleKey(0x20);
-  core::handleKey(0x50);
-  core::handleKey(0x20);  // both marked, the cursor on the second
+  app::handleKey(0x20);
+  app::handleKey(0x50);
+  app::handleKey(0x20);  // both marked, the cursor on the second
   auto requests = startKey(0x0D);
   tt::press({charKey('q')});
   EXPECT_TRUE(screenHas("Kill all filerequests to this node ?"));
@@ -290,19 +293,19 @@ TEST_F(MainLoopTest, PartialKillsActOnTheCurrentNodeOnly) {
   tt::finish(mail, {Enter});
   EXPECT_TRUE(tt::fileExists(out + "01c20001.out"));
   EXPECT_FALSE(tt::fileExists(out + "01c20002.out"));
-  EXPECT_EQ(core::mainLoop.markedCount, 2);  // the marks wait for an action that uses them
+  EXPECT_EQ(app::mainLoop.markedCount, 2);  // the marks wait for an action that uses them
 }
 
 // Marks cleared by a No to Kill ALL leave no mark glyph on the screen.
 TEST_F(MainLoopTest, KillAnsweredNoClearsTheShownMarks) {
   tt::writeFile(out + "01c20001.out", packet());
   showScreen();
-  core::handleKey(0x20);
+  app::handleKey(0x20);
   EXPECT_EQ(tt::bytesAt(8, 1, 1), "\x04");
   auto running = startKey(0x0D);
   tt::press({charKey('a')});
   tt::finish(running, {Esc});
-  EXPECT_EQ(core::mainLoop.markedCount, 0);
+  EXPECT_EQ(app::mainLoop.markedCount, 0);
   EXPECT_EQ(tt::bytesAt(8, 1, 1), " ");
   EXPECT_TRUE(tt::fileExists(out + "01c20001.out"));
 }
@@ -317,7 +320,7 @@ TEST_F(MainLoopTest, LoopNeverSeesANewMinuteBeforeItsFirings) {
     std::lock_guard lock(scheduler::schedulerState.dateTimeMutex);
     scheduler::schedulerState.dateTime = platform::localDateTimeFromEpoch(now - 60);
   }
-  core::periodicWork();  // the loop has seen the minute before
+  app::periodicWork();  // the loop has seen the minute before
   scheduler::Schedule schedule;
   schedule.name = "Delayed";
   schedule.condition = "* * * * * *";
@@ -327,12 +330,12 @@ TEST_F(MainLoopTest, LoopNeverSeesANewMinuteBeforeItsFirings) {
   scheduler::SchedulerOptions options;
   options.clock.nowSeconds = [now] { return now; };
   options.clock.localTime = [now](int64_t seconds) {
-    if (seconds != now) core::periodicWork();  // a key's wake-up at that moment
+    if (seconds != now) app::periodicWork();  // a key's wake-up at that moment
     return platform::localDateTimeFromEpoch(seconds);
   };
   scheduler::TickState own;
   scheduler::schedulerTick(own, options);
-  core::periodicWork();  // the tick's own wake-up
+  app::periodicWork();  // the tick's own wake-up
   EXPECT_TRUE(tt::fileExists(out + "01c20008.clo"));
   scheduler::purgeScheduleQueues();
   scheduler::clearSchedules();
@@ -348,17 +351,17 @@ TEST_F(MainLoopTest, ListRebuiltAfterAWaitedProgramHasNoMarks) {
   tt::writeFile(out + "01c20001.out", packet());
   tt::writeFile(out + "01c20002.out", packet());
   showScreen();
-  core::handleKey(0x20);
-  core::handleKey(0x50);
-  core::handleKey(0x20);
-  ASSERT_EQ(core::mainLoop.markedCount, 2);
+  app::handleKey(0x20);
+  app::handleKey(0x50);
+  app::handleKey(0x20);
+  ASSERT_EQ(app::mainLoop.markedCount, 2);
   auto running = startKey(0x44);
   tt::press({charKey('u')});
   tt::typeText("Spawn rm " + out + "01c20001.out");
   tt::finish(running, {Enter, Enter});
   ASSERT_FALSE(tt::fileExists(out + "01c20001.out"));
-  ASSERT_EQ(core::tables.nodes.size(), 1u);
-  EXPECT_EQ(core::mainLoop.markedCount, 0);
+  ASSERT_EQ(outbound::nodes.size(), 1u);
+  EXPECT_EQ(app::mainLoop.markedCount, 0);
   EXPECT_EQ(headless::screenText(24, 32, 3), "000");
 }
 
@@ -368,15 +371,15 @@ TEST_F(MainLoopTest, KeyAfterACommandShortenedTheListActsOnAListedNode) {
   tt::writeFile(out + "01c20001.out", packet());
   tt::writeFile(out + "01c20002.out", packet());
   showScreen();
-  core::handleKey(0x50);
+  app::handleKey(0x50);
   auto running = startKey(0x44);
   tt::press({charKey('u')});
   tt::typeText("READRESS 2:450/2 2:450/1");
   tt::finish(running, {Enter, Enter});
-  ASSERT_EQ(core::tables.nodes.size(), 1u);
-  core::handleKey(0x20);
-  EXPECT_EQ(core::mainLoop.markedCount, 1);
-  EXPECT_EQ(core::tables.nodes[0].marked, 1);
+  ASSERT_EQ(outbound::nodes.size(), 1u);
+  app::handleKey(0x20);
+  EXPECT_EQ(app::mainLoop.markedCount, 1);
+  EXPECT_EQ(outbound::nodes[0].marked, 1);
   EXPECT_EQ(tt::bytesAt(8, 1, 1), "\x04");
 }
 
@@ -389,7 +392,7 @@ TEST_F(MainLoopTest, KeyBeforeTheFirstTickLeavesTheMinuteToTheTick) {
     scheduler::schedulerState.dateTime.reset();
   }
   showScreen();
-  core::periodicWork();
+  app::periodicWork();
   scheduler::Schedule schedule;
   schedule.name = "Early";
   schedule.condition = "* * * * * *";
@@ -397,7 +400,7 @@ TEST_F(MainLoopTest, KeyBeforeTheFirstTickLeavesTheMinuteToTheTick) {
   scheduler::addSchedule(schedule);
   scheduler::TickState own;
   scheduler::schedulerTick(own, scheduler::SchedulerOptions{});
-  core::periodicWork();
+  app::periodicWork();
   EXPECT_TRUE(tt::fileExists(out + "01c20009.clo"));
   scheduler::purgeScheduleQueues();
   scheduler::clearSchedules();
@@ -412,12 +415,12 @@ TEST_F(MainLoopTest, ScreenBackFromBlankingShowsTheListAsItIsNow) {
   tt::writeFile(out + "01c20001.out", packet());
   showScreen();
   scheduler::schedulerState.blankRequested = true;
-  core::periodicWork();
+  app::periodicWork();
   tt::writeFile(out + "01c20002.out", packet());
   scheduler::schedulerState.rescanTimerDue = true;
-  core::periodicWork();
-  ASSERT_EQ(core::tables.nodes.size(), 2u);
-  core::handleKey('x');
+  app::periodicWork();
+  ASSERT_EQ(outbound::nodes.size(), 2u);
+  app::handleKey('x');
   EXPECT_NE(headless::screenLine(9).find("2:450/2"), std::string::npos) << headless::screenLine(9);
 }
 
@@ -454,7 +457,7 @@ TEST_F(MainLoopTest, MacroListRunsTheChosenMacro) {
   tt::writeFile(tmp.path + "talmir.cfg", "Macro hubs, Poll the hubs\nPOLL 2:450/8 C\nendmacro\n");
   std::string before = platform::currentDirectory();
   platform::changeDirectory(tmp.path);
-  core::tables.macroRows = {"hubs            Poll the hubs"};
+  app::menuRows.macros = {"hubs            Poll the hubs"};
   showScreen();
   auto running = startKey(0x32);
   EXPECT_TRUE(screenHas("Available Macros"));

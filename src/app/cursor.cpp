@@ -1,8 +1,8 @@
-#include "core/cursor.h"
+#include "app/cursor.h"
 
 #include <algorithm>
 
-namespace talmir::core {
+namespace talmir::app {
 
 CursorRedraw cursorDown(Cursor& c, int count, int page) {
   if (c.index >= count - 1) return CursorRedraw::None;
@@ -76,4 +76,4 @@ void cursorToRow(Cursor& c, int row, int count) {
   }
 }
 
-}  // namespace talmir::core
+}  // namespace talmir::app

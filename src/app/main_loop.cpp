@@ -1,19 +1,19 @@
-#include "core/main_loop.h"
+#include "app/main_loop.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <thread>
 
+#include "app/main_keys.h"
 #include "commands/executor.h"
 #include "config/settings.h"
 #include "core/app_state.h"
 #include "core/log.h"
-#include "core/main_keys.h"
-#include "core/text.h"
 #include "core/shutdown.h"
-#include "core/tables.h"
+#include "core/text.h"
 #include "outbound/flags.h"
+#include "outbound/node_entry.h"
 #include "outbound/scanner.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -21,23 +21,22 @@
 #include "scheduler/scheduler_thread.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
-#include "ui/input_dialog.h"
 #include "ui/edit_line.h"
+#include "ui/input_dialog.h"
 #include "ui/input_thread.h"
 #include "ui/message_box.h"
 #include "views/outbound_window.h"
 
-namespace talmir::core {
+namespace talmir::app {
 
 MainLoopState mainLoop;
 
 namespace {
 
-const ScreenLayout& layout() { return views::outboundView.layout; }
-
+const views::ScreenLayout& layout() { return views::outboundView.layout; }
 
 void drawCurrentRow(int role) {
-  if (tables.nodes.empty()) return;
+  if (outbound::nodes.empty()) return;
   views::drawNodeRow(static_cast<size_t>(mainLoop.cursor.index), layout().listTop + mainLoop.cursor.offset,
                      ui::mainColour(role));
 }
@@ -49,7 +48,7 @@ bool unlockKeyboard() {
   int answer = ui::inputDialog("Keyboard unlock", "Password:", typed, LOCK_PASSWORD_MAX, LOCK_PASSWORD_MAX,
                                buttons, ui::FIELD_PASSWORD);
   if (answer == 0) return false;
-  if (equalsIgnoringCase(typed, mainLoop.lockPassword)) {
+  if (core::equalsIgnoringCase(typed, mainLoop.lockPassword)) {
     mainLoop.keyboardLocked = false;
     mainLoop.lockPassword.clear();
     return true;
@@ -71,14 +70,14 @@ void endBlanking() {
 void finishKey() {
   auto& ui = ui::inputHandover;
   ui.pendingKey = 0;
-  if (appState.outboundChanged[ORIGIN_INTERACTIVE]) {
+  if (core::appState.outboundChanged[core::ORIGIN_INTERACTIVE]) {
     outbound::touchRescanFlag();
-    appState.outboundChanged[ORIGIN_INTERACTIVE] = false;
+    core::appState.outboundChanged[core::ORIGIN_INTERACTIVE] = false;
   } else if (commands::executorState.outboundRedrawDue) {
     commands::executorState.outboundRedrawDue = false;
     refreshAfterScan();
   }
-  appState.keyInProgress = false;
+  core::appState.keyInProgress = false;
   ui::showStatus(views::MAIN_STATUS_TEXT);
   views::drawMarkedCount(mainLoop.markedCount);
   scheduler::schedulerState.idleMillis = 0;
@@ -94,7 +93,7 @@ void keepCursorForKey() {
 void rescanAndRedraw(const char* logText) {
   outbound::scanOutbound();
   refreshAfterScan();
-  writeLog(logText);
+  core::writeLog(logText);
 }
 
 void showBlankClock() {
@@ -105,15 +104,15 @@ void showBlankClock() {
 }
 
 void runTriggers() {
-  for (const auto& trigger : tables.triggers) {
+  for (const auto& trigger : config::settings.triggers) {
     std::string path = platform::resolvePath(trigger.semaphoreFile);
     if (!platform::pathExists(path)) continue;
     char text[80];
     std::snprintf(text, sizeof text, "+Triggering %-40.40s...", trigger.command.c_str());
-    writeLog(text, ui::mainColour(2));
+    core::writeLog(text, ui::mainColour(2));
     platform::removeFile(path);
-    commands::runCommandLine(trigger.command, ORIGIN_EVENT);
-    writeLog("+Trigger completed", ui::mainColour(2));
+    commands::runCommandLine(trigger.command, core::ORIGIN_EVENT);
+    core::writeLog("+Trigger completed", ui::mainColour(2));
   }
 }
 
@@ -124,8 +123,8 @@ void runSchedules() {
   scheduler::ScheduleRunHooks hooks;
   hooks.showLastSchedule = [](const std::string& name) { views::showLastSchedule(name); };
   hooks.afterSchedule = [] {
-    if (appState.outboundChanged[ORIGIN_EVENT]) {
-      appState.outboundChanged[ORIGIN_EVENT] = false;
+    if (core::appState.outboundChanged[core::ORIGIN_EVENT]) {
+      core::appState.outboundChanged[core::ORIGIN_EVENT] = false;
       outbound::touchRescanFlag();
       commands::executorState.outboundRedrawDue = false;
     } else if (commands::executorState.outboundRedrawDue) {
@@ -134,7 +133,7 @@ void runSchedules() {
     }
   };
   scheduler::runDueSchedules(
-      [](const std::string& line, CommandOrigin origin) {
+      [](const std::string& line, core::CommandOrigin origin) {
         commands::runCommandLine(line, origin);
         return 0;
       },
@@ -157,7 +156,7 @@ void startThreads(std::thread& input) {
 }  // namespace
 
 int listPage() { return layout().listBottom - layout().listTop; }
-int nodeCount() { return static_cast<int>(tables.nodes.size()); }
+int nodeCount() { return static_cast<int>(outbound::nodes.size()); }
 void highlightCurrentRow() { drawCurrentRow(6); }
 void unhighlightCurrentRow() { drawCurrentRow(5); }
 
@@ -177,7 +176,7 @@ void refreshAfterScan() {
 }
 
 void handleKey(uint32_t code) {
-  appState.keyInProgress = true;
+  core::appState.keyInProgress = true;
   scheduler::schedulerState.idleMillis = 0;
   endBlanking();
   if (mainLoop.keyboardLocked) {
@@ -199,14 +198,17 @@ void periodicWork() {
       showBlankClock();
     } else {
       // The whole screen, as the start window.
-      mainLoop.blankWindow = ui::Window{.right = ui::screen.cols, .bottom = ui::screen.rows, .fillAttr = 0,
-                                        .frameAttr = 0, .frameStyle = ui::BOX_NONE};
+      mainLoop.blankWindow = ui::Window{.right = ui::screen.cols,
+                                        .bottom = ui::screen.rows,
+                                        .fillAttr = 0,
+                                        .frameAttr = 0,
+                                        .frameStyle = ui::BOX_NONE};
       ui::openWindow(mainLoop.blankWindow);
     }
   }
   outbound::RescanFlagStatus status;
   if (outbound::rescanFlagChanged(status) == 1) {
-    writeLog("~Forced rescan (flag)");
+    core::writeLog("~Forced rescan (flag)");
     outbound::scanOutbound();
     outbound::rememberRescanFlagTime(status);
     refreshAfterScan();
@@ -220,7 +222,7 @@ void runMainLoop() {
   highlightCurrentRow();
   std::thread input;
   startThreads(input);
-  shutdownSteps.stopInputThread = [&input] { ui::stopInputThread(input); };
+  core::shutdownSteps.stopInputThread = [&input] { ui::stopInputThread(input); };
   if (platform::mouseHandle()) {
     platform::setMouseEventMask(platform::MOUSE_MASK_BUTTONS);
     platform::showMousePointer();
@@ -237,9 +239,9 @@ void runMainLoop() {
     // would read the keyboard while that key's menus do.
     if (code != 0) platform::postEventSem(handover.keyDone);
   }
-  shutdownSteps.stopInputThread = nullptr;
+  core::shutdownSteps.stopInputThread = nullptr;
   ui::stopInputThread(input);
   scheduler::stopScheduler();
 }
 
-}  // namespace talmir::core
+}  // namespace talmir::app

@@ -1,0 +1,17 @@
+# Fails when a source of FOLDER includes a header of a folder above it.
+# Called with -DFOLDER=name -DALLOWED=a;b;c -DSOURCES=files -DSTAMP=file.
+cmake_minimum_required(VERSION 3.25)
+set(bad "")
+foreach(file IN LISTS SOURCES)
+  file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[a-z_0-9]+/")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([a-z_0-9]+)/.*$" "\\1" target "${line}")
+    if(NOT target STREQUAL FOLDER AND NOT target IN_LIST ALLOWED)
+      string(APPEND bad "\n  ${file}: includes ${target}/, which lies above ${FOLDER}/")
+    endif()
+  endforeach()
+endforeach()
+if(bad)
+  message(FATAL_ERROR "Layering: a folder may include only the folders below it.${bad}")
+endif()
+file(WRITE "${STAMP}" "")

@@ -1,0 +1,162 @@
+#include "app/startup.h"
+
+#include <cstdio>
+#include <new>
+
+#include "app/interactive.h"
+#include "app/menu_rows.h"
+#include "bundles/archivers.h"
+#include "commands/batch_commands.h"
+#include "commands/executor.h"
+#include "config/config_reader.h"
+#include "config/settings.h"
+#include "core/app_state.h"
+#include "core/log.h"
+#include "core/result_codes.h"
+#include "core/shutdown.h"
+#include "core/text.h"
+#include "ftn/address.h"
+#include "monitor/line_entry.h"
+#include "outbound/flags.h"
+#include "outbound/scanner.h"
+#include "platform/bell.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "scheduler/event_file.h"
+#include "ui/colours.h"
+#include "ui/pick_address.h"
+
+namespace talmir::app {
+
+namespace {
+
+constexpr size_t LOGGED_COMMAND_LINE_MAX = 399;
+
+void readEnvironment() {
+  auto value = platform::environmentVariable("TALMIR");
+  if (!value) return;
+  std::printf("\n%s\n", value->c_str());
+  core::appState.configFromEnvironment = true;
+  core::appState.configDirectory = core::cutText(*value, 254);
+  if (core::appState.configDirectory.empty() || core::appState.configDirectory.back() != '/')
+    core::appState.configDirectory += '/';
+}
+
+void buildSelectionRows() {
+  char row[128];
+  if (!monitor::lines.empty()) {
+    menuRows.lines.push_back("&All Lines");
+    for (const auto& line : monitor::lines) {
+      std::snprintf(row, sizeof row, "%-39s", line.description.c_str());
+      menuRows.lines.push_back(row);
+    }
+  }
+  for (const auto& macro : config::settings.macros) {
+    std::snprintf(row, sizeof row, "%-14s  %-40s", macro.name.c_str(), macro.description.c_str());
+    menuRows.macros.push_back(row);
+  }
+  // From here on the rows are the only record of the macros.
+  config::settings.macros.clear();
+  for (const auto& entry : config::settings.fastSelect) {
+    std::snprintf(row, sizeof row, "%-20s", entry.c_str());
+    ui::fastSelectRows.push_back(row);
+  }
+}
+
+// Hands the configured values to the subsystems that interpret them.
+void applyConfiguration() {
+  auto& settings = config::settings;
+  auto own = ftn::parseAddress(settings.ownAddressText, false);
+  ftn::ownAddress = {own.zone, own.net, own.node};
+  ui::applyColourSettings(settings.colours);
+  bundles::applyArchiverCommands(settings.archiverCommands);
+  monitor::initLines(settings.pipes);
+}
+
+[[noreturn]] void runBatchMode(const std::vector<std::string>& arguments) {
+  core::writeLog("-Begin (batch_mode)");
+  core::writeLog(commandLineLogText(arguments));
+  if (core::equalsIgnoringCase(arguments[0], "macro"))
+    commands::runMacro(arguments.size() > 1 ? arguments[1] : std::string(), core::ORIGIN_BATCH);
+  else
+    commands::runBatchCommand(arguments, core::ORIGIN_BATCH);
+  core::shutdown(0);
+}
+
+}  // namespace
+
+bool loadConfiguration() {
+  config::readerHooks.archiverKnown = [](const std::string& name) {
+    return bundles::findArchiver(name) != nullptr;
+  };
+  if (!config::readConfiguration()) return false;
+  applyConfiguration();
+  return true;
+}
+
+std::string commandLineLogText(const std::vector<std::string>& arguments) {
+  std::string text = "-CMDLINE = ";
+  for (const auto& argument : arguments) text += argument + ' ';
+  return core::cutText(text, LOGGED_COMMAND_LINE_MAX);
+}
+
+std::string outboundParentOf(const std::string& outboundDir) {
+  // The search starts two characters before the end. Without a drive prefix
+  // the root "/" itself may be the parent, so it runs down to the first character.
+  for (int i = static_cast<int>(outboundDir.size()) - 2; i >= 0; --i)
+    if (outboundDir[i] == '/') return outboundDir.substr(0, i + 1);
+  return outboundDir;
+}
+
+std::string historyFilePath(const std::string& configured, const std::string& startDirectory) {
+  std::string dir = configured;
+  if (dir.empty()) {
+    dir = startDirectory;
+  } else if (!platform::pathExists(dir)) {
+    core::writeLog("-HistoryPath does not exist, setting to default");
+    dir = startDirectory;
+  } else if (!platform::isDirectory(dir)) {
+    dir = startDirectory;
+    core::writeLog("-Bad value for HistoryPath (is a file)");
+  }
+  if (dir.back() != '/') dir += '/';
+  return dir + platform::findEntryIgnoringCase(dir, "TALMIR.HIS");
+}
+
+void startProgram(int argc, char** argv) {
+  core::appState.instanceId = platform::millisecondCounter();
+  // A table that cannot grow ends the program as a memory failure.
+  std::set_new_handler([] {
+    std::set_new_handler(nullptr);
+    core::fatalError(core::RC_MEMORY);
+  });
+  core::appState.startDirectory = platform::currentDirectory();
+  core::appState.batchMode = argc > 1;
+  core::appState.autoMode = !core::appState.batchMode;
+  if (core::appState.batchMode) core::appState.verbose = false;
+  readEnvironment();
+
+  if (!loadConfiguration()) {
+    std::printf("Fatal Error: Configuration file not found\n");
+    std::fflush(stdout);
+    platform::beep(300, 2000);
+    core::shutdown(0);
+  }
+  auto& settings = config::settings;
+  core::writeLog(core::appState.autoMode ? "-BEGIN: (auto_mode)" : "-BEGIN: (batch_mode)");
+  if (core::appState.autoMode && !settings.eventFile.empty()) scheduler::readEventFile(settings.eventFile);
+
+  core::appState.outboundMask = settings.outboundDir + "*";
+  core::appState.outboundParent = outboundParentOf(settings.outboundDir);
+  settings.historyPath = historyFilePath(settings.historyPath, core::appState.startDirectory);
+  buildSelectionRows();
+  if (core::appState.autoMode) startInteractiveScreen();
+  // A missing rescan flag leaves the remembered time empty.
+  outbound::rememberRescanFlagTime(outbound::readRescanFlagStatus());
+  outbound::scanOutbound();
+
+  if (core::appState.batchMode) runBatchMode(std::vector<std::string>(argv + 1, argv + argc));
+  runAutoMode();
+}
+
+}  // namespace talmir::app

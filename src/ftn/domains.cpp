@@ -1,0 +1,19 @@
+#include "ftn/domains.h"
+
+#include "core/text.h"
+
+namespace talmir::ftn {
+
+std::vector<DomainEntry> domains;
+
+int findDomainForZone(uint16_t zone, std::string* nameOut) {
+  for (size_t i = 0; i < domains.size(); ++i) {
+    if (core::numberListContains(domains[i].zoneList.c_str(), zone)) {
+      if (nameOut) *nameOut = domains[i].name;
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+}  // namespace talmir::ftn

@@ -1,0 +1,12 @@
+#include "monitor/line_entry.h"
+
+namespace talmir::monitor {
+
+std::vector<LineEntry> lines;
+
+void initLines(const std::vector<config::PipeDef>& pipes) {
+  lines.clear();
+  for (const auto& pipe : pipes) lines.push_back(LineEntry{pipe});
+}
+
+}  // namespace talmir::monitor
