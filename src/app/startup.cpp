@@ -1,10 +1,12 @@
 #include "app/startup.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 
 #include "app/interactive.h"
 #include "app/menu_rows.h"
+#include "app/usage.h"
 #include "bundles/archivers.h"
 #include "commands/batch_commands.h"
 #include "commands/executor.h"
@@ -73,6 +75,12 @@ void applyConfiguration() {
   monitor::initLines(settings.pipes);
 }
 
+// On the screen in auto mode; in batch mode only the log file can say it.
+void logReaderWarnings() {
+  const char kind = core::appState.autoMode ? '~' : '-';
+  for (const auto& warning : config::settings.readerWarnings) core::writeLog(kind + warning);
+}
+
 [[noreturn]] void runBatchMode(const std::vector<std::string>& arguments) {
   core::writeLog("-Begin (batch_mode)");
   core::writeLog(commandLineLogText(arguments));
@@ -123,7 +131,22 @@ std::string historyFilePath(const std::string& configured, const std::string& st
   return dir + platform::findEntryIgnoringCase(dir, "TALMIR.HIS");
 }
 
+namespace {
+
+// Help and version are answered before anything is read or logged.
+void answerInfoRequest(const std::vector<std::string>& arguments) {
+  InfoRequest request = infoRequestOf(arguments);
+  if (request == InfoRequest::NONE) return;
+  std::string text = request == InfoRequest::HELP ? usageText() : versionLine();
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+  std::exit(0);
+}
+
+}  // namespace
+
 void startProgram(int argc, char** argv) {
+  answerInfoRequest(std::vector<std::string>(argv + 1, argv + argc));
   core::appState.instanceId = platform::millisecondCounter();
   // A table that cannot grow ends the program as a memory failure.
   std::set_new_handler([] {
@@ -151,6 +174,7 @@ void startProgram(int argc, char** argv) {
   settings.historyPath = historyFilePath(settings.historyPath, core::appState.startDirectory);
   buildSelectionRows();
   if (core::appState.autoMode) startInteractiveScreen();
+  logReaderWarnings();
   // A missing rescan flag leaves the remembered time empty.
   outbound::rememberRescanFlagTime(outbound::readRescanFlagStatus());
   outbound::scanOutbound();

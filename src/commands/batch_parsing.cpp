@@ -9,16 +9,32 @@ namespace talmir::commands {
 
 namespace {
 
-constexpr const char* COMMAND_WORDS[] = {"READRESS", "CHANGE", "KILL",    "POLL", "FREEZE", "UNFREEZE",
-                                         "REMIND",   "HCUT",   "REQUEST", "EXIT", "TOUCH"};
+constexpr BatchCommandInfo COMMANDS[] = {
+    {"READRESS", WORD_READRESS, "pattern... address", "readdress the matching nodes; also READDRESS"},
+    {"CHANGE", WORD_CHANGE, "[pattern...] from to", "change flavours, e.g. N H or H,D C or * N"},
+    {"KILL", WORD_KILL, "", "accepted, does nothing"},
+    {"POLL", WORD_POLL, "address... flavour", "create a poll of that flavour for each address"},
+    {"FREEZE", WORD_FREEZE, "pattern...", "freeze the mail of the matching nodes"},
+    {"UNFREEZE", WORD_UNFREEZE, "pattern...", "unfreeze the mail of the matching nodes"},
+    {"REMIND", WORD_REMIND, "on|off", "switch the blinking mail reminder"},
+    {"HCUT", WORD_HCUT, "count[D]", "cut the history to count sessions (or days)"},
+    {"REQUEST", WORD_REQUEST, "address file...", "request files from a node"},
+    {"EXIT", WORD_EXIT, "[code]", "end the program with that exit code"},
+    {"TOUCH", WORD_TOUCH, "file", "create a file, or empty it"},
+};
+// Also accepted: the spelling a newcomer types first.
+constexpr const char* READDRESS_SPELLING = "READDRESS";
 
 bool isSourceItemStart(char c) { return isBatchFlavour(c) || c == '*'; }
 
 }  // namespace
 
+std::span<const BatchCommandInfo> batchCommandTable() { return COMMANDS; }
+
 std::optional<BatchCommandWord> findCommandWord(std::string_view word) {
-  for (int i = 0; i < static_cast<int>(std::size(COMMAND_WORDS)); ++i)
-    if (core::equalsIgnoringCase(word, COMMAND_WORDS[i])) return static_cast<BatchCommandWord>(i);
+  for (const auto& command : COMMANDS)
+    if (core::equalsIgnoringCase(word, command.word)) return command.id;
+  if (core::equalsIgnoringCase(word, READDRESS_SPELLING)) return WORD_READRESS;
   return std::nullopt;
 }
 

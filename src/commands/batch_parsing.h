@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,7 +24,18 @@ enum BatchCommandWord : int {
   WORD_TOUCH,
 };
 
-// The command word, compared ignoring case; nothing when it is none.
+struct BatchCommandInfo {
+  const char* word;
+  BatchCommandWord id;
+  const char* parameters;  // as the usage text shows them
+  const char* summary;     // one line for the usage text
+};
+
+// Every command word, in the order in which they are tested.
+std::span<const BatchCommandInfo> batchCommandTable();
+
+// The command word, compared ignoring case (READDRESS is READRESS); nothing
+// when it is none.
 std::optional<BatchCommandWord> findCommandWord(std::string_view word);
 
 // A node address parameter, parsed without defaults; nothing when it is not

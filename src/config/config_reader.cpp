@@ -32,8 +32,20 @@ struct Arguments {
   }
 };
 
+// Where the reader is in the file, for its messages.
+struct ReadingPosition {
+  int lineNumber = 0;
+  bool lineStarts = true;    // the next raw piece begins a line of the file
+  bool inMacroBody = false;  // command lines of a macro block, not settings
+};
+
+ReadingPosition position;
+
+constexpr size_t WARNING_TEXT_MAX = 60;
+
 [[noreturn]] void configError(const std::string& offending, int code) {
-  std::printf("\nConfig error in line: %s\n%s\n", offending.c_str(), core::resultMessage(code));
+  std::printf("\nConfig error in line %d: %s\n%s\n", position.lineNumber, offending.c_str(),
+              core::resultMessage(code));
   std::fflush(stdout);
   core::shutdown(code);
 }
@@ -144,9 +156,11 @@ struct Keyword {
 const std::vector<Keyword>& keywordTable() {
   auto& s = settings;
   auto& state = core::appState;
+  auto ownAddress = [&](auto&, auto& a) { s.ownAddressText = core::cutText(a.rest(), 19); };
   static const std::vector<Keyword> table = {
       {"outbound", false, [&](auto&, auto& a) { s.outboundDir = withClosingSlash(a.rest()); }},
-      {"adress", false, [&](auto&, auto& a) { s.ownAddressText = core::cutText(a.rest(), 19); }},
+      {"adress", false, ownAddress},
+      {"address", false, ownAddress},  // the spelling most people type
       {"rescan", false, [&](auto&, auto& a) { s.rescanFlagFile = a.rest(); }},
       {"domain", false, [](auto& k, auto& a) { readDomain(k, a); }},
       {"logfile", false, [](auto&, auto& a) { core::logSettings.file = a.rest(); }},
@@ -253,14 +267,56 @@ bool keywordMatches(const Keyword& k, const std::string& word) {
   return core::equalsIgnoringCase(word, k.name);
 }
 
+void warn(const char* what, const std::string& line) {
+  std::string text = line.substr(0, line.find('|'));
+  text = Arguments::skipSpace(text);
+  settings.readerWarnings.push_back(std::string(what) + " in line " + std::to_string(position.lineNumber) +
+                                    ": " + core::cutText(text, WARNING_TEXT_MAX));
+}
+
+// A word that carries the end marker is a keyword written without its value.
+bool isKeywordWithoutValue(const std::string& word) {
+  if (word.size() < 2 || word.back() != '|') return false;
+  const std::string bare = word.substr(0, word.size() - 1);
+  for (const auto& k : keywordTable())
+    if (keywordMatches(k, bare)) return true;
+  return false;
+}
+
 void applyLine(const std::string& line) {
   size_t start = line.find_first_not_of(' ');
   if (start == std::string::npos) return;
   size_t blank = line.find(' ', start);
   std::string word = line.substr(start, blank == std::string::npos ? std::string::npos : blank - start);
   Arguments a{blank == std::string::npos ? "" : line.substr(blank + 1)};
-  for (const auto& k : keywordTable())
-    if (keywordMatches(k, word)) k.apply(word, a);
+  bool known = false;
+  for (const auto& k : keywordTable()) {
+    if (!keywordMatches(k, word)) continue;
+    known = true;
+    k.apply(word, a);
+  }
+  // Lines of a macro body are commands, read when the macro runs.
+  if (known || position.inMacroBody) return;
+  warn(isKeywordWithoutValue(word) ? "Keyword without value" : "Unknown keyword", line);
+}
+
+bool startsWithWord(const std::string& raw, const char* word) {
+  size_t length = std::strlen(word);
+  return raw.size() >= length && core::equalsIgnoringCase(raw.substr(0, length), word);
+}
+
+// Counts the lines of the file (a long line comes in pieces) and follows the
+// macro blocks: a header line "Macro name, ..." up to a line "endmacro".
+void advancePosition(const std::string& raw) {
+  if (position.lineStarts) {
+    ++position.lineNumber;
+    if (startsWithWord(raw, "endmacro")) position.inMacroBody = false;
+  }
+  position.lineStarts = !raw.empty() && raw.back() == '\n';
+}
+
+void noteMacroHeader(const std::string& raw) {
+  if (startsWithWord(raw, "macro") && !startsWithWord(raw, "endmacro")) position.inMacroBody = true;
 }
 
 }  // namespace
@@ -301,9 +357,14 @@ bool readConfiguration() {
   std::FILE* file = openConfiguration();
   if (!file) return false;
   std::string raw;
+  position = ReadingPosition{};
+  settings.readerWarnings.clear();
   while (readRawLine(file, raw)) {
+    bool header = position.lineStarts;
+    advancePosition(raw);
     std::string line = prepareLine(raw);
-    if (!line.empty()) applyLine(line);
+    if (!line.empty() && !startsWithWord(raw, "endmacro")) applyLine(line);
+    if (header) noteMacroHeader(raw);
   }
   std::fclose(file);
   return true;

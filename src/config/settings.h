@@ -91,6 +91,10 @@ struct Settings {
   std::vector<PipeDef> pipes;
   std::vector<ColourSetting> colours;
   std::vector<ArchiverCommand> archiverCommands;
+
+  // Lines the reader could not use ("Unknown keyword in line 12: outbund"),
+  // without a log kind; start-up logs them once.
+  std::vector<std::string> readerWarnings;
 };
 
 // Set by the application before the file is read: answers whether an

@@ -2,27 +2,36 @@
 
 namespace talmir::core {
 
+namespace {
+
+constexpr ResultCodeEntry RESULT_CODES[] = {
+    {RC_OK, "No error occured"},
+    {RC_INVALID_COMMAND, "Invalid command. Aborting"},
+    {RC_TOO_FEW_PARAMETERS, "Too few parameters for this operation"},
+    {RC_BAD_ADDRESS, "Nodeadress incorrect or incomplete"},
+    {RC_BAD_PARAMETER, "Bad Parameter"},
+    {RC_NOTHING_FOUND, "Nothing found in the outbound"},
+    {RC_MEMORY, "Memory allocation problem"},
+    {RC_FILE_PROBLEM, "File does not exist, or other filesystem problem"},
+    {RC_NODE_BUSY, "Node is busy."},
+    {RC_CONFIG_MISSING_PARAMETER, "Error in configuration file, missing parameter"},
+    {RC_ZONE_MUST_MATCH, "Error, zone must be the same"},
+    {RC_IDENTICAL_ADDRESSES, "Identical adresses not allowed here"},
+    {RC_NOT_POSSIBLE, "Operation not possible with this entry"},
+    {RC_NO_SCHEDULES, "No schedules have been defined"},
+    {RC_SCHEDULE_BLOCKED, "Schedule currently blocked or inactive"},
+    {RC_FILE_NOT_EXIST, "This file does not exist"},
+    {RC_UNKNOWN_ARCHIVER, "Unknown or unsupported archiver"},
+};
+
+}  // namespace
+
+std::span<const ResultCodeEntry> resultCodeTable() { return RESULT_CODES; }
+
 const char* resultMessage(int code) {
-  switch (code) {
-    case RC_OK: return "No error occured";
-    case RC_INVALID_COMMAND: return "Invalid command. Aborting";
-    case RC_TOO_FEW_PARAMETERS: return "Too few parameters for this operation";
-    case RC_BAD_ADDRESS: return "Nodeadress incorrect or incomplete";
-    case RC_BAD_PARAMETER: return "Bad Parameter";
-    case RC_NOTHING_FOUND: return "Nothing found in the outbound";
-    case RC_MEMORY: return "Memory allocation problem";
-    case RC_FILE_PROBLEM: return "File does not exist, or other filesystem problem";
-    case RC_NODE_BUSY: return "Node is busy.";
-    case RC_CONFIG_MISSING_PARAMETER: return "Error in configuration file, missing parameter";
-    case RC_ZONE_MUST_MATCH: return "Error, zone must be the same";
-    case RC_IDENTICAL_ADDRESSES: return "Identical adresses not allowed here";
-    case RC_NOT_POSSIBLE: return "Operation not possible with this entry";
-    case RC_NO_SCHEDULES: return "No schedules have been defined";
-    case RC_SCHEDULE_BLOCKED: return "Schedule currently blocked or inactive";
-    case RC_FILE_NOT_EXIST: return "This file does not exist";
-    case RC_UNKNOWN_ARCHIVER: return "Unknown or unsupported archiver";
-    default: return "";
-  }
+  for (const auto& entry : RESULT_CODES)
+    if (entry.code == code) return entry.message;
+  return "";
 }
 
 }  // namespace talmir::core

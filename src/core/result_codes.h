@@ -1,6 +1,8 @@
 // The program-wide result codes and their fixed messages.
 #pragma once
 
+#include <span>
+
 namespace talmir::core {
 
 enum ResultCode : int {
@@ -22,6 +24,15 @@ enum ResultCode : int {
   RC_FILE_NOT_EXIST = 16,
   RC_UNKNOWN_ARCHIVER = 17,
 };
+
+struct ResultCodeEntry {
+  int code;
+  const char* message;
+};
+
+// Every code with its message, in code order: the one list the messages, the
+// exit codes of batch mode and the usage text are taken from.
+std::span<const ResultCodeEntry> resultCodeTable();
 
 // The message of a code; codes outside the table answer "".
 const char* resultMessage(int code);

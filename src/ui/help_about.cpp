@@ -3,16 +3,13 @@
 #include <cstdio>
 
 #include "config/settings.h"
+#include "core/version.h"
 #include "ui/dialogs.h"
 #include "ui/window.h"
 
 namespace talmir::ui {
 
 namespace {
-
-constexpr int VERSION_MAJOR = 1;
-constexpr int VERSION_MINOR = 0;
-constexpr const char* VERSION_SUFFIX = "pre1";
 
 struct HelpLine {
   int row;
@@ -57,10 +54,8 @@ void waitForOk(int x, int y) {
 }  // namespace
 
 std::string programTitle() {
-  char text[100];
-  std::snprintf(text, sizeof text, "TALMIR, Outbound Manager for Xenia Mailer V %1d.%02d.%s  (%s)", VERSION_MAJOR,
-                VERSION_MINOR, VERSION_SUFFIX, config::settings.binkleyMode ? "BinkMode" : "XenMode");
-  return text;
+  return "TALMIR, Outbound Manager for Xenia Mailer V " + core::versionText() + "  (" +
+         (config::settings.binkleyMode ? "BinkMode" : "XenMode") + ")";
 }
 
 void showHelp() {

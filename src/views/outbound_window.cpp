@@ -10,6 +10,7 @@
 #include "monitor/line_entry.h"
 #include "outbound/node_entry.h"
 #include "ui/colours.h"
+#include "ui/help_about.h"
 #include "ui/window.h"
 #include "views/node_row.h"
 
@@ -97,15 +98,8 @@ void initOutboundLayout() {
       computeLayout(rows(), cols(), config::settings.snoop, config::settings.pipeWindowSize);
 }
 
-std::string titleText() {
-  char buf[128];
-  std::snprintf(buf, sizeof buf, "TALMIR, Outbound Manager for Xenia Mailer V %1d.%02d.%s  (%s)", 1, 0,
-                "pre1", config::settings.binkleyMode ? "BinkMode" : "XenMode");
-  return buf;
-}
-
 void drawTitle() {
-  const std::string title = titleText();
+  const std::string title = ui::programTitle();
   ui::writeText(std::max(0, (cols() - static_cast<int>(title.size())) / 2), 0, title, role(16));
 }
 

@@ -29,7 +29,6 @@ extern OutboundView outboundView;
 // The layout for the current screen size and the configured pipe window.
 void initOutboundLayout();
 
-std::string titleText();
 void drawTitle();
 
 // The static parts, the title and the main status text.

@@ -223,3 +223,25 @@ TEST_F(ConfigFixture, FoundThroughEnvironmentDirectory) {
   core::appState.configFromEnvironment = false;
   EXPECT_FALSE(app::loadConfiguration());
 }
+
+// Unknown keywords are still ignored but reported with their line; the
+// command lines of a macro block are no settings and pass unreported.
+TEST_F(ConfigFixture, UnknownKeywordsAreReportedWithTheirLine) {
+  std::string longLine = "Editor " + std::string(247, 'e') + "snoop on\n";
+  ASSERT_TRUE(
+      read("; comment\n"
+           "outbund /mail/out\n"
+           "Macro hubs, Poll the hubs\n"
+           "POLL 2:450/1 C\n"
+           "Spawn date\n"
+           "endmacro\n"
+           "  logfile\n" +
+           longLine + "address 2:450/7\n" + "verbos yes ; typo\n"));
+  EXPECT_EQ(config::settings.readerWarnings,
+            (std::vector<std::string>{"Unknown keyword in line 2: outbund /mail/out",
+                                      "Keyword without value in line 7: logfile",
+                                      "Unknown keyword in line 10: verbos yes"}));
+  EXPECT_EQ(config::settings.ownAddressText, "2:450/7");  // "address" is "adress"
+  EXPECT_TRUE(config::settings.snoop);                   // the second piece of line 8
+  ASSERT_EQ(config::settings.macros.size(), 1u);
+}

@@ -167,7 +167,7 @@ TEST_F(BatchCommandTest, ReaddressMovesMailWithinTheZone) {
   writeFile(out + "01c20010.req", "FILES\r\n");
   EXPECT_EQ(run({"READRESS", "2:450/16", "2:450/17.1"}).exitCode, 0);
   EXPECT_EQ(listNames(out + "01c20011.pnt"), (std::vector<std::string>{"00000001.clo", "00000001.req"}));
-  EXPECT_EQ(run({"READRESS", "2:450/17.*", "1:1/1"}).exitCode, 0);
+  EXPECT_EQ(run({"readdress", "2:450/17.*", "1:1/1"}).exitCode, 0);  // the other spelling
   EXPECT_TRUE(logContains("Error, zone must be the same"));
   EXPECT_TRUE(fileExists(out + "01c20011.pnt/00000001.clo"));
 }

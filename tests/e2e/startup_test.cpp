@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
+#include "core/result_codes.h"
 #include "support/test_support.h"
 
 using namespace talmir::testing;
@@ -85,7 +87,7 @@ TEST(Startup, ConfigurationErrors) {
     writeFile(dir / "talmir.cfg", baseConfig(dir) + c.line + "\n");
     auto r = runTalmir({"exit"}, dir.path);
     EXPECT_EQ(r.exitCode, c.exitCode) << c.line;
-    EXPECT_EQ(r.out, std::string("\nConfig error in line: ") + c.shown + "\n" + c.message + "\n") << c.line;
+    EXPECT_EQ(r.out, std::string("\nConfig error in line 4: ") + c.shown + "\n" + c.message + "\n") << c.line;
     auto texts = logTexts(dir / "talmir.log");
     ASSERT_EQ(texts.size(), 1u) << c.line;
     EXPECT_EQ(texts[0], "- End (rc = " + std::to_string(c.exitCode) + ")");
@@ -118,4 +120,38 @@ TEST(Startup, HistoryPathLogLines) {
     ASSERT_GE(texts.size(), 2u);
     EXPECT_EQ(texts[1], c.logged);
   }
+}
+
+// Help needs no configuration and writes no log, even where one is configured.
+TEST(Startup, HelpAndVersionNeedNothing) {
+  TempDir dir;
+  writeFile(dir / "talmir.cfg", baseConfig(dir));
+  for (const char* word : {"--help", "-h", "help", "HELP"}) {
+    auto r = runTalmir({word}, dir.path);
+    EXPECT_EQ(r.exitCode, 0) << word;
+    EXPECT_NE(r.out.find("talmir macro NAME"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  READRESS pattern... address"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("TALMIR.CFG"), std::string::npos) << r.out;
+    // Every code of the result table, as the program has it.
+    for (const auto& entry : talmir::core::resultCodeTable()) {
+      char line[160];
+      std::snprintf(line, sizeof line, "  %3d  %s\n", entry.code, entry.message);
+      EXPECT_NE(r.out.find(line), std::string::npos) << line;
+    }
+  }
+  auto version = runTalmir({"--version"}, dir.path);
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out.rfind("TALMIR 1.", 0), 0u) << version.out;
+  EXPECT_FALSE(fileExists(dir / "talmir.log"));
+}
+
+// Unknown keywords are logged once at the start of a batch run; the run goes on.
+TEST(Startup, UnknownKeywordIsLoggedWithItsLine) {
+  TempDir dir;
+  writeFile(dir / "talmir.cfg", baseConfig(dir) + "outbund /x\n");
+  auto r = runTalmir({"exit", "0"}, dir.path);
+  EXPECT_EQ(r.exitCode, 0);
+  auto texts = logTexts(dir / "talmir.log");
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_EQ(texts[1], "- Unknown keyword in line 4: outbund /x");
 }

@@ -111,6 +111,10 @@ struct ScrollCase {
   std::vector<std::string> expected;  // rows 0-4 of a 5x6 screen
 };
 
+// Printed by its name: the default would print the case's bytes, pointers
+// included, into the test's listed name, which then changed from build to build.
+void PrintTo(const ScrollCase& c, std::ostream* os) { *os << c.name; }
+
 class ConsoleScroll : public ConsoleGrid, public ::testing::WithParamInterface<ScrollCase> {};
 
 // The 5x6 screen holds rows "ABCDEF", "BCDEFG", ...; the rectangle is rows

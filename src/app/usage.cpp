@@ -1,0 +1,70 @@
+#include "app/usage.h"
+
+#include <cstdio>
+
+#include "commands/batch_parsing.h"
+#include "config/config_reader.h"
+#include "core/result_codes.h"
+#include "core/text.h"
+#include "core/version.h"
+
+namespace talmir::app {
+
+namespace {
+
+std::string formatted(const char* format, const char* a, const char* b, const char* c) {
+  char line[200];
+  std::snprintf(line, sizeof line, format, a, b, c);
+  return line;
+}
+
+std::string commandLines() {
+  std::string text;
+  for (const auto& command : commands::batchCommandTable())
+    text += formatted("  %-8s %-21s %s\n", command.word, command.parameters, command.summary);
+  return text;
+}
+
+std::string exitCodeLines() {
+  std::string text;
+  for (const auto& entry : core::resultCodeTable()) {
+    char line[160];
+    std::snprintf(line, sizeof line, "  %3d  %s\n", entry.code, entry.message);
+    text += line;
+  }
+  return text;
+}
+
+}  // namespace
+
+InfoRequest infoRequestOf(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return InfoRequest::NONE;
+  const std::string& first = arguments[0];
+  if (first == "--help" || first == "-h" || core::equalsIgnoringCase(first, "help")) return InfoRequest::HELP;
+  if (first == "--version") return InfoRequest::VERSION;
+  return InfoRequest::NONE;
+}
+
+std::string versionLine() { return "TALMIR " + core::versionText() + "\n"; }
+
+std::string usageText() {
+  std::string text = "TALMIR " + core::versionText() +
+                     ", outbound manager for binkd and other BinkleyTerm-style mailers\n\n"
+                     "Usage:\n"
+                     "  talmir                   full screen: the nodes with mail, menus, keys, mouse\n"
+                     "  talmir COMMAND [ARG...]  batch mode: run one command, log it, end\n"
+                     "  talmir macro NAME        batch mode: run the macro NAME of the configuration\n"
+                     "  talmir --help            this text (also -h and help)\n"
+                     "  talmir --version         the version\n\n"
+                     "Batch commands (any case; a pattern is an address that may hold *, 2:450/*):\n";
+  text += commandLines();
+  text += std::string("\nConfiguration: ") + config::CONFIG_FILE_NAME +
+          " (name in any case) in the current directory,\n"
+          "otherwise in the directory named by the environment variable TALMIR.\n\n"
+          "Exit codes:\n";
+  text += exitCodeLines();
+  text += "  EXIT n ends with n.\n";
+  return text;
+}
+
+}  // namespace talmir::app
