@@ -5,6 +5,7 @@
 #include "app/main_loop.h"
 #include "app/menus.h"
 #include "core/app_state.h"
+#include "history/history_list.h"
 #include "outbound/node_entry.h"
 #include "platform/console.h"
 #include "ui/colours.h"
@@ -100,6 +101,9 @@ const KeyAction keyTable[] = {
     {0x2D, shrinkListWindow},
     {0x08, [] { core::appState.outboundChanged[core::ORIGIN_INTERACTIVE] = true; }},
     {0x43, switchReminderOff},
+    {0x1E, [] { history::showHistory('a'); }},
+    {0x17, [] { history::showHistory('i'); }},
+    {0x18, [] { history::showHistory('o'); }},
     {0x19, pollDialog},
     {0x13, [] { views::nodeFilesDialog(views::FILES_REQUEST); }},
     {0x1F, [] { views::nodeFilesDialog(views::FILES_SEND); }},

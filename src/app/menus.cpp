@@ -9,6 +9,7 @@
 #include "core/app_state.h"
 #include "core/result_codes.h"
 #include "ftn/address.h"
+#include "history/history_list.h"
 #include "outbound/flags.h"
 #include "outbound/node_entry.h"
 #include "outbound/operations.h"
@@ -269,6 +270,13 @@ void mainMenu() {
       item("A&bout TALMIR        ", 'b'),
       item("E&xit Program        ", 'x'),
   };
+  static ui::ListItems historyKinds = {
+      item("&Inbound calls ", 'i'),
+      item("&Outbound calls", 'o'),
+      item("&All calls     ", 'a'),
+  };
+  menu[8].type = ui::ENTRY_SUBMENU;
+  menu[8].submenu = &historyKinds;
   menu[12].type = ui::ENTRY_ACTION;
   menu[12].action = ui::showAbout;
   auto place = ui::placePopup(menu);
@@ -291,6 +299,9 @@ void mainMenu() {
     case 'u':
       inputCommand();
       break;
+    case 'd':
+      history::showHistory(static_cast<char>(ui::selectorShared.lastChoice));
+      break;
     case 'w':
       switchPipe();
       break;
@@ -301,7 +312,7 @@ void mainMenu() {
       platform::pushKey(platform::charKey(0x1B));
       break;
     default:
-      break;  // the nodelist, event manager and history entries come with their subsystems
+      break;  // the nodelist and event manager entries come with their subsystems
   }
 }
 

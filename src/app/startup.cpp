@@ -9,8 +9,10 @@
 #include "app/usage.h"
 #include "bundles/archivers.h"
 #include "commands/batch_commands.h"
+#include "commands/command_hooks.h"
 #include "commands/executor.h"
 #include "config/config_reader.h"
+#include "config/cost_table.h"
 #include "config/settings.h"
 #include "core/app_state.h"
 #include "core/log.h"
@@ -18,6 +20,7 @@
 #include "core/shutdown.h"
 #include "core/text.h"
 #include "ftn/address.h"
+#include "history/history_cut.h"
 #include "monitor/line_entry.h"
 #include "outbound/flags.h"
 #include "outbound/scanner.h"
@@ -73,6 +76,7 @@ void applyConfiguration() {
   ui::applyColourSettings(settings.colours);
   bundles::applyArchiverCommands(settings.archiverCommands);
   monitor::initLines(settings.pipes);
+  commands::commandHooks.cutHistory = history::cutHistory;
 }
 
 // On the screen in auto mode; in batch mode only the log file can say it.
@@ -168,6 +172,8 @@ void startProgram(int argc, char** argv) {
   auto& settings = config::settings;
   core::writeLog(core::appState.autoMode ? "-BEGIN: (auto_mode)" : "-BEGIN: (batch_mode)");
   if (core::appState.autoMode && !settings.eventFile.empty()) scheduler::readEventFile(settings.eventFile);
+  if (core::appState.autoMode && !settings.costTableFile.empty())
+    config::readCostTable(settings.costTableFile);
 
   core::appState.outboundMask = settings.outboundDir + "*";
   core::appState.outboundParent = outboundParentOf(settings.outboundDir);

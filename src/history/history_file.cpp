@@ -1,0 +1,96 @@
+#include "history/history_file.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "config/settings.h"
+#include "core/log.h"
+#include "platform/file_lock.h"
+#include "platform/files.h"
+#include "scheduler/scheduler_thread.h"
+
+namespace talmir::history {
+
+void parseHistory(std::string bytes, HistoryContents& out) {
+  out.bytes = std::move(bytes);
+  out.count = 0;
+  if (out.bytes.size() < HISTORY_HEADER_BYTES) {
+    out.header = HistoryHeader{};
+    return;
+  }
+  out.header = decodeHeader(out.bytes.data());
+  uint64_t present = (out.bytes.size() - HISTORY_HEADER_BYTES) / SESSION_RECORD_BYTES;
+  out.count = static_cast<size_t>(std::min(present, out.header.total()));
+}
+
+HistoryAccess readHistoryFile(const std::string& path, HistoryContents& out) {
+  platform::FileHandle file;
+  switch (platform::openLocked(file, path, false, false, platform::LockKind::SHARED, HISTORY_LOCK_WAIT_MS)) {
+    case platform::LockedOpen::OPENED:
+      break;
+    case platform::LockedOpen::MISSING:
+      return HISTORY_MISSING;
+    default:
+      return HISTORY_FAILED;
+  }
+  uint64_t size = 0;
+  if (!platform::fileSize(file, size)) return HISTORY_FAILED;
+  std::string bytes(size, '\0');
+  size_t got = 0;
+  // A read that fails part of the way keeps what came before it.
+  (void)platform::readAt(file, 0, bytes.data(), bytes.size(), got);
+  bytes.resize(got);
+  parseHistory(std::move(bytes), out);
+  return HISTORY_OK;
+}
+
+namespace {
+
+HistoryHeader headerToExtend(const platform::FileHandle& file, uint64_t size, uint64_t& slot) {
+  char raw[HISTORY_HEADER_BYTES];
+  size_t got = 0;
+  slot = 0;
+  if (size < HISTORY_HEADER_BYTES || !platform::readAt(file, 0, raw, sizeof raw, got) || got != sizeof raw)
+    return newHistoryHeader();  // a new file, or less than a header: nothing to keep
+  HistoryHeader header = decodeHeader(raw);
+  // After the last counted record that is present: a torn or uncounted tail is overwritten.
+  slot = std::min((size - HISTORY_HEADER_BYTES) / SESSION_RECORD_BYTES, header.total());
+  return header;
+}
+
+}  // namespace
+
+bool appendSessionRecords(const std::string& path, std::span<const SessionRecord> records) {
+  platform::FileHandle file;
+  if (platform::openLocked(file, path, true, true, platform::LockKind::EXCLUSIVE, HISTORY_LOCK_WAIT_MS) !=
+      platform::LockedOpen::OPENED)
+    return false;
+  uint64_t size = 0, slot = 0;
+  if (!platform::fileSize(file, size)) return false;
+  HistoryHeader header = headerToExtend(file, size, slot);
+  std::string data(records.size() * SESSION_RECORD_BYTES, '\0');
+  for (size_t i = 0; i < records.size(); ++i) {
+    encodeRecord(records[i], data.data() + i * SESSION_RECORD_BYTES);
+    ++(records[i].flags & SESSION_FLAG_OUTGOING ? header.outgoingCount : header.incomingCount);
+  }
+  char raw[HISTORY_HEADER_BYTES];
+  encodeHeader(header, raw);
+  // The records first: the header counts them only once they are there.
+  return platform::writeAt(file, HISTORY_HEADER_BYTES + slot * SESSION_RECORD_BYTES, data.data(),
+                           data.size()) &&
+         platform::writeAt(file, 0, raw, sizeof raw);
+}
+
+std::string historyFilePath() { return platform::resolvePath(config::settings.historyPath); }
+
+bool appendHistoryRecord(SessionRecord record, uint16_t lineNumber) {
+  platform::LocalDateTime now = scheduler::currentDateTime();
+  record.lineNumber = lineNumber;
+  record.yearAndWeekday = packYearAndWeekday(now.year, now.weekday);
+  std::string path = historyFilePath();
+  if (appendSessionRecords(path, std::span(&record, 1))) return true;
+  core::writeLog("-Cannot write the session to the history file " + path);
+  return false;
+}
+
+}  // namespace talmir::history

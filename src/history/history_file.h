@@ -1,0 +1,55 @@
+// Reading the history file and appending sessions to it. Every access holds
+// an advisory lock on the file for its whole length (shared to read,
+// exclusive to change), also against other processes, and waits for a held
+// lock at most HISTORY_LOCK_WAIT_MS.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "history/history_format.h"
+#include "history/session_record.h"
+
+namespace talmir::history {
+
+constexpr unsigned HISTORY_LOCK_WAIT_MS = 5000;
+
+// The file as read: its bytes and how many records of them count.
+struct HistoryContents {
+  HistoryHeader header;
+  std::string bytes;
+  // Whole records present, at most as many as the header counts.
+  size_t count = 0;
+
+  const char* rawRecord(size_t i) const {
+    return bytes.data() + HISTORY_HEADER_BYTES + i * SESSION_RECORD_BYTES;
+  }
+  SessionRecord record(size_t i) const { return decodeRecord(rawRecord(i)); }
+};
+
+// Takes the file's bytes. A file shorter than its header holds no records;
+// counts beyond the records present are not believed.
+void parseHistory(std::string bytes, HistoryContents& out);
+
+enum HistoryAccess {
+  HISTORY_OK,
+  HISTORY_MISSING,  // no file, or no directory for it
+  HISTORY_FAILED,   // any other failure, a lock held too long included
+};
+
+HistoryAccess readHistoryFile(const std::string& path, HistoryContents& out);
+
+// Appends the records with their fields as given, in one locked update;
+// a missing file is created with a new header. False: nothing was added.
+bool appendSessionRecords(const std::string& path, std::span<const SessionRecord> records);
+
+// The history file of the configuration (its name found ignoring case).
+std::string historyFilePath();
+
+// Appends a finished session of a mailer line: the record gets the line's
+// number and the year and day of the week of now. Logs a record it could
+// not write.
+bool appendHistoryRecord(SessionRecord record, uint16_t lineNumber);
+
+}  // namespace talmir::history

@@ -1,0 +1,40 @@
+// The rows of the session list: one text per record that passes the
+// direction and line filters, in file order (oldest first).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "history/history_file.h"
+#include "history/session_record.h"
+
+namespace talmir::history {
+
+constexpr const char* HISTORY_LIST_TITLE =
+    "Type\xC4\xC4\xC4"
+    "Date/Time\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4Node"
+    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4Speed\xC4\xC4\xC4"
+    "Dur.\xC4\xC4\xC4\xC4Sent\xC4\xC4\xC4\xC4\xC4Rcvd";
+
+// Where a row's time stamp begins in its text.
+constexpr size_t ROW_TIME_STAMP_AT = 6;
+
+struct HistoryRow {
+  std::string text;
+  uint32_t record = 0;  // index into the records read
+};
+
+// 'i': incoming sessions only, 'o': outgoing only, anything else: all.
+bool passesFilter(uint16_t flags, uint16_t lineNumber, char direction, std::optional<uint16_t> line);
+
+// "-*IN  05 Mar 14:03:22      2:450/16.0        33600   05:30     1024 K    2048  ":
+// failed and secure marks, direction, time stamp, address, speed, duration,
+// bytes sent and received (in K above 999,999).
+std::string formatHistoryRow(const SessionRecord& record);
+
+std::vector<HistoryRow> buildHistoryRows(const HistoryContents& contents, char direction,
+                                         std::optional<uint16_t> line);
+
+}  // namespace talmir::history

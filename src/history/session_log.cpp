@@ -1,0 +1,118 @@
+#include "history/session_log.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "config/settings.h"
+#include "core/text.h"
+#include "ui/edit_line.h"
+#include "ui/message_box.h"
+#include "ui/text_editor.h"
+#include "ui/window.h"
+
+namespace talmir::history {
+
+namespace {
+
+constexpr size_t LOG_TIME_STAMP_AT = 2;
+constexpr size_t LOG_STATUS_AT = 23;
+constexpr const char* NO_FILE = "File does not exist, or other filesystem problem";
+
+const char* const END_PHRASES[] = {
+    "Incoming session for", "Connection for",       "Mail failed",        "Aborted",
+    "No connect",           "TE/Modem initialized", "Calling application"};
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// The next line without its line end, cut to a length nothing reads
+// beyond; false at the end of the file.
+bool readLine(std::FILE* file, std::string& line) {
+  line.clear();
+  char chunk[512];
+  bool any = false;
+  while (std::fgets(chunk, sizeof chunk, file)) {
+    any = true;
+    size_t n = std::strlen(chunk);
+    bool end = n > 0 && chunk[n - 1] == '\n';
+    if (line.size() < LOG_LINE_MAX) line.append(chunk, end ? n - 1 : n);
+    if (end) return true;
+  }
+  return any;
+}
+
+std::string shownPart(const std::string& line) {
+  return line.substr(0, std::min(line.find_first_of(";\r\n"), LOG_LINE_MAX));
+}
+
+bool beginsSession(const std::string& line, const std::string& timeStamp) {
+  return !timeStamp.empty() && line.size() >= LOG_TIME_STAMP_AT + timeStamp.size() &&
+         line.compare(LOG_TIME_STAMP_AT, 15, timeStamp) == 0;
+}
+
+}  // namespace
+
+bool endsSessionInLog(std::string_view line) {
+  if (line.size() <= LOG_STATUS_AT) return false;
+  std::string_view status = line.substr(LOG_STATUS_AT);
+  for (std::string_view phrase : END_PHRASES)
+    if (status.size() >= phrase.size() && core::equalsIgnoringCase(status.substr(0, phrase.size()), phrase))
+      return true;
+  return false;
+}
+
+LogExcerpt readSessionExcerpt(const std::string& logPath, const std::string& timeStamp,
+                              std::vector<std::string>& lines, const EndOfSession& isEnd) {
+  lines.clear();
+  std::unique_ptr<std::FILE, FileCloser> file(logPath.empty() ? nullptr : std::fopen(logPath.c_str(), "rb"));
+  if (!file) return EXCERPT_NO_LOG;
+  std::string line;
+  bool found = false;
+  while (!found && readLine(file.get(), line)) found = beginsSession(line, timeStamp);
+  if (!found) return EXCERPT_NOT_IN_LOG;
+  do {
+    lines.push_back(shownPart(line));
+    if (isEnd(lines.back())) return EXCERPT_FOUND;
+  } while (lines.size() < EXCERPT_LINES_MAX && readLine(file.get(), line));
+  return EXCERPT_NO_END;
+}
+
+std::string logFileOfLine(uint16_t lineNumber) {
+  const auto& pipes = config::settings.pipes;
+  if (pipes.empty()) return "";
+  for (const auto& pipe : pipes)
+    if (lineNumber != 0 && pipe.lineNumber == lineNumber) return pipe.logFile;
+  return pipes.front().logFile;
+}
+
+void showSessionLog(const SessionRecord& record) {
+  ui::TextBlock block;
+  switch (readSessionExcerpt(logFileOfLine(record.lineNumber), record.timeStamp, block.lines)) {
+    case EXCERPT_NO_LOG:
+      ui::messageBox("WARNING", NO_FILE, 54, 0, ui::MSG_NOTICE);
+      return;
+    case EXCERPT_NOT_IN_LOG:
+      ui::messageBox("Information", "No log entry found for this session", 50, 0, ui::MSG_NOTICE);
+      return;
+    case EXCERPT_NO_END:
+      return;
+    case EXCERPT_FOUND:
+      break;
+  }
+  ui::Window w;
+  w.left = 1;
+  w.top = 2;
+  w.right = static_cast<uint16_t>(ui::screen.cols - 2);
+  w.bottom = static_cast<uint16_t>(ui::screen.rows - 3);
+  w.fillAttr = 0x17;
+  w.frameAttr = 0x1E;
+  ui::openWindow(w);
+  ui::writeTitle(w, "Session log:", true);
+  ui::editText(w, block, 0x71, ui::FIELD_READ_ONLY);
+  ui::closeWindow(w);
+}
+
+}  // namespace talmir::history

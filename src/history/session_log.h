@@ -1,0 +1,44 @@
+// A session's excerpt from the mailer's log: from the line that began it
+// (its time stamp at offset 2) through the line that ended it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "history/session_record.h"
+
+namespace talmir::history {
+
+constexpr size_t LOG_LINE_MAX = 255;
+constexpr size_t EXCERPT_LINES_MAX = 255;
+
+enum LogExcerpt {
+  EXCERPT_FOUND,
+  EXCERPT_NO_LOG,      // the log cannot be opened
+  EXCERPT_NOT_IN_LOG,  // no line began the session
+  EXCERPT_NO_END,      // no end within EXCERPT_LINES_MAX lines
+};
+
+// True for a line whose status text (from offset 23) begins with one of the
+// mailer's phrases that end or discard a session, ignoring case.
+bool endsSessionInLog(std::string_view line);
+
+using EndOfSession = std::function<bool(std::string_view line)>;
+
+// The lines from the first whose 15 characters from offset 2 equal
+// `timeStamp` through the first for which `isEnd` answers true; each cut at
+// its first ";", CR or LF and to LOG_LINE_MAX characters.
+LogExcerpt readSessionExcerpt(const std::string& logPath, const std::string& timeStamp,
+                              std::vector<std::string>& lines, const EndOfSession& isEnd = endsSessionInLog);
+
+// The log file of the configured line with this number; the first line's
+// when none has it or the number is 0; "" without lines.
+std::string logFileOfLine(uint16_t lineNumber);
+
+// Shows the record's excerpt read-only, or says why there is none.
+void showSessionLog(const SessionRecord& record);
+
+}  // namespace talmir::history
