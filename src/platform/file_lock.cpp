@@ -34,6 +34,11 @@ bool stillAtPath(int fd, const std::string& path) {
   return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
+bool isRegularFile(int fd) {
+  struct stat st;
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 int openFlags(bool write, bool create) {
   int flags = O_CLOEXEC | O_NONBLOCK | (write ? O_RDWR : O_RDONLY);
   return create ? flags | O_CREAT : flags;
@@ -52,6 +57,10 @@ LockedOpen openLocked(FileHandle& file, const std::string& path, bool write, boo
         file.fd = ::open(path.c_str(), openFlags(write, create), 0644);
       } while (file.fd < 0 && errno == EINTR);
       if (file.fd < 0) return errno == ENOENT || errno == ENOTDIR ? LockedOpen::MISSING : LockedOpen::FAILED;
+      if (!isRegularFile(file.fd)) {
+        closeFile(file);
+        return LockedOpen::FAILED;
+      }
     }
     int error = 0;
     if (tryLock(file.fd, kind, error)) {

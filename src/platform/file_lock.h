@@ -16,7 +16,7 @@ enum class LockedOpen {
   OPENED,
   MISSING,  // the file or a directory of its path does not exist
   LOCKED,   // another holder kept its lock for the whole wait
-  FAILED,   // any other failure
+  FAILED,   // any other failure, or no regular file at the path
 };
 
 // Opens `path` (READ, or READ_WRITE, created when missing with `create`) and
