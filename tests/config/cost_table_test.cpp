@@ -54,10 +54,10 @@ TEST(CostTableReader, RatesGoToTheZoneOfTheirSection) {
   CostTable table = parsed(
       "Zone Local a:100,60\n"
       "Zone Abroad a:500,60\n"
-      "049-89, 0711\n"       // before any section: zone 0
+      "049-89, 0711\n"  // before any section: zone 0
       "[Abroad countries]\n"
-      "43-1,43-*, 44, 0\n"   // "43-*" has no area number: a country-wide rate
-      "[Mars]\n"             // no such zone: back to zone 0
+      "43-1,43-*, 44, 0\n"  // "43-*" has no area number: a country-wide rate
+      "[Mars]\n"            // no such zone: back to zone 0
       "33-1\n");
   ASSERT_EQ(table.rates.size(), 6u);
   auto rate = [&](size_t i) { return table.rates[i]; };
@@ -77,7 +77,8 @@ TEST(CostTableReader, RatesGoToTheZoneOfTheirSection) {
 
 TEST(CostTableReader, LimitsOfZonesTimetablesAndHolidays) {
   std::string text;
-  for (int i = 0; i < 21; ++i) text += "Zone Z" + std::to_string(i) + " A:1,60\nTimetable T" + std::to_string(i) + " A\n";
+  for (int i = 0; i < 21; ++i)
+    text += "Zone Z" + std::to_string(i) + " A:1,60\nTimetable T" + std::to_string(i) + " A\n";
   for (int i = 0; i < 60; ++i) text += "Holidays 24.12\n";
   CostTable table = parsed(text);
   EXPECT_EQ(table.zones.size(), 20u);

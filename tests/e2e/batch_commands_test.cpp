@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "e2e/batch_fixture.h"
+#include "support/history_bytes.h"
 
 namespace talmir::testing {
 namespace {
@@ -72,6 +73,7 @@ TEST_F(BatchCommandTest, ErrorMessagesAreTheFixedTexts) {
 }
 
 TEST_F(BatchCommandTest, CommandsWithoutOutboundWork) {
+  writeFile(root / "TALMIR.HIS", historyHeaderBytes(0, 0));
   for (auto args : {std::vector<std::string>{"REMIND", "on"}, std::vector<std::string>{"HCUT", "30d"},
                     std::vector<std::string>{"HCUT", "30"}}) {
     auto r = run(args);

@@ -25,8 +25,8 @@ const char* const HOLIDAY_TABLE =
     "Zone Local a:100,60,0 b:50,60,0\nTimetable day AAAAAAAAAAAAAAAAAAAAAAAA\n"
     "Timetable holiday BBBBBBBBBBBBBBBBBBBBBBBB\nuse Local 0-6:day 7:holiday\nHolidays 25.12\n49-89\n";
 
-SessionRecord call(const char* duration, uint16_t country, uint16_t area, const char* stamp = "05 Mar 14:03:22",
-                   int weekday = 2) {
+SessionRecord call(const char* duration, uint16_t country, uint16_t area,
+                   const char* stamp = "05 Mar 14:03:22", int weekday = 2) {
   SessionRecord r;
   r.duration = duration;
   r.countryCode = country;
@@ -67,53 +67,62 @@ TEST_P(CallCost, Computes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, CallCost,
-    ::testing::Values(
-        CostCase{"CurrencyOnlyCostsNothing", "currency EUR\n", call("10:00", 49, 89), 0, -1},
-        CostCase{"StartedUnitsCount", LOCAL_TABLE, call("01:15", 49, 89), 200, 0},
-        CostCase{"ExactUnitsCountOneMore", LOCAL_TABLE, call("02:00", 49, 89), 300, 0},
-        CostCase{"AreaRateNeverMatchesACountryCode",
-                 "Zone Near a:100,60\nZone Far a:900,60\nTimetable t AAAAAAAAAAAAAAAAAAAAAAAA\n"
-                 "use Near *:t\nuse Far *:t\n[Far]\n89\n",
-                 call("00:30", 49, 89), 0, 0},
-        CostCase{"AreaRateMatchesANumberWithoutCountry",
-                 "Zone Near a:100,60\nZone Far a:900,60\nTimetable t AAAAAAAAAAAAAAAAAAAAAAAA\n"
-                 "use Near *:t\nuse Far *:t\n[Far]\n89\n",
-                 call("00:30", 0, 89), 900, 1},
-        CostCase{"NoDialledNumberUsesTheFirstZone", LOCAL_TABLE, call("00:30", 0, 0), 100, 0},
-        CostCase{"NoDialledNumberAndNoPriceInTheFirstZone",
-                 "Zone Direct\nZone Local a:100,60\nTimetable day AAAAAAAAAAAAAAAAAAAAAAAA\n"
-                 "use Local *:day\n[Local]\n49-89\n",
-                 call("00:30", 0, 0), 0, 0},
-        CostCase{"NumberWithoutRate", LOCAL_TABLE, call("00:30", 33, 1), 0, 0},
-        CostCase{"HolidayUsesTheTimetableOfDaySeven", HOLIDAY_TABLE, call("00:30", 49, 89, "25 Dec 10:00:00"), 50, 0},
-        CostCase{"DayAfterTheHolidayIsAWorkday", HOLIDAY_TABLE, call("00:30", 49, 89, "26 dec 10:00:00"), 100, 0},
-        CostCase{"FeeIsAddedOncePerCall", "Zone Local a:100,60,50\nTimetable day AAAAAAAAAAAAAAAAAAAAAAAA\n"
-                                          "use Local *:day\n49-89\n",
-                 call("01:15", 49, 89), 250, 0},
-        CostCase{"FeeSearchReachesTheNextTariff", "Zone Local a:100,60 b:200,30\n"
-                                                  "Timetable day AAAAAAAAAAAAAAAAAAAAAAAA\nuse Local *:day\n49-89\n",
-                 call("01:15", 49, 89), 230, 0},
-        CostCase{"UnknownSectionGoesToZoneZero",
-                 "Zone Local a:100,60\nZone Far a:900,60\nTimetable t AAAAAAAAAAAAAAAAAAAAAAAA\n"
-                 "use Local *:t\nuse Far *:t\n[Moon]\n49-89\n",
-                 call("00:30", 49, 89), 100, 0},
-        CostCase{"UnitLengthZeroCostsTheFee", "Zone Local a:100,0,35\nTimetable day AAAAAAAAAAAAAAAAAAAAAAAA\n"
-                                              "use Local *:day\n49-89\n",
-                 call("10:00", 49, 89), 35, 0},
-        CostCase{"TariffLetterByTheHour", "Zone Local a:100,60,0 b:10,60,0\n"
-                                          "Timetable day AAAAAAAABBBBBBBBBBAAAAAA\nuse Local *:day\n49-89\n",
-                 call("00:30", 49, 89, "05 Mar 09:59:00"), 10, 0},
-        CostCase{"DayListChoosesTheTimetable", "Zone Local a:100,60,0 b:10,60,0\nTimetable week AAAAAAAAAAAAAAAAAAAAAAAA\n"
-                                               "Timetable weekend BBBBBBBBBBBBBBBBBBBBBBBB\n"
-                                               "use Local 1-5:week 0,6:weekend\n49-89\n",
-                 call("00:30", 49, 89, "09 Mar 10:00:00", 6), 10, 0},
-        CostCase{"UseItemWithoutColonEndsTheWalk", "Zone Local a:100,60,0 b:10,60,0\nTimetable week AAAAAAAAAAAAAAAAAAAAAAAA\n"
-                                                   "Timetable weekend BBBBBBBBBBBBBBBBBBBBBBBB\n"
-                                                   "use Local broken 0-6:weekend\n49-89\n",
-                 call("00:30", 49, 89), 100, 0},
-        CostCase{"HoursShorterThanTheDayCostNothingLate", "Zone Local a:100,60\nTimetable day AAAA\n"
-                                                          "use Local *:day\n49-89\n",
-                 call("00:30", 49, 89, "05 Mar 22:00:00"), 0, 0}),
+    ::testing::Values(CostCase{"CurrencyOnlyCostsNothing", "currency EUR\n", call("10:00", 49, 89), 0, -1},
+                      CostCase{"StartedUnitsCount", LOCAL_TABLE, call("01:15", 49, 89), 200, 0},
+                      CostCase{"ExactUnitsCountOneMore", LOCAL_TABLE, call("02:00", 49, 89), 300, 0},
+                      CostCase{"AreaRateNeverMatchesACountryCode",
+                               "Zone Near a:100,60\nZone Far a:900,60\nTimetable t AAAAAAAAAAAAAAAAAAAAAAAA\n"
+                               "use Near *:t\nuse Far *:t\n[Far]\n89\n",
+                               call("00:30", 49, 89), 0, 0},
+                      CostCase{"AreaRateMatchesANumberWithoutCountry",
+                               "Zone Near a:100,60\nZone Far a:900,60\nTimetable t AAAAAAAAAAAAAAAAAAAAAAAA\n"
+                               "use Near *:t\nuse Far *:t\n[Far]\n89\n",
+                               call("00:30", 0, 89), 900, 1},
+                      CostCase{"NoDialledNumberUsesTheFirstZone", LOCAL_TABLE, call("00:30", 0, 0), 100, 0},
+                      CostCase{"NoDialledNumberAndNoPriceInTheFirstZone",
+                               "Zone Direct\nZone Local a:100,60\nTimetable day AAAAAAAAAAAAAAAAAAAAAAAA\n"
+                               "use Local *:day\n[Local]\n49-89\n",
+                               call("00:30", 0, 0), 0, 0},
+                      CostCase{"NumberWithoutRate", LOCAL_TABLE, call("00:30", 33, 1), 0, 0},
+                      CostCase{"HolidayUsesTheTimetableOfDaySeven", HOLIDAY_TABLE,
+                               call("00:30", 49, 89, "25 Dec 10:00:00"), 50, 0},
+                      CostCase{"DayAfterTheHolidayIsAWorkday", HOLIDAY_TABLE,
+                               call("00:30", 49, 89, "26 dec 10:00:00"), 100, 0},
+                      CostCase{"FeeIsAddedOncePerCall",
+                               "Zone Local a:100,60,50\nTimetable day AAAAAAAAAAAAAAAAAAAAAAAA\n"
+                               "use Local *:day\n49-89\n",
+                               call("01:15", 49, 89), 250, 0},
+                      CostCase{"FeeSearchReachesTheNextTariff",
+                               "Zone Local a:100,60 b:200,30\n"
+                               "Timetable day AAAAAAAAAAAAAAAAAAAAAAAA\nuse Local *:day\n49-89\n",
+                               call("01:15", 49, 89), 230, 0},
+                      CostCase{
+                          "UnknownSectionGoesToZoneZero",
+                          "Zone Local a:100,60\nZone Far a:900,60\nTimetable t AAAAAAAAAAAAAAAAAAAAAAAA\n"
+                          "use Local *:t\nuse Far *:t\n[Moon]\n49-89\n",
+                          call("00:30", 49, 89), 100, 0},
+                      CostCase{"UnitLengthZeroCostsTheFee",
+                               "Zone Local a:100,0,35\nTimetable day AAAAAAAAAAAAAAAAAAAAAAAA\n"
+                               "use Local *:day\n49-89\n",
+                               call("10:00", 49, 89), 35, 0},
+                      CostCase{"TariffLetterByTheHour",
+                               "Zone Local a:100,60,0 b:10,60,0\n"
+                               "Timetable day AAAAAAAABBBBBBBBBBAAAAAA\nuse Local *:day\n49-89\n",
+                               call("00:30", 49, 89, "05 Mar 09:59:00"), 10, 0},
+                      CostCase{"DayListChoosesTheTimetable",
+                               "Zone Local a:100,60,0 b:10,60,0\nTimetable week AAAAAAAAAAAAAAAAAAAAAAAA\n"
+                               "Timetable weekend BBBBBBBBBBBBBBBBBBBBBBBB\n"
+                               "use Local 1-5:week 0,6:weekend\n49-89\n",
+                               call("00:30", 49, 89, "09 Mar 10:00:00", 6), 10, 0},
+                      CostCase{"UseItemWithoutColonEndsTheWalk",
+                               "Zone Local a:100,60,0 b:10,60,0\nTimetable week AAAAAAAAAAAAAAAAAAAAAAAA\n"
+                               "Timetable weekend BBBBBBBBBBBBBBBBBBBBBBBB\n"
+                               "use Local broken 0-6:weekend\n49-89\n",
+                               call("00:30", 49, 89), 100, 0},
+                      CostCase{"HoursShorterThanTheDayCostNothingLate",
+                               "Zone Local a:100,60\nTimetable day AAAA\n"
+                               "use Local *:day\n49-89\n",
+                               call("00:30", 49, 89, "05 Mar 22:00:00"), 0, 0}),
     [](const ::testing::TestParamInfo<CostCase>& info) { return std::string(info.param.name); });
 
 TEST(CallCostTest, IncomingCallsCostNothing) {

@@ -62,8 +62,8 @@ TEST_F(HistoryCut, BySessionsKeepsTheLastOnesWithTheirBytes) {
   EXPECT_TRUE(result.cut);
   EXPECT_EQ(result.kept, 3u);
   // Nodes 7, 8, 9: 9 is incoming.
-  EXPECT_EQ(readFile(path), historyHeaderBytes(1, 2) + sessionBytes(ten[7]) + sessionBytes(ten[8]) +
-                                sessionBytes(ten[9]));
+  EXPECT_EQ(readFile(path),
+            historyHeaderBytes(1, 2) + sessionBytes(ten[7]) + sessionBytes(ten[8]) + sessionBytes(ten[9]));
   EXPECT_EQ(listNames(dir.path), std::vector<std::string>{"TALMIR.HIS"});
 }
 
@@ -84,17 +84,19 @@ TEST_F(HistoryCut, NothingToCutLeavesTheFileAlone) {
 
 TEST_F(HistoryCut, ByDaysKeepsTheDaysAfterTheCutOff) {
   std::vector<SessionBytes> sessions = {
-      onDay("04 Mar 23:59:59"), onDay("05 Mar 00:00:01"), onDay("05 mar 10:00:00"), onDay("03 Mar 10:00:00"),
+      onDay("04 Mar 23:59:59"),       onDay("05 Mar 00:00:01"),
+      onDay("05 mar 10:00:00"),       onDay("03 Mar 10:00:00"),
       onDay("05 Mar 10:00:00", 2023), onDay("01 Xyz 10:00:00"),  // no month: 13, kept all year
       onDay("06 Feb 10:00:00"),
   };
   writeFile(path, historyFileBytes(sessions));
   history::CutResult result = cut(CUT_BY_DAYS, 1);
   EXPECT_EQ(result.kept, 3u);
-  EXPECT_EQ(readFile(path).substr(28), sessionBytes(sessions[1]) + sessionBytes(sessions[2]) + sessionBytes(sessions[5]));
+  EXPECT_EQ(readFile(path).substr(28),
+            sessionBytes(sessions[1]) + sessionBytes(sessions[2]) + sessionBytes(sessions[5]));
 
   writeFile(path, historyFileBytes(sessions));
-  EXPECT_EQ(cut(CUT_BY_DAYS, 2).kept, 4u);  // today and yesterday
+  EXPECT_EQ(cut(CUT_BY_DAYS, 2).kept, 4u);            // today and yesterday
   EXPECT_EQ(cut(CUT_BY_DAYS, 4000000000u).kept, 4u);  // further back than any date: all kept
 }
 

@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "config/settings.h"
-#include "platform/files.h"
 #include "platform/file_lock.h"
+#include "platform/files.h"
 #include "support/history_bytes.h"
 #include "support/test_support.h"
 
@@ -176,7 +176,8 @@ TEST(HistoryFile, AppendWaitsForAHeldLockAndFollowsAReplacedFile) {
   ASSERT_EQ(platform::openLocked(holder, path, false, false, platform::LockKind::EXCLUSIVE, 0),
             platform::LockedOpen::OPENED);
   SessionRecord r = session(history::SESSION_FLAG_OUTGOING);
-  auto append = std::async(std::launch::async, [&] { return history::appendSessionRecords(path, std::span(&r, 1)); });
+  auto append =
+      std::async(std::launch::async, [&] { return history::appendSessionRecords(path, std::span(&r, 1)); });
   EXPECT_EQ(append.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
   // The holder puts a new file in place, then lets go.
   ASSERT_TRUE(platform::replaceFileWith(path, dir / "TALMIR.H$$", historyHeaderBytes(2, 0)));

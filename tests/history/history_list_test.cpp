@@ -85,7 +85,8 @@ struct HistoryList : HeadlessUi {
 }  // namespace
 
 TEST_F(HistoryList, ListsEverySessionNewestSelected) {
-  history({session(1, OUTGOING), session(2, INCOMING, "06 Mar 10:00:00"), session(3, OUTGOING, "07 Mar 09:00:00")});
+  history({session(1, OUTGOING), session(2, INCOMING, "06 Mar 10:00:00"),
+           session(3, OUTGOING, "07 Mar 09:00:00")});
   auto running = show('a');
   EXPECT_TRUE(screenShows("Type───Date/Time────────────────Node────────Speed───Dur.────Sent─────Rcvd"));
   EXPECT_TRUE(screenShows(" OUT 05 Mar 14:03:22         2:450/1.0"));
@@ -143,7 +144,8 @@ TEST_F(HistoryList, LinesMenuFiltersByTheChosenLine) {
 
 TEST_F(HistoryList, SessionStatisticsWithCostAndBack) {
   config::parseCostTable(
-      "currency EUR\nZone Local a:100,60\nTimetable day AAAAAAAAAAAAAAAAAAAAAAAA\nuse Local *:day\n[Local]\n49-89\n",
+      "currency EUR\nZone Local a:100,60\nTimetable day AAAAAAAAAAAAAAAAAAAAAAAA\nuse Local "
+      "*:day\n[Local]\n49-89\n",
       config::costTable);
   SessionBytes s = session(16, OUTGOING | FAILED, "05 Mar 14:03:22", "01:15");
   s.countryCode = 49, s.areaCode = 89, s.lineNumber = 3, s.point = 2;

@@ -28,8 +28,7 @@ TEST(HistoryRows, RowTextShowsMarksDirectionAndSizes) {
   history::HistoryContents contents = contentsOf({s});
   auto rows = history::buildHistoryRows(contents, 'a', std::nullopt);
   ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0].text,
-            "-*OUT 05 Mar 14:03:22        2:450/16.3     33600  05:30    1024 K  999999  ");
+  EXPECT_EQ(rows[0].text, "-*OUT 05 Mar 14:03:22        2:450/16.3     33600  05:30    1024 K  999999  ");
   EXPECT_EQ(rows[0].text.substr(history::ROW_TIME_STAMP_AT, 15), "05 Mar 14:03:22");
 
   s.flags = INCOMING;
@@ -50,7 +49,8 @@ TEST(HistoryRows, FiltersByDirectionAndLine) {
       contentsOf({session(OUTGOING, 1), session(INCOMING, 2), session(OUTGOING, 2), session(0, 2)});
   auto indexes = [&](char direction, std::optional<uint16_t> line) {
     std::vector<uint32_t> records;
-    for (const auto& row : history::buildHistoryRows(contents, direction, line)) records.push_back(row.record);
+    for (const auto& row : history::buildHistoryRows(contents, direction, line))
+      records.push_back(row.record);
     return records;
   };
   EXPECT_EQ(indexes('a', std::nullopt), (std::vector<uint32_t>{0, 1, 2, 3}));
