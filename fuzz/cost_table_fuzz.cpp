@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       table.holidays.size() > config::HOLIDAYS_MAX || table.currency.size() > config::CURRENCY_MAX)
     __builtin_trap();
   for (const auto& rate : table.rates)
-    if (rate.zoneIndex >= table.zones.size() && !(table.zones.empty() && rate.zoneIndex == 0)) __builtin_trap();
+    if (rate.zoneIndex >= table.zones.size() && !(table.zones.empty() && rate.zoneIndex == 0))
+      __builtin_trap();
 
   const char* stamps[] = {"25 Dec 23:59:59", "01 jan 00:00:00", "31 Xyz 99:00:00", "", "7"};
   const char* durations[] = {"01:15", "", "999999:99", "-5:-5", "00:00"};

@@ -80,18 +80,10 @@ CutResult cutHistoryFile(const std::string& path, commands::HistoryCutMode mode,
     result.code = core::RC_FILE_PROBLEM;
     return result;
   }
-  uint64_t size = 0;
-  std::string bytes;
-  if (platform::fileSize(file, size)) {
-    bytes.resize(size);
-    size_t got = 0;
-    (void)platform::readAt(file, 0, bytes.data(), bytes.size(), got);
-    bytes.resize(got);
-  }
   HistoryContents old;
-  parseHistory(std::move(bytes), old);
+  readOpenHistory(file, old);
   result.records = result.kept = old.count;
-  if (old.bytes.size() < HISTORY_HEADER_BYTES) return result;  // no header: nothing changes
+  if (!old.hasHeader()) return result;  // no header: nothing changes
   if (mode == commands::CUT_BY_SESSIONS && old.count <= amount) return result;
   int64_t days = std::min<int64_t>(amount, DAYS_MAX);
   std::string cutoff = cutoffKey(platform::localDateTimeFromEpoch(nowSeconds - days * 86400));

@@ -1,6 +1,7 @@
 #include "history/history_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "config/settings.h"
@@ -11,16 +12,37 @@
 
 namespace talmir::history {
 
-void parseHistory(std::string bytes, HistoryContents& out) {
-  out.bytes = std::move(bytes);
+namespace {
+
+void countRecords(HistoryContents& out) {
   out.count = 0;
-  if (out.bytes.size() < HISTORY_HEADER_BYTES) {
-    out.header = HistoryHeader{};
-    return;
-  }
-  out.header = decodeHeader(out.bytes.data());
-  uint64_t present = (out.bytes.size() - HISTORY_HEADER_BYTES) / SESSION_RECORD_BYTES;
+  out.header = HistoryHeader{};
+  if (!out.hasHeader()) return;
+  out.header = decodeHeader(out.bytes.get());
+  uint64_t present = (out.size - HISTORY_HEADER_BYTES) / SESSION_RECORD_BYTES;
   out.count = static_cast<size_t>(std::min(present, out.header.total()));
+}
+
+}  // namespace
+
+void parseHistory(std::string_view bytes, HistoryContents& out) {
+  out.bytes.reset(new char[bytes.size()]);
+  out.size = bytes.size();
+  std::memcpy(out.bytes.get(), bytes.data(), bytes.size());
+  countRecords(out);
+}
+
+void readOpenHistory(const platform::FileHandle& file, HistoryContents& out) {
+  uint64_t size = 0;
+  out.size = 0;
+  char raw[HISTORY_HEADER_BYTES];
+  size_t got = 0;
+  if (platform::fileSize(file, size) && platform::readAt(file, 0, raw, sizeof raw, got) && got == sizeof raw)
+    // Nothing behind the counted records is read.
+    size = std::min(size, HISTORY_HEADER_BYTES + decodeHeader(raw).total() * SESSION_RECORD_BYTES);
+  out.bytes.reset(new char[size]);  // left uninitialised: the read fills it
+  (void)platform::readAt(file, 0, out.bytes.get(), size, out.size);
+  countRecords(out);
 }
 
 HistoryAccess readHistoryFile(const std::string& path, HistoryContents& out) {
@@ -33,14 +55,7 @@ HistoryAccess readHistoryFile(const std::string& path, HistoryContents& out) {
     default:
       return HISTORY_FAILED;
   }
-  uint64_t size = 0;
-  if (!platform::fileSize(file, size)) return HISTORY_FAILED;
-  std::string bytes(size, '\0');
-  size_t got = 0;
-  // A read that fails part of the way keeps what came before it.
-  (void)platform::readAt(file, 0, bytes.data(), bytes.size(), got);
-  bytes.resize(got);
-  parseHistory(std::move(bytes), out);
+  readOpenHistory(file, out);
   return HISTORY_OK;
 }
 

@@ -5,11 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "history/history_format.h"
 #include "history/session_record.h"
+#include "platform/file_handle.h"
 
 namespace talmir::history {
 
@@ -18,19 +21,24 @@ constexpr unsigned HISTORY_LOCK_WAIT_MS = 5000;
 // The file as read: its bytes and how many records of them count.
 struct HistoryContents {
   HistoryHeader header;
-  std::string bytes;
+  std::unique_ptr<char[]> bytes;
+  size_t size = 0;
   // Whole records present, at most as many as the header counts.
   size_t count = 0;
 
+  bool hasHeader() const { return size >= HISTORY_HEADER_BYTES; }
   const char* rawRecord(size_t i) const {
-    return bytes.data() + HISTORY_HEADER_BYTES + i * SESSION_RECORD_BYTES;
+    return bytes.get() + HISTORY_HEADER_BYTES + i * SESSION_RECORD_BYTES;
   }
   SessionRecord record(size_t i) const { return decodeRecord(rawRecord(i)); }
 };
 
-// Takes the file's bytes. A file shorter than its header holds no records;
+// A copy of a file's bytes. A file shorter than its header holds no records;
 // counts beyond the records present are not believed.
-void parseHistory(std::string bytes, HistoryContents& out);
+void parseHistory(std::string_view bytes, HistoryContents& out);
+// The whole of an open history file; a read that fails part of the way keeps
+// what came before it.
+void readOpenHistory(const platform::FileHandle& file, HistoryContents& out);
 
 enum HistoryAccess {
   HISTORY_OK,

@@ -33,7 +33,9 @@ void put32(char* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-std::string getText(const char* p, size_t fieldBytes) { return std::string(p, strnlen(p, fieldBytes - 1)); }
+std::string_view getText(const char* p, size_t fieldBytes) {
+  return std::string_view(p, strnlen(p, fieldBytes - 1));
+}
 
 void putText(char* p, const std::string& text, size_t fieldBytes) {
   std::memcpy(p, text.data(), std::min(text.size(), fieldBytes - 1));
@@ -94,8 +96,8 @@ SessionRecord decodeRecord(const char* in) {
   r.mailBytesReceived = get32(in + 28);
   r.fileBytesSent = get32(in + 32);
   r.fileBytesReceived = get32(in + 36);
-  r.duration = getText(in + DURATION_OFFSET, DURATION_BYTES);
-  r.timeStamp = getText(in + TIME_STAMP_OFFSET, TIME_STAMP_BYTES);
+  r.duration = std::string(getText(in + DURATION_OFFSET, DURATION_BYTES));
+  r.timeStamp = std::string(getText(in + TIME_STAMP_OFFSET, TIME_STAMP_BYTES));
   r.yearAndWeekday = get16(in + 64);
   r.flags = get16(in + 66);
   r.lineNumber = get16(in + 68);
@@ -103,6 +105,30 @@ SessionRecord decodeRecord(const char* in) {
   r.countryCode = get16(in + 76);
   r.areaCode = get16(in + 78);
   return r;
+}
+
+RecordGlance glanceAtRecord(const char* in) {
+  RecordGlance g;
+  g.address = {get16(in), get16(in + 2), get16(in + 4), get16(in + 6), get16(in + 8)};
+  g.bytesSent = uint64_t{get32(in + 24)} + get32(in + 32);
+  g.bytesReceived = uint64_t{get32(in + 28)} + get32(in + 36);
+  g.duration = getText(in + DURATION_OFFSET, DURATION_BYTES);
+  g.timeStamp = getText(in + TIME_STAMP_OFFSET, TIME_STAMP_BYTES);
+  g.flags = get16(in + 66);
+  g.speed = get32(in + 72);
+  return g;
+}
+
+RecordGlance glanceAtRecord(const SessionRecord& r) {
+  RecordGlance g;
+  g.address = r.address;
+  g.bytesSent = uint64_t{r.mailBytesSent} + r.fileBytesSent;
+  g.bytesReceived = uint64_t{r.mailBytesReceived} + r.fileBytesReceived;
+  g.duration = std::string_view(r.duration).substr(0, SESSION_DURATION_MAX);
+  g.timeStamp = std::string_view(r.timeStamp).substr(0, SESSION_TIME_STAMP_MAX);
+  g.flags = r.flags;
+  g.speed = r.speed;
+  return g;
 }
 
 uint16_t recordFlags(const char* in) { return get16(in + 66); }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "history/session_record.h"
 
@@ -36,6 +37,20 @@ void encodeRecord(const SessionRecord& record, char* out);  // SESSION_RECORD_BY
 // A text field without its closing zero is read up to its last byte but one,
 // as if that byte were the zero.
 SessionRecord decodeRecord(const char* in);
+
+// What a list row shows of a record, read straight from its bytes: the
+// texts point into them (cut as decodeRecord cuts them).
+struct RecordGlance {
+  ftn::FtnAddress address;
+  uint64_t bytesSent = 0;      // mail and files
+  uint64_t bytesReceived = 0;  // mail and files
+  std::string_view duration;
+  std::string_view timeStamp;
+  uint16_t flags = 0;
+  uint32_t speed = 0;
+};
+RecordGlance glanceAtRecord(const char* in);
+RecordGlance glanceAtRecord(const SessionRecord& record);
 
 // Only the flags and the line number, for filtering without the texts.
 uint16_t recordFlags(const char* in);

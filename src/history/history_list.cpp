@@ -48,19 +48,16 @@ std::optional<uint16_t> chooseLineFilter() {
 }
 
 bool buildListRows(HistoryView& view, char direction, std::optional<uint16_t> line) {
-  std::vector<HistoryRow> rows = buildHistoryRows(view.contents, direction, line);
   // The selector counts its entries in 16 bits: the oldest give way.
-  size_t first = rows.size() > MAX_HISTORY_ROWS ? rows.size() - MAX_HISTORY_ROWS : 0;
-  view.rows.clear();
-  view.rowRecord.clear();
-  view.rows.reserve(rows.size() - first);
-  view.rowRecord.reserve(rows.size() - first);
+  view.rowRecord = listedRecords(view.contents, direction, line, MAX_HISTORY_ROWS);
   ui::ListAction action = [&view](int index, ui::ListContext& context) {
     historyRowMenu(view, index, context);
   };
-  for (size_t i = first; i < rows.size(); ++i) {
-    view.rows.push_back(ui::ListItem{std::move(rows[i].text), 0, -1, ui::ENTRY_ACTION, 0, action});
-    view.rowRecord.push_back(rows[i].record);
+  view.rows.clear();
+  view.rows.reserve(view.rowRecord.size());
+  for (uint32_t record : view.rowRecord) {
+    ui::ListItem& row = view.rows.emplace_back(ui::ListItem{{}, 0, -1, ui::ENTRY_ACTION, 0, action});
+    row.text = formatHistoryRow(glanceAtRecord(view.contents.rawRecord(record)));
   }
   return !view.rows.empty();
 }

@@ -2,6 +2,7 @@
 // direction and line filters, in file order (oldest first).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,6 +34,12 @@ bool passesFilter(uint16_t flags, uint16_t lineNumber, char direction, std::opti
 // failed and secure marks, direction, time stamp, address, speed, duration,
 // bytes sent and received (in K above 999,999).
 std::string formatHistoryRow(const SessionRecord& record);
+std::string formatHistoryRow(const RecordGlance& record);
+
+// The records that pass the filters, in file order; with newestMax only the
+// newest that many of them.
+std::vector<uint32_t> listedRecords(const HistoryContents& contents, char direction,
+                                    std::optional<uint16_t> line, size_t newestMax = SIZE_MAX);
 
 std::vector<HistoryRow> buildHistoryRows(const HistoryContents& contents, char direction,
                                          std::optional<uint16_t> line);
