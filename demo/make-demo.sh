@@ -59,6 +59,43 @@ packet "$out.001/00fa000c.out" 2 450 100 1 250 12
 packet "$dir/othernet.015/00010002.hut" 2 450 100 21 1 2
 printf 'ALLFILES\r\n' > "$dir/othernet.015/00010002.req"
 
+# Session history: TALMIR.HIS holds a 28-byte header and 84-byte records.
+le32() { le16 $(($1 & 65535)); le16 $(($1 >> 16)); }
+zeros() { local n; for ((n = 0; n < $1; n++)); do printf '\x00'; done; }
+text() { printf '%s' "$1"; zeros $(($2 - ${#1})); } # text NUL-padded to a field
+session() { # node flags days-ago time duration sent received country area
+  local day="$3 days ago"
+  le16 2; le16 450; le16 "$1"; le16 0; le16 1; le16 1; le16 0; le16 2; le16 1; zeros 6
+  le32 "$6"; le32 "$7"; le32 0; le32 0; text "$5" 8; text "$(LC_ALL=C date -d "$day" '+%d %b') $4" 16
+  le16 $(($(date -d "$day" +%Y) | $(date -d "$day" +%w) << 12)); le16 "$2"; le16 1; zeros 2; le32 33600
+  le16 "$8"; le16 "$9"; zeros 4
+}
+{
+  text "HREV:  1. 0.pre1" 20; le32 2; le32 4
+  session 1 5 2 09:12:40 03:25 48213 1020 49 89
+  session 2 6 2 22:01:07 00:48 0 1300000 0 0
+  session 10 5 1 10:30:00 12:02 2100000 6400 49 711
+  session 10 13 1 10:45:11 00:05 0 0 49 711
+  session 16 22 0 07:59:59 01:10 3300 88000 0 0
+  session 1 5 0 08:15:30 02:00 12000 900 49 89
+} > "$dir/TALMIR.HIS"
+cat > "$dir/costs.cst" <<COSTS
+; Demo cost table: price in cents per started unit, unit seconds, fee (write
+; the fee, 0 too: without it the next tariff's unit length is taken as the fee).
+currency EUR
+Zone City     a:12,60,0 b:6,120,0
+Zone Country  a:24,60,0 b:12,90,0
+Timetable week    BBBBBBBBAAAAAAAAAABBBBBB
+Timetable weekend BBBBBBBBBBBBBBBBBBBBBBBB
+use City    1-5:week 0,6,7:weekend
+use Country 1-5:week 0,6,7:weekend
+Holidays 1.1, 25.12, 26.12
+[City]
+49-89
+[Country]
+49-*
+COSTS
+
 cat > "$dir/talmir.cfg" <<CFG
 ; TALMIR demo configuration: every path lies in this directory.
 outbound $out
@@ -72,6 +109,8 @@ verbose yes
 autoscan 120
 flagscan 5
 Eventfile $dir/events.txt
+CostTable $dir/costs.cst
+Historypath $dir
 FastSelect 2:450/1
 FastSelect 2:5020/52
 FastSelect 1:1/1
