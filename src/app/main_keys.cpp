@@ -4,6 +4,7 @@
 
 #include "app/main_loop.h"
 #include "app/menus.h"
+#include "app/monitor_wiring.h"
 #include "core/app_state.h"
 #include "history/history_list.h"
 #include "outbound/node_entry.h"
@@ -109,6 +110,7 @@ const KeyAction keyTable[] = {
     {0x1F, [] { views::nodeFilesDialog(views::FILES_SEND); }},
     {0x23, [] { views::nodeFilesDialog(views::FILES_HOLD); }},
     {0x32, showMacroMenu},
+    {0x01, toggleActivityWindow},
     {0x0D, contextMenu},
     {0x44, mainMenu},
     {0x52, mainMenu},

@@ -6,12 +6,15 @@
 #include <thread>
 
 #include "app/main_keys.h"
+#include "app/monitor_wiring.h"
 #include "commands/executor.h"
 #include "config/settings.h"
 #include "core/app_state.h"
 #include "core/log.h"
 #include "core/shutdown.h"
 #include "core/text.h"
+#include "monitor/activity_window.h"
+#include "monitor/pipe_view.h"
 #include "outbound/flags.h"
 #include "outbound/node_entry.h"
 #include "outbound/scanner.h"
@@ -32,6 +35,8 @@ namespace talmir::app {
 MainLoopState mainLoop;
 
 namespace {
+
+constexpr int ACTIVITY_REFRESH_MS = 1000;
 
 const views::ScreenLayout& layout() { return views::outboundView.layout; }
 
@@ -177,6 +182,7 @@ void refreshAfterScan() {
 
 void handleKey(uint32_t code) {
   core::appState.keyInProgress = true;
+  monitor::waitForPipeView();
   scheduler::schedulerState.idleMillis = 0;
   endBlanking();
   if (mainLoop.keyboardLocked) {
@@ -214,6 +220,7 @@ void periodicWork() {
     refreshAfterScan();
   }
   runTriggers();
+  monitor::drawActivityWindow();
   runSchedules();
 }
 
@@ -221,15 +228,22 @@ void runMainLoop() {
   mainLoop.terminate = false;
   highlightCurrentRow();
   std::thread input;
+  startMonitor();
   startThreads(input);
   core::shutdownSteps.stopInputThread = [&input] { ui::stopInputThread(input); };
   if (platform::mouseHandle()) {
     platform::setMouseEventMask(platform::MOUSE_MASK_BUTTONS);
     platform::showMousePointer();
   }
+  if (config::settings.monitor) {
+    config::settings.monitor = false;
+    handleKey(0x01);  // the activity window opens as by Ctrl-A
+  }
   auto& handover = ui::inputHandover;
   while (!mainLoop.terminate) {
-    platform::waitEventSem(handover.wakeUp, platform::WAIT_FOREVER);
+    // An open activity window shows running times: it is refreshed every second.
+    platform::waitEventSem(handover.wakeUp,
+                           monitor::activityWindowOpen() ? ACTIVITY_REFRESH_MS : platform::WAIT_FOREVER);
     platform::resetEventSem(handover.wakeUp);
     uint32_t code = handover.pendingKey.exchange(0);
     if (code != 0) handleKey(code);

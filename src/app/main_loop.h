@@ -15,7 +15,6 @@ constexpr size_t LOCK_PASSWORD_MAX = 10;
 struct MainLoopState {
   Cursor cursor;
   int markedCount = 0;
-  int shownLine = 0;  // mailer line shown in the pipe view
   bool keyboardLocked = false;
   std::string lockPassword;  // kept in memory only
   int lastMinuteSeen = -1;

@@ -10,6 +10,7 @@
 #include "core/result_codes.h"
 #include "ftn/address.h"
 #include "history/history_list.h"
+#include "monitor/pipe_view.h"
 #include "outbound/flags.h"
 #include "outbound/node_entry.h"
 #include "outbound/operations.h"
@@ -161,8 +162,9 @@ void switchPipe() {
     rows.push_back(ui::ListItem{app::menuRows.lines[i], static_cast<uint8_t>(i == 0 ? 'a' : i)});
   if (ui::selectFromList(rows, 5, 5, 0, ui::colourSets.menu, ui::LIST_TITLE, "LINES:", "") == 0) return;
   int chosen = ui::selectorShared.lastChoice;
-  mainLoop.shownLine = chosen > 0 ? chosen - 1 : 0;
-  views::drawPipeSeparator(layout().listBottom, static_cast<size_t>(mainLoop.shownLine));
+  monitor::setShownLine(chosen > 0 ? static_cast<size_t>(chosen - 1) : 0);
+  monitor::clearPipeView();
+  views::drawPipeSeparator(layout().listBottom, monitor::shownLine());
 }
 
 void blankListBorderRow(int role) {
@@ -180,9 +182,10 @@ void enlargeListWindow() {
   auto& l = layout();
   if (l.pipeBottom - 1 <= l.listBottom) return;
   blankListBorderRow(5);
-  views::drawPipeSeparator(l.listBottom + 1, static_cast<size_t>(mainLoop.shownLine));
+  views::drawPipeSeparator(l.listBottom + 1, monitor::shownLine());
   ++l.listBottom;
   ++l.pipeTop;
+  views::publishPipeArea();
   ui::inputHandover.listBottom = l.listBottom;
   redrawNodeList();
   views::drawScrollBar();
@@ -192,9 +195,10 @@ void shrinkListWindow() {
   auto& l = layout();
   if (l.listBottom <= 10) return;
   blankListBorderRow(8);
-  views::drawPipeSeparator(l.listBottom - 1, static_cast<size_t>(mainLoop.shownLine));
+  views::drawPipeSeparator(l.listBottom - 1, monitor::shownLine());
   --l.listBottom;
   --l.pipeTop;
+  views::publishPipeArea();
   ui::inputHandover.listBottom = l.listBottom;
   auto& c = mainLoop.cursor;
   if (l.listTop + c.offset >= l.listBottom) {

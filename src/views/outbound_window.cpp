@@ -8,6 +8,7 @@
 #include "config/settings.h"
 #include "core/text.h"
 #include "monitor/line_entry.h"
+#include "monitor/pipe_view.h"
 #include "outbound/node_entry.h"
 #include "ui/colours.h"
 #include "ui/help_about.h"
@@ -96,7 +97,10 @@ int drawRows(int currentIndex, int cursorRow) {
 void initOutboundLayout() {
   outboundView.layout =
       computeLayout(rows(), cols(), config::settings.snoop, config::settings.pipeWindowSize);
+  publishPipeArea();
 }
+
+void publishPipeArea() { monitor::setPipeArea(layout().pipeTop, layout().pipeBottom); }
 
 void drawTitle() {
   const std::string title = ui::programTitle();

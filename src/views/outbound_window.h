@@ -28,6 +28,8 @@ extern OutboundView outboundView;
 
 // The layout for the current screen size and the configured pipe window.
 void initOutboundLayout();
+// Hands the pipe window's rows to the pipe view; after every change of them.
+void publishPipeArea();
 
 void drawTitle();
 

@@ -1,0 +1,54 @@
+#include "app/monitor_wiring.h"
+
+#include "app/main_loop.h"
+#include "config/settings.h"
+#include "core/shutdown.h"
+#include "monitor/activity_window.h"
+#include "monitor/line_entry.h"
+#include "monitor/monitor_hooks.h"
+#include "monitor/pipe_reader.h"
+#include "monitor/pipe_view.h"
+#include "platform/sync.h"
+#include "scheduler/scheduler_thread.h"
+#include "ui/input_thread.h"
+#include "ui/window.h"
+#include "views/outbound_window.h"
+
+namespace talmir::app {
+
+void startMonitor() {
+  auto& hooks = monitor::monitorHooks;
+  hooks.screenHidden = [] {
+    return config::settings.screenBlank && scheduler::schedulerState.blankRequested.load();
+  };
+  // The window shows the new state at once, not only at the next tick.
+  hooks.lineChanged = [] {
+    if (monitor::activityWindowOpen()) platform::postEventSem(ui::inputHandover.wakeUp);
+  };
+  // hooks.sessionEnded stays unset until the history file can be appended to.
+  if (!config::settings.snoop || monitor::lines.empty()) return;
+  monitor::startPipeReaders();
+  core::shutdownSteps.stopPipeReaders = [] { monitor::stopPipeReaders(); };
+}
+
+void toggleActivityWindow() {
+  auto& l = views::outboundView.layout;
+  const int bottom = ui::screen.rows - 3;
+  if (monitor::activityWindowOpen()) {
+    monitor::closeActivityWindow();
+    l.pipeBottom = bottom;
+    views::publishPipeArea();
+    // On a short screen the window reached into the list, and what it gave
+    // back is the list as it was when it opened.
+    if (monitor::activityWindowTop(ui::screen.rows, monitor::lines.size()) <= l.listBottom) {
+      views::drawPipeSeparator(l.listBottom, monitor::shownLine());
+      redrawNodeList();
+    }
+    return;
+  }
+  if (monitor::lines.empty() || !monitor::openActivityWindow()) return;
+  l.pipeBottom = monitor::activityWindowTop(ui::screen.rows, monitor::lines.size()) - 1;
+  views::publishPipeArea();
+}
+
+}  // namespace talmir::app
