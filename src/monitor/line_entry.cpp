@@ -6,7 +6,7 @@ std::vector<LineEntry> lines;
 
 void initLines(const std::vector<config::PipeDef>& pipes) {
   lines.clear();
-  for (const auto& pipe : pipes) lines.push_back(LineEntry{pipe, {}, {}, {}});
+  for (const auto& pipe : pipes) lines.push_back(LineEntry{pipe});
 }
 
 LiveState liveSnapshot(const LineEntry& line) {

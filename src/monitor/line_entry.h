@@ -53,9 +53,9 @@ struct EntryLock {
 };
 
 struct LineEntry : config::PipeDef {
-  LiveState live;      // under liveLock
-  EntryLock liveLock;  // held only for short copies and updates
-  EntryLock feedLock;  // one status line of this line at a time, from any source
+  LiveState live{};      // under liveLock
+  EntryLock liveLock{};  // held only for short copies and updates
+  EntryLock feedLock{};  // one status line of this line at a time, from any source
 };
 
 // One entry per configured PipeName line, in configuration order.

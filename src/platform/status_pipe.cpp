@@ -25,8 +25,21 @@ PipeOpenResult openFifo(StatusPipe& pipe, const std::string& path) {
   do {
     pipe.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   } while (pipe.fd < 0 && errno == EINTR);
-  if (pipe.fd >= 0) return PipeOpenResult::OPENED;
-  return isRetryLater(errno) ? PipeOpenResult::NOT_THERE : PipeOpenResult::FAILED;
+  if (pipe.fd < 0) return isRetryLater(errno) ? PipeOpenResult::NOT_THERE : PipeOpenResult::FAILED;
+  struct stat info;
+  if (::fstat(pipe.fd, &info) == 0) {
+    pipe.device = info.st_dev;
+    pipe.inode = info.st_ino;
+  }
+  pipe.fifo = true;
+  pipe.path = path;
+  return PipeOpenResult::OPENED;
+}
+
+// False when the FIFO's path is gone or names another FIFO now.
+bool fifoStillThere(const StatusPipe& pipe) {
+  struct stat info;
+  return ::stat(pipe.path.c_str(), &info) == 0 && info.st_dev == pipe.device && info.st_ino == pipe.inode;
 }
 
 // Answers the errno of a failed connect, 0 on success.
@@ -119,7 +132,7 @@ PipeReadResult readStatusLine(StatusPipe& pipe, std::string& line, size_t capaci
   if (pipe.ended) return takeLastLine(pipe, line, capacity);
   pollfd watch{pipe.fd, POLLIN, 0};
   int ready = ::poll(&watch, 1, timeoutMs);
-  if (ready == 0) return PipeReadResult::NO_LINE;
+  if (ready == 0) return !pipe.fifo || fifoStillThere(pipe) ? PipeReadResult::NO_LINE : PipeReadResult::CLOSED;
   if (ready < 0) return errno == EINTR ? PipeReadResult::NO_LINE : PipeReadResult::CLOSED;
   char buffer[READ_CHUNK];
   ssize_t got = ::read(pipe.fd, buffer, sizeof buffer);
@@ -143,6 +156,8 @@ void closeStatusPipe(StatusPipe& pipe) {
   pipe.pending.clear();
   pipe.skipping = false;
   pipe.ended = false;
+  pipe.fifo = false;
+  pipe.path.clear();
 }
 
 }  // namespace talmir::platform

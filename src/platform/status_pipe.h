@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace talmir::platform {
@@ -15,6 +16,10 @@ struct StatusPipe {
   std::string pending;    // bytes read after the last line taken
   bool skipping = false;  // dropping the rest of a line that was cut
   bool ended = false;     // the other side has closed its end
+  bool fifo = false;
+  std::string path;       // a FIFO's path and what it was when opened:
+  uint64_t device = 0;    // a mailer that makes its FIFO anew leaves the
+  uint64_t inode = 0;     // old one without any writer for ever
   StatusPipe() = default;
   StatusPipe(const StatusPipe&) = delete;
   StatusPipe& operator=(const StatusPipe&) = delete;
@@ -33,7 +38,7 @@ PipeOpenResult openStatusPipe(StatusPipe& pipe, const std::string& path);
 enum class PipeReadResult {
   LINE,     // `line` holds one status line ended by a line feed
   NO_LINE,  // nothing complete within the time-out
-  CLOSED,   // the other side went away (or the read failed): close and open again
+  CLOSED,   // the other side went away, its FIFO was replaced, or the read failed: open again
 };
 
 // The next status line, waiting at most timeoutMs for it. A line longer than
