@@ -1,0 +1,63 @@
+// Status lines as a mailer, or anything posing as one, may send them: every
+// line of the input goes to one of two mailer lines through the parser and
+// the pipe view, and the activity window is drawn from what they leave.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "config/settings.h"
+#include "monitor/activity_window.h"
+#include "monitor/line_entry.h"
+#include "monitor/monitor_hooks.h"
+#include "monitor/pipe_line.h"
+#include "monitor/pipe_view.h"
+#include "platform/console.h"
+#include "ui/window.h"
+
+using namespace talmir;
+
+namespace {
+
+void checkLine(const monitor::LineEntry& line) {
+  monitor::LiveState s = monitor::liveSnapshot(line);
+  if (s.sendName.size() > monitor::TRANSFER_NAME_MAX || s.receiveName.size() > monitor::TRANSFER_NAME_MAX ||
+      s.dialledNumber.size() > monitor::DIALLED_NUMBER_MAX || s.sessionState < monitor::SESSION_IDLE ||
+      s.sessionState > monitor::SESSION_INCOMING)
+    __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::string error;
+  platform::ConsoleOptions options;
+  options.backend = platform::ConsoleBackend::Headless;
+  if (!platform::initConsole(options, error)) __builtin_trap();
+  ui::initScreen();
+  config::settings.historyOn = true;
+  monitor::initLines({{"/nonexistent/1", "", "Line one", 1}, {"/nonexistent/2", "", "Line two", 2}});
+  monitor::monitorHooks.nowSeconds = [] { return int64_t{1000000}; };
+  monitor::monitorHooks.sessionEnded = [](const monitor::LineEntry&, const history::SessionRecord& r) {
+    if (r.duration.size() > history::SESSION_DURATION_MAX ||
+        r.timeStamp.size() > history::SESSION_TIME_STAMP_MAX)
+      __builtin_trap();
+  };
+  monitor::setPipeArea(14, 15);
+  monitor::openActivityWindow();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  size_t index = 0;
+  while (!input.empty()) {
+    size_t end = input.find('\n');
+    std::string_view text = input.substr(0, end);
+    input = end == std::string_view::npos ? std::string_view{} : input.substr(end + 1);
+    monitor::handlePipeLine(std::string(text) + "\n", index++ % 2);
+  }
+  monitor::drawActivityWindow();
+  for (const auto& line : monitor::lines) checkLine(line);
+  return 0;
+}
