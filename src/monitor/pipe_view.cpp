@@ -45,7 +45,7 @@ int nextRow() {
   return view.row;
 }
 
-void drawLine(std::string_view text) {
+void drawViewLine(std::string_view text) {
   std::lock_guard lock(view.mutex);
   if (!monitorMayDraw() || view.area.bottom < view.area.top) return;
   const size_t width = static_cast<size_t>(std::max(0, ui::screen.cols - 2));
@@ -83,7 +83,7 @@ void showInPipeView(std::string_view text, size_t lineIndex) {
     core::writeLog(text, ui::mainColour(LOG_ROLE));
     return;
   }
-  drawLine(text);
+  drawViewLine(text);
 }
 
 void clearPipeView() {
