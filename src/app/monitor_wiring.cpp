@@ -3,6 +3,7 @@
 #include "app/main_loop.h"
 #include "config/settings.h"
 #include "core/shutdown.h"
+#include "history/history_file.h"
 #include "monitor/activity_window.h"
 #include "monitor/line_entry.h"
 #include "monitor/monitor_hooks.h"
@@ -25,7 +26,9 @@ void startMonitor() {
   hooks.lineChanged = [] {
     if (monitor::activityWindowOpen()) platform::postEventSem(ui::inputHandover.wakeUp);
   };
-  // hooks.sessionEnded stays unset until the history file can be appended to.
+  hooks.sessionEnded = [](const monitor::LineEntry& line, const history::SessionRecord& record) {
+    history::appendHistoryRecord(record, static_cast<uint16_t>(line.lineNumber));
+  };
   if (!config::settings.snoop || monitor::lines.empty()) return;
   monitor::startPipeReaders();
   core::shutdownSteps.stopPipeReaders = [] { monitor::stopPipeReaders(); };

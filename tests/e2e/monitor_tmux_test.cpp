@@ -2,6 +2,7 @@
 // lines fed by status-feed servers, one of which starts late.
 #include <gtest/gtest.h>
 
+#include "history/history_file.h"
 #include "support/feed_server.h"
 #include "support/test_support.h"
 #include "support/tmux_session.h"
@@ -43,9 +44,23 @@ TEST(MonitorInTmux, PipeViewAndActivityWindowOfTwoLiveLines) {
   EXPECT_TRUE(tmux.screenContains("IP line       Waiting for call")) << tmux.screen();
   EXPECT_TRUE(tmux.screenContains("Waiting for pipe")) << tmux.screen();
 
+  // The incoming session ends a while later, into the history file.
   FeedServer ip(STATUS_FEED_BINARY, dir / "ip.sock",
-                "send binkd\n" + status("Incoming call at 9600") + status("Address: 1:2/3"));
+                "send binkd\n" + status("Incoming call at 9600") + status("Address: 1:2/3") + "wait 3000\n" +
+                    status("Incoming session for 00:45"));
   EXPECT_TRUE(tmux.screenContains("IP line       IN  1:2/3.0")) << tmux.screen();
+  talmir::history::HistoryContents history;
+  ASSERT_TRUE(waitUntil([&] {
+    return talmir::history::readHistoryFile(dir / "TALMIR.HIS", history) == talmir::history::HISTORY_OK &&
+           history.count == 1;
+  }));
+  auto record = history.record(0);
+  EXPECT_EQ(record.address, (talmir::ftn::FtnAddress{1, 2, 3, 0, talmir::ftn::FORM_3D}));
+  EXPECT_EQ(record.flags, talmir::history::SESSION_FLAG_INCOMING | talmir::history::SESSION_FLAG_COMPLETE);
+  EXPECT_EQ(record.lineNumber, 2);
+  EXPECT_EQ(record.duration, "00:45");
+  EXPECT_EQ(record.speed, 9600u);
+  EXPECT_TRUE(tmux.screenContains("IP line       Waiting for call")) << tmux.screen();
 
   tmux.send("C-a");
   EXPECT_TRUE(waitUntil([&] { return tmux.screen().find("SESSION ACTIVITY") == std::string::npos; }))

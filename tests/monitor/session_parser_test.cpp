@@ -6,6 +6,7 @@
 
 #include <limits>
 
+#include "history/history_format.h"
 #include "monitor/monitor_fixture.h"
 #include "monitor/pipe_line.h"
 
@@ -33,6 +34,15 @@ struct SessionParserTest : ::testing::Test {
     return ended.empty() ? SessionRecord{} : ended[0].record;
   }
 };
+
+void put16(std::string& bytes, size_t at, uint16_t value) {
+  bytes[at] = static_cast<char>(value & 0xFF);
+  bytes[at + 1] = static_cast<char>(value >> 8);
+}
+void put32(std::string& bytes, size_t at, uint32_t value) {
+  put16(bytes, at, static_cast<uint16_t>(value & 0xFFFF));
+  put16(bytes, at + 2, static_cast<uint16_t>(value >> 16));
+}
 
 SessionRecord blankRecord() {
   SessionRecord r;
@@ -66,7 +76,31 @@ TEST_F(SessionParserTest, OutgoingSessionCountsMailAndFilesBothWays) {
   want.speed = 33600;
   want.countryCode = 49;
   want.areaCode = 89;
-  EXPECT_EQ(onlyRecord(), want);
+  SessionRecord got = onlyRecord();
+  EXPECT_EQ(got, want);
+  // The same as the history file's 84 bytes, field by field at its offsets.
+  std::string bytes(history::SESSION_RECORD_BYTES, '\0');
+  for (auto [at, value] : {std::pair{0, 2},
+                           {2, 240},
+                           {4, 5},
+                           {6, 0},
+                           {8, ftn::FORM_3D},
+                           {10, 1},
+                           {12, 1},
+                           {14, 1},
+                           {16, 1},
+                           {66, 0x15},
+                           {68, 1},
+                           {76, 49},
+                           {78, 89}})
+    put16(bytes, at, static_cast<uint16_t>(value));
+  for (auto [at, value] : {std::pair{24, 2048u}, {28, 1000u}, {32, 5000u}, {36, 70000u}, {72, 33600u}})
+    put32(bytes, at, value);
+  bytes.replace(40, 5, "03:12");
+  bytes.replace(48, 15, "05 Mar 14:03:22");
+  std::string encoded(history::SESSION_RECORD_BYTES, 'x');
+  history::encodeRecord(got, encoded.data());
+  EXPECT_EQ(encoded, bytes);
   EXPECT_EQ(live().sessionState, monitor::SESSION_IDLE);
   EXPECT_EQ(live().dialledNumber, "49-89-555123");
 }
