@@ -2,9 +2,12 @@
 // writes byte by byte.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
+#include <future>
 
 #include "e2e/batch_fixture.h"
+#include "platform/file_lock.h"
 #include "support/history_bytes.h"
 
 namespace talmir::testing {
@@ -86,6 +89,20 @@ TEST_F(HistoryCutBatch, MissingHistoryIsFatalErrorSeven) {
   EXPECT_TRUE(logHas("- FATAL: File does not exist, or other filesystem problem, (rc = 7)"));
   EXPECT_TRUE(logHas("- End (rc = 7)"));
   EXPECT_FALSE(fileExists(history()));
+}
+
+TEST_F(HistoryCutBatch, CutWaitsForTheLockOfAnotherProcess) {
+  std::vector<SessionBytes> four(4, daysAgo(0));
+  writeFile(history(), historyFileBytes(four));
+  platform::FileHandle held;  // as a running TALMIR holds it while it appends
+  ASSERT_EQ(platform::openLocked(held, history(), false, false, platform::LockKind::SHARED, 0),
+            platform::LockedOpen::OPENED);
+  auto cut = std::async(std::launch::async, [&] { return run({"HCUT", "1"}); });
+  EXPECT_EQ(cut.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+  EXPECT_EQ(readFile(history()).size(), 28u + 4 * 84u);
+  platform::closeFile(held);
+  EXPECT_EQ(cut.get().exitCode, 0);
+  EXPECT_EQ(readFile(history()).size(), 28u + 84u);
 }
 
 }  // namespace
