@@ -139,8 +139,7 @@ void runSchedules() {
   };
   scheduler::runDueSchedules(
       [](const std::string& line, core::CommandOrigin origin) {
-        commands::runCommandLine(line, origin);
-        return 0;
+        return commands::runCommandLine(line, origin);
       },
       hooks);
 }

@@ -15,6 +15,7 @@
 #include "outbound/node_entry.h"
 #include "outbound/operations.h"
 #include "platform/console.h"
+#include "scheduler/event_manager.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
 #include "ui/edit_line.h"
@@ -146,6 +147,11 @@ void lockKeyboard() {
     mainLoop.lockPassword = password;
     mainLoop.keyboardLocked = true;
   }
+}
+
+void openEventManager() {
+  int rc = scheduler::openEventManager();
+  if (rc == core::RC_NO_SCHEDULES || rc == core::RC_MEMORY) tell("Information", core::resultMessage(rc), 50);
 }
 
 void inputCommand() {
@@ -306,6 +312,9 @@ void mainMenu() {
     case 'd':
       history::showHistory(static_cast<char>(ui::selectorShared.lastChoice));
       break;
+    case 'm':
+      openEventManager();
+      break;
     case 'w':
       switchPipe();
       break;
@@ -316,7 +325,7 @@ void mainMenu() {
       platform::pushKey(platform::charKey(0x1B));
       break;
     default:
-      break;  // the nodelist and event manager entries come with their subsystems
+      break;  // the nodelist entry comes with its subsystem
   }
 }
 

@@ -161,9 +161,10 @@ int executeBatchCommand(const std::vector<std::string>& words, core::CommandOrig
   return core::RC_INVALID_COMMAND;
 }
 
-void runBatchCommand(const std::vector<std::string>& words, core::CommandOrigin origin) {
+int runBatchCommand(const std::vector<std::string>& words, core::CommandOrigin origin) {
   int code = executeBatchCommand(words, origin);
   if (code != core::RC_OK) core::fatalError(code);
+  return code;
 }
 
 }  // namespace talmir::commands

@@ -13,7 +13,8 @@ namespace talmir::commands {
 int executeBatchCommand(const std::vector<std::string>& words, core::CommandOrigin origin);
 
 // executeBatchCommand, with a failure reported through fatalError: in batch
-// mode that ends the program with the code, in auto mode it is logged.
-void runBatchCommand(const std::vector<std::string>& words, core::CommandOrigin origin);
+// mode that ends the program with the code, in auto mode it is logged and
+// the code answered.
+int runBatchCommand(const std::vector<std::string>& words, core::CommandOrigin origin);
 
 }  // namespace talmir::commands

@@ -7,6 +7,7 @@
 #include "commands/external_program.h"
 #include "config/config_reader.h"
 #include "core/log.h"
+#include "core/result_codes.h"
 #include "core/text.h"
 #include "platform/files.h"
 
@@ -116,17 +117,21 @@ std::vector<std::string> splitCommandWords(std::string_view line) {
   return words;
 }
 
-void runCommandLine(std::string_view line, core::CommandOrigin origin) {
+int runCommandLine(std::string_view line, core::CommandOrigin origin) {
   line = skipSpace(line);
   if (isExternalProgramLine(line)) {
     runExternalProgram(parseExternalProgram(line), origin);
-  } else if (startsWithIgnoringCase(line, "execmacro")) {
-    runMacro(line.size() > 10 ? line.substr(10) : std::string_view{}, origin);
-  } else if (startsWithIgnoringCase(line, "execscript")) {
-    runScript(line.size() > 11 ? line.substr(11) : std::string_view{}, origin);
-  } else {
-    runBatchCommand(splitCommandWords(line), origin);
+    return executorState.lastChildResult;
   }
+  if (startsWithIgnoringCase(line, "execmacro")) {
+    bool ran = runMacro(line.size() > 10 ? line.substr(10) : std::string_view{}, origin);
+    return ran ? core::RC_OK : core::RC_FILE_PROBLEM;
+  }
+  if (startsWithIgnoringCase(line, "execscript")) {
+    bool ran = runScript(line.size() > 11 ? line.substr(11) : std::string_view{}, origin);
+    return ran ? core::RC_OK : core::RC_FILE_PROBLEM;
+  }
+  return runBatchCommand(splitCommandWords(line), origin);
 }
 
 bool runMacro(std::string_view name, core::CommandOrigin origin) {

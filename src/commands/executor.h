@@ -26,7 +26,10 @@ struct ExecutorState {
 
 extern ExecutorState executorState;
 
-void runCommandLine(std::string_view line, core::CommandOrigin origin);
+// Answers the line's result: a Spawned program's exit status (0 after a
+// Start), a batch command's result code, RC_FILE_PROBLEM for a macro or script
+// that could not be run, 0 otherwise.
+int runCommandLine(std::string_view line, core::CommandOrigin origin);
 
 // False when the configuration file cannot be opened or the nesting limit
 // stopped it; true otherwise, also when no block has that name.

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "config/config_reader.h"
@@ -37,12 +38,42 @@ std::string_view takeWord(std::string_view text, size_t& i) {
   return word;
 }
 
-// A header line gives a schedule with its name and condition.
-bool readHeader(std::string_view text, Schedule& schedule) {
+// A name the writer put in quotes: it starts at `i` of the raw line, where a
+// ";" inside it is still there; `i` moves behind the closing quote. None
+// when the quote is not closed.
+std::optional<std::string> takeQuotedName(std::string_view raw, size_t& i) {
+  std::string name;
+  for (size_t at = i + 1; at < raw.size() && raw[at] != '\r' && raw[at] != '\n'; ++at) {
+    if (raw[at] != '"') {
+      name += raw[at];
+    } else if (at + 1 < raw.size() && raw[at + 1] == '"') {
+      name += '"';
+      ++at;
+    } else {
+      i = at + 1;
+      return name;
+    }
+  }
+  return std::nullopt;
+}
+
+// A header line gives a schedule with its name and condition. `text` is the
+// prepared line, a prefix of `raw`.
+bool readHeader(std::string_view text, std::string_view raw, Schedule& schedule) {
   size_t i = skipWhiteSpace(text, 0);
   if (!core::equalsIgnoringCase(takeWord(text, i), HEADER_WORD)) return false;
   schedule = Schedule{};
-  schedule.name = core::cutText(takeWord(text, i), SCHEDULE_NAME_MAX);
+  size_t nameAt = skipBlanks(text, i);
+  std::optional<std::string> quoted;
+  if (nameAt < text.size() && text[nameAt] == '"' && (quoted = takeQuotedName(raw, nameAt))) {
+    schedule.name = core::cutText(*quoted, SCHEDULE_NAME_MAX);
+    // The rest of the line by the usual rule: a comment and trailing blanks cut.
+    text = raw.substr(0, raw.find_first_of(";\r\n", nameAt));
+    while (text.size() > nameAt && text.back() == ' ') text.remove_suffix(1);
+    i = nameAt;
+  } else {
+    schedule.name = core::cutText(takeWord(text, i), SCHEDULE_NAME_MAX);
+  }
   std::string_view condition = text.substr(skipWhiteSpace(text, i));
   condition = condition.substr(0, condition.find('|'));
   schedule.condition = core::cutText(condition, SCHEDULE_CONDITION_MAX);
@@ -63,7 +94,7 @@ std::vector<Schedule> readSchedules(std::FILE* file) {
     if (prepared.empty()) continue;
     std::string_view text(prepared.data(), prepared.size() - 1);  // without the end marker
     if (!inside) {
-      inside = readHeader(text, current);
+      inside = readHeader(text, raw, current);
     } else if (endsSchedule(raw)) {
       read.push_back(std::move(current));
       inside = false;
@@ -84,9 +115,19 @@ void readEventFile(const std::string& path) {
     read = readSchedules(file);
     std::fclose(file);
   }
-  auto lock = lockScheduleTable();
-  clearSchedules();
-  for (auto& schedule : read) addSchedule(std::move(schedule));
+  replaceSchedules(std::move(read));
+}
+
+std::string writtenScheduleName(const std::string& name) {
+  if (!name.empty() && name.find_first_of(" \t\";|") == std::string::npos) return name;
+  std::string quoted = "\"";
+  for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+size_t conditionRoomFor(const std::string& name) {
+  size_t used = HEADER_WORD.size() + 2 + writtenScheduleName(name).size();
+  return used >= EVENT_FILE_LINE_MAX ? 0 : EVENT_FILE_LINE_MAX - used;
 }
 
 bool writeEventFile(const std::string& path) {
@@ -98,12 +139,12 @@ bool writeEventFile(const std::string& path) {
   {
     auto lock = lockScheduleTable();
     for (const auto& schedule : scheduleTable.schedules) {
-      text += "Schedule " + schedule.name + " " + schedule.condition + "\n";
+      text += "Schedule " + writtenScheduleName(schedule.name) + " " + schedule.condition + "\n";
       for (const auto& line : commandLinesToWrite(schedule)) text += "  " + line + "\n";
       text += "EndSchedule\n\n";
     }
   }
-  return platform::writeWholeFile(path, text);
+  return platform::replaceFile(path, text);
 }
 
 }  // namespace talmir::scheduler

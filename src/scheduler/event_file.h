@@ -2,16 +2,31 @@
 // written by the event manager's save.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace talmir::scheduler {
 
 // Empties the schedule table and fills it from the file; a file that cannot
 // be opened leaves the table empty. Schedules read start active, permanent
-// and without delay. Queued firings of the old schedules find nothing to run.
+// and without delay. The firings still queued for the old schedules are dropped.
 void readEventFile(const std::string& path);
 
-// Writes the whole table, replacing the file; false when it cannot be written.
+// Writes the whole table under a temporary name beside the file and renames
+// it over the file, so that a full disk or a crash leaves the old file or the
+// new one, never a piece; false when it cannot be written.
 bool writeEventFile(const std::string& path);
+
+// The longest line the reader takes whole, without its line end.
+constexpr size_t EVENT_FILE_LINE_MAX = 253;
+// The longest command line the file keeps (its lines are indented by two).
+constexpr size_t EVENT_FILE_COMMAND_MAX = EVENT_FILE_LINE_MAX - 2;
+
+// The name as a header line holds it: in double quotes (a quote inside
+// doubled) when it is empty or holds a blank, a tab, a quote, ";" or "|",
+// so that the reader gets it back whole; as it is otherwise.
+std::string writtenScheduleName(const std::string& name);
+// The longest condition a header line for this name can hold whole.
+size_t conditionRoomFor(const std::string& name);
 
 }  // namespace talmir::scheduler

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/text.h"
+#include "scheduler/schedule_queue.h"
 
 namespace talmir::scheduler {
 
@@ -15,8 +16,8 @@ constexpr size_t INITIAL_ROOM = 10;
 std::vector<std::string> linesUpTo(const Schedule& schedule, bool prefixOnly) {
   std::vector<std::string> lines;
   for (const auto& line : schedule.commands) {
-    std::string_view head = prefixOnly ? std::string_view(line).substr(0, SCHEDULE_TERMINATOR.size())
-                                       : std::string_view(line);
+    std::string_view head =
+        prefixOnly ? std::string_view(line).substr(0, SCHEDULE_TERMINATOR.size()) : std::string_view(line);
     if (core::equalsIgnoringCase(head, SCHEDULE_TERMINATOR)) break;
     lines.push_back(line);
   }
@@ -38,7 +39,11 @@ uint32_t addSchedule(Schedule record) {
 void deleteSchedule(size_t index) {
   auto lock = lockScheduleTable();
   auto& all = scheduleTable.schedules;
-  if (index < all.size()) all.erase(all.begin() + static_cast<std::ptrdiff_t>(index));
+  if (index >= all.size()) return;
+  uint32_t id = all[index].id;
+  all.erase(all.begin() + static_cast<std::ptrdiff_t>(index));
+  // Under the same lock: the scheduler cannot queue it again in between.
+  dropFirings(id);
 }
 
 bool deleteScheduleById(uint32_t id) {
@@ -56,6 +61,13 @@ bool deleteScheduleById(uint32_t id) {
 void clearSchedules() {
   auto lock = lockScheduleTable();
   scheduleTable.schedules.clear();
+  purgeScheduleQueues();
+}
+
+void replaceSchedules(std::vector<Schedule> schedules) {
+  auto lock = lockScheduleTable();
+  clearSchedules();
+  for (auto& schedule : schedules) addSchedule(std::move(schedule));
 }
 
 size_t scheduleCount() {
@@ -68,6 +80,18 @@ std::optional<Schedule> findScheduleById(uint32_t id) {
   for (const auto& schedule : scheduleTable.schedules)
     if (schedule.id == id) return schedule;
   return std::nullopt;
+}
+
+std::vector<Schedule> copySchedules() {
+  auto lock = lockScheduleTable();
+  return scheduleTable.schedules;
+}
+
+bool changeSchedule(uint32_t id, const std::function<bool(Schedule&)>& change) {
+  auto lock = lockScheduleTable();
+  for (auto& schedule : scheduleTable.schedules)
+    if (schedule.id == id) return change(schedule);
+  return false;
 }
 
 std::string scheduleStateText(const Schedule& schedule) {
@@ -94,12 +118,8 @@ bool appendCommandLine(Schedule& schedule, std::string line) {
   return true;
 }
 
-std::vector<std::string> commandLinesToRun(const Schedule& schedule) {
-  return linesUpTo(schedule, true);
-}
+std::vector<std::string> commandLinesToRun(const Schedule& schedule) { return linesUpTo(schedule, true); }
 
-std::vector<std::string> commandLinesToWrite(const Schedule& schedule) {
-  return linesUpTo(schedule, false);
-}
+std::vector<std::string> commandLinesToWrite(const Schedule& schedule) { return linesUpTo(schedule, false); }
 
 }  // namespace talmir::scheduler

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -53,14 +54,25 @@ inline ScheduleLock lockScheduleTable() { return ScheduleLock(scheduleTable.mute
 // Appends a copy of `record` (name and condition cut to their lengths) with a
 // fresh id; answers the id.
 uint32_t addSchedule(Schedule record);
-// Removes the record at `index`; an index outside the table does nothing.
+// Removes the record at `index`, and its firings waiting in either queue, in
+// one step under the lock: no queue element outlives its schedule. An index
+// outside the table does nothing.
 void deleteSchedule(size_t index);
-// Removes the schedule with this id; false when there is none.
+// Removes the schedule with this id the same way; false when there is none.
 bool deleteScheduleById(uint32_t id);
+// Empties the table and both queues.
 void clearSchedules();
+// Puts `schedules` in the place of the whole table and empties both queues, in
+// one step: the scheduler's evaluation sees the old table or the new one.
+void replaceSchedules(std::vector<Schedule> schedules);
 size_t scheduleCount();
 // A copy of the schedule with this id, taken under the lock.
 std::optional<Schedule> findScheduleById(uint32_t id);
+// A copy of the whole table, in order.
+std::vector<Schedule> copySchedules();
+// Runs `change` on the schedule with this id under the lock; answers what
+// `change` answered, false when there is no such schedule.
+bool changeSchedule(uint32_t id, const std::function<bool(Schedule&)>& change);
 
 // "DELAYED (%02d)", "TEMP", "BLOCKED", "INACTIVE" or "ACTIVE".
 std::string scheduleStateText(const Schedule& schedule);

@@ -32,6 +32,26 @@ std::vector<QueuedFiring> takeFirings(FiringQueue& queue,
   return taken;
 }
 
+namespace {
+
+std::function<bool(const QueuedFiring&)> firingOf(uint32_t scheduleId) {
+  return [scheduleId](const QueuedFiring& firing) { return firing.scheduleId == scheduleId; };
+}
+
+}  // namespace
+
+void dropFirings(uint32_t scheduleId) {
+  takeFirings(scheduleQueues.run, firingOf(scheduleId));
+  takeFirings(scheduleQueues.blocked, firingOf(scheduleId));
+}
+
+size_t releaseBlockedFirings(uint32_t scheduleId, bool run) {
+  std::vector<QueuedFiring> taken = takeFirings(scheduleQueues.blocked, firingOf(scheduleId));
+  if (run)
+    for (auto& firing : taken) platform::writeQueue(scheduleQueues.run, std::move(firing));
+  return taken.size();
+}
+
 void purgeScheduleQueues() {
   platform::purgeQueue(scheduleQueues.run);
   platform::purgeQueue(scheduleQueues.blocked);

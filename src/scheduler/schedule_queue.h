@@ -37,5 +37,11 @@ std::optional<QueuedFiring> takeFirstFiring(FiringQueue& queue);
 std::vector<QueuedFiring> takeFirings(FiringQueue& queue,
                                       const std::function<bool(const QueuedFiring&)>& match);
 void purgeScheduleQueues();
+// Takes every firing of the schedule with this id out of both queues.
+void dropFirings(uint32_t scheduleId);
+// Takes the firings of this schedule out of the blocked-schedule queue, in
+// order, and appends them to the run queue when `run` is set (else they are
+// dropped); the other schedules' firings keep their order. Answers how many.
+size_t releaseBlockedFirings(uint32_t scheduleId, bool run);
 
 }  // namespace talmir::scheduler

@@ -19,8 +19,15 @@ void runOne(const Schedule& schedule, const CommandRunner& run, const ScheduleRu
   uint8_t colour = ui::mainColour(SCHEDULE_LOG_COLOUR_ROLE);
   core::writeLog("+Starting schedule: " + schedule.name + ", wait...", colour);
   if (hooks.showLastSchedule) hooks.showLastSchedule(core::cutText(schedule.name, SHOWN_NAME_MAX));
-  for (const auto& line : commandLinesToRun(schedule)) run(line, core::ORIGIN_EVENT);
-  core::writeLog("+Schedule " + schedule.name + " complete", colour);
+  int failed = 0;
+  for (const auto& line : commandLinesToRun(schedule)) {
+    int result = run(line, core::ORIGIN_EVENT);
+    if (result != 0) failed = result;
+  }
+  std::string done = "+Schedule " + schedule.name + " complete";
+  // A command that failed shows in the line that closes the schedule.
+  if (failed != 0) done += " (rc = " + std::to_string(failed) + ")";
+  core::writeLog(done, colour);
   if (hooks.afterSchedule) hooks.afterSchedule();
 }
 

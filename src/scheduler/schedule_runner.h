@@ -8,7 +8,8 @@
 
 namespace talmir::scheduler {
 
-// The executor of one command line (the command runner in the program).
+// The executor of one command line (the command runner in the program); it
+// answers the line's result, 0 when it succeeded.
 using CommandRunner = std::function<int(const std::string& line, core::CommandOrigin origin)>;
 
 struct ScheduleRunHooks {
@@ -20,7 +21,8 @@ struct ScheduleRunHooks {
 
 // Called by the main loop when the minute of currentDateTime has changed.
 // Runs every firing waiting on the run queue, oldest first, each command line
-// with ORIGIN_EVENT, framed by the two log lines; a temporary schedule is
+// with ORIGIN_EVENT, framed by the two log lines (the closing one names the
+// result of the last command that answered other than 0); a temporary schedule is
 // deleted after its run. A firing whose schedule no longer exists (deleted or
 // re-read since) is dropped. Answers the number of schedules run.
 int runDueSchedules(const CommandRunner& run, const ScheduleRunHooks& hooks = {});
