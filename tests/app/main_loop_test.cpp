@@ -467,3 +467,42 @@ TEST_F(MainLoopTest, MacroListRunsTheChosenMacro) {
   EXPECT_TRUE(screenHas("Starting macro hubs ..."));
   EXPECT_TRUE(screenHas("Macro hubs completed"));
 }
+
+TEST_F(MainLoopTest, EventManagerFromTheMainMenuOrWhyNot) {
+  showScreen();
+  auto none = startKey('D');
+  tt::press({charKey('m')});
+  EXPECT_TRUE(screenHas("No schedules have been defined"));
+  tt::finish(none, {Enter});
+
+  scheduler::Schedule schedule;
+  schedule.name = "Hourly";
+  schedule.condition = "0 * * * * *";
+  scheduler::addSchedule(schedule);
+  auto list = startKey('D');
+  tt::press({charKey('m')});
+  EXPECT_TRUE(screenHas("Schedules"));
+  EXPECT_TRUE(screenHas("Hourly          0 * * * * *"));
+  tt::finish(list, {Esc});
+  scheduler::clearSchedules();
+}
+
+TEST_F(MainLoopTest, ScheduleWhoseProgramFailsSaysSoWhenItCompletes) {
+  showScreen();
+  {
+    std::lock_guard lock(scheduler::schedulerState.dateTimeMutex);
+    scheduler::schedulerState.dateTime = platform::localDateTime();
+  }
+  scheduler::Schedule schedule;
+  schedule.name = "Broken";
+  schedule.condition = "* * * * * *";
+  schedule.commands = {"Spawn " + tmp.path + "no-such-program"};
+  auto stored = scheduler::findScheduleById(scheduler::addSchedule(schedule));
+  ASSERT_TRUE(stored);
+  scheduler::queueFiring(scheduler::scheduleQueues.run, *stored);
+  app::periodicWork();
+  auto texts = logTexts();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.back(), "+ Schedule Broken complete (rc = 127)");
+  scheduler::clearSchedules();
+}

@@ -10,6 +10,7 @@
 #include "config/settings.h"
 #include "core/app_state.h"
 #include "core/log.h"
+#include "core/result_codes.h"
 #include "support/test_support.h"
 
 namespace talmir::commands {
@@ -181,6 +182,17 @@ TEST_F(ExecutorTest, ShellThatCannotStartIsLoggedWithoutWaiting) {
 TEST_F(ExecutorTest, OtherLinesAreBatchCommandsWithTheirErrorsLogged) {
   runCommandLine("  FROBNICATE 1 2", core::ORIGIN_EVENT);
   EXPECT_NE(log().find("FATAL: Invalid command. Aborting, (rc = 1)"), std::string::npos);
+}
+
+TEST_F(ExecutorTest, EveryLineAnswersItsResult) {
+  EXPECT_EQ(runCommandLine("Spawn exit 3", core::ORIGIN_EVENT), 3);
+  EXPECT_EQ(runCommandLine("Spawn " + (dir / "no-such-program"), core::ORIGIN_EVENT), 127);
+  EXPECT_EQ(runCommandLine("Start exit 3", core::ORIGIN_EVENT), 0);
+  EXPECT_EQ(runCommandLine("FROBNICATE", core::ORIGIN_EVENT), core::RC_INVALID_COMMAND);
+  EXPECT_EQ(runCommandLine("execscript " + (dir / "missing.cmd"), core::ORIGIN_EVENT), core::RC_FILE_PROBLEM);
+  writeFile(dir / "ran.cmd", traceLine("script") + "\n");
+  EXPECT_EQ(runCommandLine("execscript " + (dir / "ran.cmd"), core::ORIGIN_EVENT), 0);
+  EXPECT_EQ(trace(), "script\n");
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "scheduler/event_file.h"
 #include "scheduler_fixture.h"
@@ -159,6 +161,86 @@ TEST_F(EventFileTest, RoundTripKeepsTextAndDropsState) {
 TEST_F(EventFileTest, WriteFailureIsReported) {
   addSchedule(makeSchedule("A", "* * * * * *", {"x"}));
   EXPECT_FALSE(writeEventFile(dir / "no-such-dir/events.cfg"));
+}
+
+}  // namespace
+}  // namespace talmir::scheduler::testing
+
+namespace talmir::scheduler::testing {
+namespace {
+
+TEST_F(EventFileTest, NamesThatAreNotOneWordAreQuotedAndReadBackWhole) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Plain", "Plain"},           {"Night poll", "\"Night poll\""}, {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"a;b", "\"a;b\""},           {"a|b", "\"a|b\""},               {"", "\"\""},
+      {"\"lead", "\"\"\"lead\""},
+  };
+  for (const auto& [name, written] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(writtenScheduleName(name), written);
+    clearSchedules();
+    addSchedule(makeSchedule(name, "2 30 * * * *", {"POLL 2:240/5"}));
+    ASSERT_TRUE(writeEventFile(dir / "names.cfg"));
+    readEventFile(dir / "names.cfg");
+    auto table = copySchedules();
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table[0].name, name);
+    EXPECT_EQ(table[0].condition, "2 30 * * * *");
+    EXPECT_EQ(table[0].commands, (Lines{"POLL 2:240/5"}));
+  }
+  // The rest of a header with a quoted name follows the usual rules; an
+  // unclosed quote is an ordinary word.
+  auto table = readText(
+      "Schedule \"x; y\"   1 2 * * * *   ; comment\n  a\nEndSchedule\n"
+      "Schedule \"open 1 2 * * * *\n  b\nEndSchedule\n");
+  ASSERT_EQ(table.size(), 2u);
+  EXPECT_EQ(table[0].name, "x; y");
+  EXPECT_EQ(table[0].condition, "1 2 * * * *");
+  EXPECT_EQ(table[1].name, "\"open");
+  EXPECT_EQ(table[1].condition, "1 2 * * * *");
+}
+
+TEST_F(EventFileTest, LongestHeaderAndCommandTheEditorAllowsAreReadBackWhole) {
+  std::string name(SCHEDULE_NAME_MAX, 'n');
+  std::string condition = "1 2 * * * " + std::string(conditionRoomFor(name) - 10, '*');
+  std::string command(EVENT_FILE_COMMAND_MAX, 'c');
+  addSchedule(makeSchedule(name, condition, {command, "next"}));
+  ASSERT_TRUE(writeEventFile(dir / "long.cfg"));
+  for (const auto& line : talmir::testing::readLines(dir / "long.cfg")) EXPECT_LE(line.size(), EVENT_FILE_LINE_MAX);
+  readEventFile(dir / "long.cfg");
+  auto table = copySchedules();
+  ASSERT_EQ(table.size(), 1u);
+  EXPECT_EQ(table[0].condition, condition);
+  EXPECT_EQ(table[0].commands, (Lines{command, "next"}));
+}
+
+TEST_F(EventFileTest, SaveWritesBesideTheFileAndRenamesItOver) {
+  writeFile(dir / "real.cfg", "old content\n");
+  ASSERT_EQ(::chmod((dir / "real.cfg").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("real.cfg", (dir / "link.cfg").c_str()), 0);
+  addSchedule(makeSchedule("New", "* * * * * *", {"x"}));
+
+  // A temporary name taken already: nothing changes.
+  std::string temporary = dir / ("real.cfg.tmp" + std::to_string(::getpid()));
+  ASSERT_EQ(::mkdir(temporary.c_str(), 0755), 0);
+  EXPECT_FALSE(writeEventFile(dir / "link.cfg"));
+  EXPECT_EQ(readFile(dir / "real.cfg"), "old content\n");
+  ASSERT_EQ(::rmdir(temporary.c_str()), 0);
+
+  ASSERT_TRUE(writeEventFile(dir / "link.cfg"));
+  struct stat st;
+  ASSERT_EQ(::lstat((dir / "link.cfg").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+  ASSERT_EQ(::stat((dir / "real.cfg").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_NE(readFile(dir / "real.cfg").find("Schedule New * * * * * *\n  x\nEndSchedule\n"), std::string::npos);
+  EXPECT_EQ(talmir::testing::listNames(dir.path), (Lines{"link.cfg", "real.cfg"}));
+
+  // Something other than a regular file is never replaced.
+  EXPECT_FALSE(writeEventFile(dir / "sub/"));
+  ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0755), 0);
+  EXPECT_FALSE(writeEventFile(dir / "sub"));
+  EXPECT_TRUE(talmir::testing::listNames(dir / "sub").empty());
 }
 
 }  // namespace

@@ -71,6 +71,18 @@ TEST_F(ScheduleRunnerTest, RunsDueSchedulesInQueueOrderFramedByLogLines) {
   EXPECT_EQ(scheduleCount(), 3u);
 }
 
+TEST_F(ScheduleRunnerTest, ClosingLineNamesTheResultOfAFailedCommand) {
+  addSchedule(makeSchedule("Failing", "2 30 * * * *", {"fails", "works", "fails too", "works"}));
+  addSchedule(makeSchedule("Fine", "2 30 * * * *", {"works"}));
+  fireAt0230();
+  runDueSchedules([](const std::string& line, core::CommandOrigin) {
+    if (line == "fails") return 127;
+    return line == "fails too" ? 7 : 0;
+  });
+  EXPECT_EQ(logLines(), (Lines{"+ Starting schedule: Failing, wait...", "+ Schedule Failing complete (rc = 7)",
+                               "+ Starting schedule: Fine, wait...", "+ Schedule Fine complete"}));
+}
+
 TEST_F(ScheduleRunnerTest, TemporaryScheduleIsDeletedAfterItsRun) {
   uint32_t permanent = addSchedule(makeSchedule("Poll", "4 0 * * * *", {"permanent"}));
   uint32_t temporary = addSchedule(makeSchedule("Poll", "2 30 * * * *", {"once"}, SCHEDULE_TEMPORARY));

@@ -68,22 +68,23 @@ inline Schedule makeSchedule(std::string name, std::string condition, std::vecto
   return s;
 }
 
+// An empty table, empty queues and cleared flags.
+inline void resetSchedulerState() {
+  clearSchedules();
+  purgeScheduleQueues();
+  schedulerState.rescanTimerDue = false;
+  schedulerState.blankRequested = false;
+  schedulerState.idleMillis = 0;
+  std::lock_guard lock(schedulerState.dateTimeMutex);
+  schedulerState.dateTime.reset();
+}
+
 class SchedulerTest : public ::testing::Test {
  protected:
-  void SetUp() override { resetAll(); }
+  void SetUp() override { resetSchedulerState(); }
   void TearDown() override {
-    resetAll();
+    resetSchedulerState();
     core::logSettings.file.clear();
-  }
-
-  static void resetAll() {
-    clearSchedules();
-    purgeScheduleQueues();
-    schedulerState.rescanTimerDue = false;
-    schedulerState.blankRequested = false;
-    schedulerState.idleMillis = 0;
-    std::lock_guard lock(schedulerState.dateTimeMutex);
-    schedulerState.dateTime.reset();
   }
 
   // Options for ticks driven by hand with the fake clock.

@@ -46,7 +46,8 @@ void TmuxSession::start(const std::string& commandLine) {
 }
 
 void TmuxSession::send(const std::string& keys, bool literal) {
-  tmux(std::string("send-keys -t t ") + (literal ? "-l " : "") + keys);
+  // Literal text goes through the shell as one word: blanks and "*" stay.
+  tmux(std::string("send-keys -t t ") + (literal ? "-l " + shellQuote(keys) : keys));
 }
 
 std::string TmuxSession::screen() { return tmux("capture-pane -p -t t"); }
