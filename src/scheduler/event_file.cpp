@@ -1,5 +1,6 @@
 #include "scheduler/event_file.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <optional>
@@ -84,6 +85,8 @@ bool endsSchedule(std::string_view raw) {
   return core::equalsIgnoringCase(raw.substr(0, END_WORD.size()), END_WORD);
 }
 
+}  // namespace
+
 std::vector<Schedule> readSchedules(std::FILE* file) {
   std::vector<Schedule> read;
   Schedule current;
@@ -107,8 +110,6 @@ std::vector<Schedule> readSchedules(std::FILE* file) {
   return read;
 }
 
-}  // namespace
-
 void readEventFile(const std::string& path) {
   std::vector<Schedule> read;
   if (std::FILE* file = std::fopen(path.c_str(), "r")) {
@@ -130,21 +131,51 @@ size_t conditionRoomFor(const std::string& name) {
   return used >= EVENT_FILE_LINE_MAX ? 0 : EVENT_FILE_LINE_MAX - used;
 }
 
+namespace {
+
+// Indented by two blanks as usual; a line too long for them gets fewer (the
+// reader drops leading white space anyway), one that would end the schedule
+// without its indent keeps one, and what still does not fit is cut, so that
+// the reader takes back whole what it finds. White space at either end
+// would not come back and is left out.
+std::string writtenCommandLine(std::string_view line) {
+  line = line.substr(skipWhiteSpace(line, 0));
+  auto fitting = [&line](size_t room) {
+    std::string_view text = line.substr(0, room);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  };
+  std::string_view text = fitting(EVENT_FILE_LINE_MAX);
+  size_t indent = std::min<size_t>(2, EVENT_FILE_LINE_MAX - text.size());
+  if (indent == 0 && endsSchedule(text)) {
+    indent = 1;
+    text = fitting(EVENT_FILE_LINE_MAX - 1);
+  }
+  return std::string(indent, ' ') + std::string(text);
+}
+
+}  // namespace
+
+std::string eventFileBody(const std::vector<Schedule>& schedules) {
+  std::string text;
+  for (const auto& schedule : schedules) {
+    // A header longer than the reader's line would come back split, its tail
+    // read as a command line: the condition is cut to fit instead. Blanks at
+    // its end would be cut by the reader anyway.
+    std::string condition = schedule.condition.substr(0, conditionRoomFor(schedule.name));
+    condition.erase(condition.find_last_not_of(' ') + 1);
+    text += "Schedule " + writtenScheduleName(schedule.name) + " " + condition + "\n";
+    for (const auto& line : commandLinesToWrite(schedule)) text += writtenCommandLine(line) + "\n";
+    text += "EndSchedule\n\n";
+  }
+  return text;
+}
+
 bool writeEventFile(const std::string& path) {
   platform::LocalDateTime now = currentDateTime();
   char heading[96];
   std::snprintf(heading, sizeof heading, "; Eventfile created by Talmir on %02d.%02d.%02d at %02d:%02d\n\n",
                 now.day, now.month, now.year, now.hour, now.minute);
-  std::string text = heading;
-  {
-    auto lock = lockScheduleTable();
-    for (const auto& schedule : scheduleTable.schedules) {
-      text += "Schedule " + writtenScheduleName(schedule.name) + " " + schedule.condition + "\n";
-      for (const auto& line : commandLinesToWrite(schedule)) text += "  " + line + "\n";
-      text += "EndSchedule\n\n";
-    }
-  }
-  return platform::replaceFile(path, text);
+  return platform::replaceFile(path, heading + eventFileBody(copySchedules()));
 }
 
 }  // namespace talmir::scheduler

@@ -3,7 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
+#include <vector>
+
+#include "scheduler/schedule.h"
 
 namespace talmir::scheduler {
 
@@ -16,6 +20,11 @@ void readEventFile(const std::string& path);
 // it over the file, so that a full disk or a crash leaves the old file or the
 // new one, never a piece; false when it cannot be written.
 bool writeEventFile(const std::string& path);
+
+// The schedules of an event file open for reading, by the reader's rules.
+std::vector<Schedule> readSchedules(std::FILE* file);
+// The event file's text for these schedules, below its comment line.
+std::string eventFileBody(const std::vector<Schedule>& schedules);
 
 // The longest line the reader takes whole, without its line end.
 constexpr size_t EVENT_FILE_LINE_MAX = 253;

@@ -1,8 +1,9 @@
+#include "scheduler/event_file.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "scheduler/event_file.h"
 #include "scheduler_fixture.h"
 
 namespace talmir::scheduler::testing {
@@ -54,15 +55,15 @@ TEST_F(EventFileTest, ReadsTheFileTheWriterProduces) {
 TEST_F(EventFileTest, LineRulesOfTheReader) {
   auto table = readText(
       "stray line outside a schedule\n"
-      "schedule Test 10 0 * * * *\n"        // keyword in lower case
-      "  POLL 2:240/5 ; poll the hub\n"      // comment and the blank before it cut
-      "X\n"                                  // two characters with the line end: ignored
-      "Y\r\n"                                // three characters: stored
-      "\ttype a | sort   \n"                 // a pipe stays, leading tab goes
-      "   \n"                                // three blanks: an empty command line
-      "  EndSchedule\n"                      // indented: a command line
-      "  Schedule Inner 1 1 * * * *\n"       // a header inside a schedule: a command line
-      ";EndSchedule\n"                       // a comment
+      "schedule Test 10 0 * * * *\n"     // keyword in lower case
+      "  POLL 2:240/5 ; poll the hub\n"  // comment and the blank before it cut
+      "X\n"                              // two characters with the line end: ignored
+      "Y\r\n"                            // three characters: stored
+      "\ttype a | sort   \n"             // a pipe stays, leading tab goes
+      "   \n"                            // three blanks: an empty command line
+      "  EndSchedule\n"                  // indented: a command line
+      "  Schedule Inner 1 1 * * * *\n"   // a header inside a schedule: a command line
+      ";EndSchedule\n"                   // a comment
       "ENDSCHEDULE now\n"
       "  Schedule   Piped   3 4 * * * * | comment\n"
       "  one\n"
@@ -72,8 +73,8 @@ TEST_F(EventFileTest, LineRulesOfTheReader) {
   ASSERT_EQ(table.size(), 3u);
   EXPECT_EQ(table[0].name, "Test");
   EXPECT_EQ(table[0].condition, "10 0 * * * *");
-  EXPECT_EQ(table[0].commands, (Lines{"POLL 2:240/5", "Y", "type a | sort", "", "EndSchedule",
-                                      "Schedule Inner 1 1 * * * *"}));
+  EXPECT_EQ(table[0].commands,
+            (Lines{"POLL 2:240/5", "Y", "type a | sort", "", "EndSchedule", "Schedule Inner 1 1 * * * *"}));
   EXPECT_EQ(table[1].name, "Piped");
   EXPECT_EQ(table[1].condition, "3 4 * * * * ");  // ends at the "|"
   EXPECT_EQ(table[1].commands, (Lines{"one"}));
@@ -132,8 +133,8 @@ TEST_F(EventFileTest, WritesTheFileForm) {
 
 TEST_F(EventFileTest, RoundTripKeepsTextAndDropsState) {
   setDateTime(epochOf(2024, 12, 31, 23, 59));
-  addSchedule(makeSchedule("Nightly", "2 30 * * * *", {"POLL 2:240/5", "type a | sort"},
-                           SCHEDULE_BLOCKED, 0));
+  addSchedule(
+      makeSchedule("Nightly", "2 30 * * * *", {"POLL 2:240/5", "type a | sort"}, SCHEDULE_BLOCKED, 0));
   addSchedule(makeSchedule("Quarter", "0-23 0,15,30,45 1-5 * * *", {"", "x"}, SCHEDULE_TEMPORARY, 15));
   addSchedule(makeSchedule("Empty", "12 0 * 1 0 *", {}, SCHEDULE_INACTIVE | SCHEDULE_DELAY_ONCE, 5));
   std::vector<Schedule> before;
@@ -171,8 +172,12 @@ namespace {
 
 TEST_F(EventFileTest, NamesThatAreNotOneWordAreQuotedAndReadBackWhole) {
   const std::pair<std::string, std::string> cases[] = {
-      {"Plain", "Plain"},           {"Night poll", "\"Night poll\""}, {"say \"hi\"", "\"say \"\"hi\"\"\""},
-      {"a;b", "\"a;b\""},           {"a|b", "\"a|b\""},               {"", "\"\""},
+      {"Plain", "Plain"},
+      {"Night poll", "\"Night poll\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"a;b", "\"a;b\""},
+      {"a|b", "\"a|b\""},
+      {"", "\"\""},
       {"\"lead", "\"\"\"lead\""},
   };
   for (const auto& [name, written] : cases) {
@@ -200,18 +205,22 @@ TEST_F(EventFileTest, NamesThatAreNotOneWordAreQuotedAndReadBackWhole) {
   EXPECT_EQ(table[1].condition, "1 2 * * * *");
 }
 
-TEST_F(EventFileTest, LongestHeaderAndCommandTheEditorAllowsAreReadBackWhole) {
+TEST_F(EventFileTest, LongLinesAreWrittenSoThatTheReaderTakesThemBackWhole) {
   std::string name(SCHEDULE_NAME_MAX, 'n');
   std::string condition = "1 2 * * * " + std::string(conditionRoomFor(name) - 10, '*');
   std::string command(EVENT_FILE_COMMAND_MAX, 'c');
-  addSchedule(makeSchedule(name, condition, {command, "next"}));
+  // Longer lines come only from old files; they lose indent before text.
+  std::string longer(EVENT_FILE_LINE_MAX, 'l');
+  std::string ending = "EndSchedule" + std::string(EVENT_FILE_LINE_MAX, 'e');
+  addSchedule(makeSchedule(name, condition, {command, longer, ending, "next"}));
   ASSERT_TRUE(writeEventFile(dir / "long.cfg"));
-  for (const auto& line : talmir::testing::readLines(dir / "long.cfg")) EXPECT_LE(line.size(), EVENT_FILE_LINE_MAX);
+  for (const auto& line : talmir::testing::readLines(dir / "long.cfg"))
+    EXPECT_LE(line.size(), EVENT_FILE_LINE_MAX);
   readEventFile(dir / "long.cfg");
   auto table = copySchedules();
   ASSERT_EQ(table.size(), 1u);
   EXPECT_EQ(table[0].condition, condition);
-  EXPECT_EQ(table[0].commands, (Lines{command, "next"}));
+  EXPECT_EQ(table[0].commands, (Lines{command, longer, ending.substr(0, EVENT_FILE_LINE_MAX - 1), "next"}));
 }
 
 TEST_F(EventFileTest, SaveWritesBesideTheFileAndRenamesItOver) {
@@ -233,7 +242,8 @@ TEST_F(EventFileTest, SaveWritesBesideTheFileAndRenamesItOver) {
   EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
   ASSERT_EQ(::stat((dir / "real.cfg").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  EXPECT_NE(readFile(dir / "real.cfg").find("Schedule New * * * * * *\n  x\nEndSchedule\n"), std::string::npos);
+  EXPECT_NE(readFile(dir / "real.cfg").find("Schedule New * * * * * *\n  x\nEndSchedule\n"),
+            std::string::npos);
   EXPECT_EQ(talmir::testing::listNames(dir.path), (Lines{"link.cfg", "real.cfg"}));
 
   // Something other than a regular file is never replaced.
