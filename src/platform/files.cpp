@@ -2,13 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 namespace talmir::platform {
 
@@ -187,46 +187,6 @@ bool writeWholeFile(const std::string& path, const std::string& data) {
   if (fd < 0) return false;
   bool ok = writeAll(fd, data);
   return ::close(fd) == 0 && ok;
-}
-
-namespace {
-
-// The file a replacement goes to: `path`, or the file its symbolic link names.
-std::optional<std::string> replacementTarget(const std::string& path) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-  char* real = ::realpath(path.c_str(), nullptr);
-  if (!real) return std::nullopt;
-  std::string target = real;
-  std::free(real);
-  return target;
-}
-
-bool writeAndSync(int fd, const std::string& data, std::optional<mode_t> mode) {
-  if (!writeAll(fd, data)) return false;
-  if (mode && ::fchmod(fd, *mode) != 0) return false;
-  return ::fsync(fd) == 0;
-}
-
-}  // namespace
-
-bool replaceFile(const std::string& path, const std::string& data) {
-  std::optional<std::string> target = replacementTarget(path);
-  if (!target || target->empty()) return false;
-  std::optional<mode_t> mode;
-  struct stat st;
-  if (::stat(target->c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) return false;
-    mode = st.st_mode & 07777;
-  }
-  std::string temporary = *target + ".tmp" + std::to_string(::getpid());
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = writeAndSync(fd, data, mode);
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && ::rename(temporary.c_str(), target->c_str()) == 0;
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
 }
 
 bool appendToFile(const std::string& path, const std::string& data) {

@@ -29,7 +29,7 @@ bool changeDirectory(const std::string& path);
 std::optional<std::string> environmentVariable(const char* name);
 
 struct FileInfo {
-  std::string name;  // entry name as on disk
+  std::string name;       // entry name as on disk
   bool isDirectory = false;
   uint64_t size = 0;
   int64_t modifiedSeconds = 0;  // seconds since the epoch
@@ -53,13 +53,6 @@ std::optional<FileInfo> fileInfo(const std::string& path);
 // Whole-file helpers; false on any failure.
 bool readWholeFile(const std::string& path, std::string& out);
 bool writeWholeFile(const std::string& path, const std::string& data);
-// Writes `data` under a temporary name beside `path`, flushes it to the disk
-// and renames it over `path`: a full disk or a crash leaves the old file or
-// the new one, never a piece. A symbolic link at `path` stays and the file it
-// names is replaced; the old file's permission bits are kept. False on any
-// failure (also when `path` names something other than a regular file), and
-// then nothing has changed.
-bool replaceFile(const std::string& path, const std::string& data);
 // Appends `data` with one O_APPEND write so that lines of several writers never interleave.
 bool appendToFile(const std::string& path, const std::string& data);
 

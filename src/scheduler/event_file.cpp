@@ -8,6 +8,7 @@
 
 #include "config/config_reader.h"
 #include "core/text.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 #include "scheduler/schedule.h"
 #include "scheduler/scheduler_thread.h"
@@ -175,7 +176,12 @@ bool writeEventFile(const std::string& path) {
   char heading[96];
   std::snprintf(heading, sizeof heading, "; Eventfile created by Talmir on %02d.%02d.%02d at %02d:%02d\n\n",
                 now.day, now.month, now.year, now.hour, now.minute);
-  return platform::replaceFile(path, heading + eventFileBody(copySchedules()));
+  if (path.empty()) return false;
+  // A symlink stays and the file it names is replaced; nothing but a regular
+  // file is ever replaced.
+  std::string target = platform::realPathOf(path);
+  if (platform::pathExists(target) && !platform::isRegularFile(target)) return false;
+  return platform::replaceFileWith(target, target + ".new", heading + eventFileBody(copySchedules()));
 }
 
 }  // namespace talmir::scheduler

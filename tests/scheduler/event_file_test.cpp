@@ -230,7 +230,7 @@ TEST_F(EventFileTest, SaveWritesBesideTheFileAndRenamesItOver) {
   addSchedule(makeSchedule("New", "* * * * * *", {"x"}));
 
   // A temporary name taken already: nothing changes.
-  std::string temporary = dir / ("real.cfg.tmp" + std::to_string(::getpid()));
+  std::string temporary = dir / "real.cfg.new";
   ASSERT_EQ(::mkdir(temporary.c_str(), 0755), 0);
   EXPECT_FALSE(writeEventFile(dir / "link.cfg"));
   EXPECT_EQ(readFile(dir / "real.cfg"), "old content\n");
