@@ -56,8 +56,10 @@ bool buildListRows(HistoryView& view, char direction, std::optional<uint16_t> li
   view.rows.clear();
   view.rows.reserve(view.rowRecord.size());
   for (uint32_t record : view.rowRecord) {
-    ui::ListItem& row = view.rows.emplace_back(ui::ListItem{{}, 0, -1, ui::ENTRY_ACTION, 0, action});
+    ui::ListItem& row = view.rows.emplace_back();
     row.text = formatHistoryRow(glanceAtRecord(view.contents.rawRecord(record)));
+    row.type = ui::ENTRY_ACTION;
+    row.action = action;
   }
   return !view.rows.empty();
 }
