@@ -2,13 +2,16 @@
 
 #include <cstdio>
 
+#include "app/list_follow.h"
 #include "app/main_loop.h"
+#include "app/main_screen.h"
 #include "commands/command_hooks.h"
 #include "core/log.h"
 #include "core/shutdown.h"
 #include "outbound/outbound_state.h"
 #include "platform/console.h"
 #include "scheduler/scheduler_thread.h"
+#include "ui/main_screen.h"
 #include "ui/window.h"
 #include "views/outbound_window.h"
 
@@ -34,18 +37,26 @@ void startInteractiveScreen() {
   core::shutdownSteps.restoreScreenContents = [] { ui::closeWindow(ui::screen.startWindow); };
   core::shutdownSteps.restoreScreenMode = [] { ui::restoreScreen(); };
   ui::setCursorVisible(false);
+  connectScreenHooks();
+}
+
+void connectScreenHooks() {
   ui::screen.drawClock = drawStatusClock;
   core::setOverviewSink([](const std::string& line, uint8_t colour) { ui::addOverviewLine(line, colour); });
   auto& outboundHooks = outbound::outboundState;
   outboundHooks.showStatus = [](const std::string& text) { ui::showStatus(text); };
-  outboundHooks.restoreStatus = [] { ui::showStatus(views::MAIN_STATUS_TEXT); };
+  outboundHooks.restoreStatus = drawStatusLine;
+  outboundHooks.beforeRescan = rememberListState;
+  outboundHooks.afterRescan = restoreListState;
   commands::commandHooks.setMailReminder = [](bool on) { views::setMailReminder(on); };
+  // The operator sees what failed of a command run for him; the log has it too.
+  commands::commandHooks.commandFailed = [](int code, core::CommandOrigin origin) {
+    if (origin == core::ORIGIN_INTERACTIVE && mainLoop.commandFailure == 0) mainLoop.commandFailure = code;
+  };
 }
 
 void runAutoMode() {
-  views::initOutboundLayout();
-  views::drawOutboundFrame();
-  views::redrawOutboundWindow(0, 0, 0);
+  layOutMainScreen();
   runMainLoop();
   core::shutdown(0);
 }

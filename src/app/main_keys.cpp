@@ -12,6 +12,7 @@
 #include "ui/colours.h"
 #include "ui/help_about.h"
 #include "ui/input_thread.h"
+#include "ui/list_paging.h"
 #include "ui/message_box.h"
 #include "views/node_files_dialog.h"
 #include "views/outbound_window.h"
@@ -54,6 +55,16 @@ template <typename Move>
 void move(Move&& action) {
   Cursor before = mainLoop.cursor;
   applyRedraw(action(mainLoop.cursor), before);
+}
+
+// A notch of the wheel: three rows, as three arrow keys.
+void scrollList(bool down) {
+  for (int i = 0; i < ui::WHEEL_ROWS; ++i) {
+    if (down)
+      move([](Cursor& c) { return cursorDown(c, nodeCount(), listPage()); });
+    else
+      move([](Cursor& c) { return cursorUp(c); });
+  }
 }
 
 void toggleMark() {
@@ -117,6 +128,8 @@ const KeyAction keyTable[] = {
     {0x3B, ui::showHelp},
     {0x1B, confirmTermination},
     {ui::CLICK_CODE, clickOnRow},
+    {ui::WHEEL_UP_CODE, [] { scrollList(false); }},
+    {ui::WHEEL_DOWN_CODE, [] { scrollList(true); }},
 };
 
 }  // namespace

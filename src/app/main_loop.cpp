@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/main_keys.h"
+#include "app/main_screen.h"
 #include "app/monitor_wiring.h"
 #include "commands/executor.h"
 #include "config/settings.h"
@@ -27,7 +28,9 @@
 #include "ui/edit_line.h"
 #include "ui/input_dialog.h"
 #include "ui/input_thread.h"
+#include "ui/main_screen.h"
 #include "ui/message_box.h"
+#include "ui/window.h"
 #include "views/outbound_window.h"
 
 namespace talmir::app {
@@ -41,7 +44,7 @@ constexpr int ACTIVITY_REFRESH_MS = 1000;
 const views::ScreenLayout& layout() { return views::outboundView.layout; }
 
 void drawCurrentRow(int role) {
-  if (outbound::nodes.empty()) return;
+  if (outbound::nodes.empty() || ui::mainScreenHidden()) return;
   views::drawNodeRow(static_cast<size_t>(mainLoop.cursor.index), layout().listTop + mainLoop.cursor.offset,
                      ui::mainColour(role));
 }
@@ -63,13 +66,9 @@ bool unlockKeyboard() {
 }
 
 void endBlanking() {
-  auto& sched = scheduler::schedulerState;
-  if (!sched.blankRequested) return;
-  sched.blankRequested = false;
-  if (!config::settings.screenBlank || !ui::isOpen(mainLoop.blankWindow)) return;
-  ui::closeWindow(mainLoop.blankWindow);
-  // What the window gives back is the list as it was when the screen went blank.
-  redrawNodeList();
+  scheduler::schedulerState.blankRequested = false;
+  // Drawn as it is now: what changed meanwhile was not drawn on the blank screen.
+  if (mainLoop.blanked) unblankMainScreen();
 }
 
 void finishKey() {
@@ -83,8 +82,7 @@ void finishKey() {
     refreshAfterScan();
   }
   core::appState.keyInProgress = false;
-  ui::showStatus(views::MAIN_STATUS_TEXT);
-  views::drawMarkedCount(mainLoop.markedCount);
+  drawStatusLine();
   scheduler::schedulerState.idleMillis = 0;
 }
 
@@ -93,6 +91,14 @@ void finishKey() {
 void keepCursorForKey() {
   if (mainLoop.cursor.index < std::max(nodeCount(), 1)) return;
   redrawListInPlace();
+}
+
+// While the terminal is too small only Escape is taken: it still asks to end.
+void dispatchShownKey(uint32_t code) {
+  if (mainLoop.tooSmall && code != platform::CH_ESCAPE) return;
+  keepCursorForKey();
+  highlightCurrentRow();
+  dispatchKey(code);
 }
 
 void rescanAndRedraw(const char* logText) {
@@ -106,6 +112,19 @@ void showBlankClock() {
   char text[16];
   std::snprintf(text, sizeof text, "%02d:%02d:%02d", now.hour, now.minute, now.second);
   ui::writeText(5, 5, text, 0x1E);
+}
+
+// The scheduler asks for blanking after its idle time; a key handled since
+// (one that ended a long dialog, say) has put that time back.
+void blankWhenIdle() {
+  auto& sched = scheduler::schedulerState;
+  if (!config::settings.screenBlank || !sched.blankRequested) return;
+  if (mainLoop.blanked)
+    showBlankClock();
+  else if (sched.idleMillis < config::settings.screenBlankMs)
+    sched.blankRequested = false;
+  else
+    blankMainScreen();
 }
 
 void runTriggers() {
@@ -151,9 +170,12 @@ void startThreads(std::thread& input) {
   input = ui::startInputThread();
   auto& screen = ui::screen;
   scheduler::startScheduler(scheduler::schedulerOptionsFromSettings(
-      screen.rows, screen.cols, &handover.wakeUp,
-      [](const scheduler::ClockPlace& place, const std::string& text) {
-        ui::writeText(place.column, place.row, text, ui::mainColour(place.colourRole));
+      screen.rows, screen.cols, &handover.wakeUp, [](const scheduler::ClockPlace&, const std::string& text) {
+        // Placed for the screen as it is now; nothing on a hidden screen.
+        ui::drawOnMainScreen([&text] {
+          auto place = scheduler::clockPlaceFor(ui::screen.rows, ui::screen.cols);
+          ui::writeText(place.column, place.row, text, ui::mainColour(place.colourRole));
+        });
       }));
 }
 
@@ -165,6 +187,7 @@ void highlightCurrentRow() { drawCurrentRow(6); }
 void unhighlightCurrentRow() { drawCurrentRow(5); }
 
 void redrawNodeList() {
+  if (ui::mainScreenHidden()) return;  // drawn whole when the screen shows again
   views::redrawOutboundWindow(mainLoop.cursor.index, mainLoop.cursor.offset, mainLoop.markedCount);
   highlightCurrentRow();
 }
@@ -174,43 +197,31 @@ void redrawListInPlace() {
   redrawNodeList();
 }
 
-void refreshAfterScan() {
-  mainLoop.markedCount = 0;
-  redrawListInPlace();
-}
+void refreshAfterScan() { redrawListInPlace(); }
 
 void handleKey(uint32_t code) {
   core::appState.keyInProgress = true;
   monitor::waitForPipeView();
   scheduler::schedulerState.idleMillis = 0;
-  endBlanking();
-  if (mainLoop.keyboardLocked) {
-    code = unlockKeyboard() ? 0 : 0x100;  // 0x100: a code no key has, the key is lost
+  if (code == ui::RESIZE_CODE) {
+    layOutMainScreen();  // a blanked screen stays blank, a locked keyboard locked
+  } else if (mainLoop.keyboardLocked) {
+    // The unlock dialog shows over a blank screen; the list only after the
+    // right password, and the key that unlocked does nothing more.
+    if (unlockKeyboard()) endBlanking();
+  } else {
+    endBlanking();
+    dispatchShownKey(code);
   }
-  if (code != 0x100) {
-    keepCursorForKey();
-    highlightCurrentRow();
-    dispatchKey(code);
-  }
+  // The terminal changed its size while the key ran: what was open closed.
+  if (platform::resizeCount() != ui::inputHandover.screenSize) layOutMainScreen();
   finishKey();
 }
 
 void periodicWork() {
   auto& sched = scheduler::schedulerState;
   if (sched.rescanTimerDue.exchange(false)) rescanAndRedraw("~Forced rescan (timer)");
-  if (config::settings.screenBlank && sched.blankRequested) {
-    if (ui::isOpen(mainLoop.blankWindow)) {
-      showBlankClock();
-    } else {
-      // The whole screen, as the start window.
-      mainLoop.blankWindow = ui::Window{.right = ui::screen.cols,
-                                        .bottom = ui::screen.rows,
-                                        .fillAttr = 0,
-                                        .frameAttr = 0,
-                                        .frameStyle = ui::BOX_NONE};
-      ui::openWindow(mainLoop.blankWindow);
-    }
-  }
+  blankWhenIdle();
   outbound::RescanFlagStatus status;
   if (outbound::rescanFlagChanged(status) == 1) {
     core::writeLog("~Forced rescan (flag)");

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/cursor.h"
-#include "ui/window.h"
+#include "app/list_follow.h"
 
 namespace talmir::app {
 
@@ -19,7 +19,11 @@ struct MainLoopState {
   std::string lockPassword;  // kept in memory only
   int lastMinuteSeen = -1;
   bool terminate = false;
-  ui::Window blankWindow;
+  bool blanked = false;            // the screen is blank but for the blanking clock
+  bool tooSmall = false;           // the terminal is too small for the main screen
+  bool activityWindowDue = false;  // open, and to be opened again once the screen shows
+  ListMemory listMemory;           // marks and current node across a rescan
+  int commandFailure = 0;          // first failure of a command the operator ran, 0 for none
 };
 
 extern MainLoopState mainLoop;
@@ -41,7 +45,8 @@ void unhighlightCurrentRow();
 void redrawNodeList();
 // The list may have shrunk: the cursor is brought back inside, then the list drawn.
 void redrawListInPlace();
-// After a scan: marks are gone and the list may have shrunk.
+// After a scan: the list may have shrunk (marks and the current node
+// followed their addresses, see list_follow.h).
 void refreshAfterScan();
 
 }  // namespace talmir::app

@@ -1,6 +1,7 @@
 #include "app/menus.h"
 
 #include <cstdio>
+#include <functional>
 
 #include "app/main_loop.h"
 #include "app/menu_rows.h"
@@ -23,7 +24,9 @@
 #include "ui/input_dialog.h"
 #include "ui/input_thread.h"
 #include "ui/list_selector.h"
+#include "ui/main_screen.h"
 #include "ui/message_box.h"
+#include "ui/window.h"
 #include "views/address_entry.h"
 #include "views/node_files_dialog.h"
 #include "views/outbound_window.h"
@@ -154,11 +157,33 @@ void openEventManager() {
   if (rc == core::RC_NO_SCHEDULES || rc == core::RC_MEMORY) tell("Information", core::resultMessage(rc), 50);
 }
 
+// Runs a command line for the operator: what fails is shown in a message
+// box as well as logged. `run` answers false when it could not run at all.
+void runForOperator(const std::function<bool()>& run, const std::string& notRun) {
+  mainLoop.commandFailure = 0;
+  bool ran = run();
+  int code = mainLoop.commandFailure;
+  mainLoop.commandFailure = 0;
+  if (!ran)
+    tell("WARNING", notRun, 50);
+  else if (code != core::RC_OK)
+    tell("WARNING", core::resultMessage(code), 50);
+}
+
+void runLineForOperator(const std::string& line) {
+  runForOperator(
+      [&line] {
+        commands::runCommandLine(line, core::ORIGIN_INTERACTIVE);
+        return true;
+      },
+      "");
+}
+
 void inputCommand() {
   std::string command;
   auto buttons = ui::okButton();
   if (ui::inputDialog("Execute", "Command:", command, 80, 30, buttons, 0) == 0) return;
-  if (!command.empty()) commands::runCommandLine(command, core::ORIGIN_INTERACTIVE);
+  if (!command.empty()) runLineForOperator(command);
 }
 
 void switchPipe() {
@@ -237,7 +262,7 @@ void pollDialog() {
     if (flavour) {
       char line[64];
       std::snprintf(line, sizeof line, "POLL %s %c", ftn::formatAddress(address).c_str(), flavour);
-      commands::runCommandLine(line, core::ORIGIN_INTERACTIVE);
+      runLineForOperator(line);
     }
     break;
   }
@@ -258,7 +283,8 @@ void showMacroMenu() {
   char text[80];
   std::snprintf(text, sizeof text, "Starting macro %s ...", name.c_str());
   ui::addOverviewLine(text, ui::mainColour(2));
-  commands::runMacro(name, core::ORIGIN_INTERACTIVE);
+  runForOperator([&name] { return commands::runMacro(name, core::ORIGIN_INTERACTIVE); },
+                 "The macro " + name + " could not be run");
   std::snprintf(text, sizeof text, "Macro %s completed", name.c_str());
   ui::addOverviewLine(text, ui::mainColour(2));
 }

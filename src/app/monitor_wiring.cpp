@@ -10,8 +10,8 @@
 #include "monitor/pipe_reader.h"
 #include "monitor/pipe_view.h"
 #include "platform/sync.h"
-#include "scheduler/scheduler_thread.h"
 #include "ui/input_thread.h"
+#include "ui/main_screen.h"
 #include "ui/window.h"
 #include "views/outbound_window.h"
 
@@ -19,9 +19,8 @@ namespace talmir::app {
 
 void startMonitor() {
   auto& hooks = monitor::monitorHooks;
-  hooks.screenHidden = [] {
-    return config::settings.screenBlank && scheduler::schedulerState.blankRequested.load();
-  };
+  // Blanked, or the terminal too small for the main screen.
+  hooks.screenHidden = ui::mainScreenHidden;
   // The window shows the new state at once, not only at the next tick.
   hooks.lineChanged = [] {
     if (monitor::activityWindowOpen()) platform::postEventSem(ui::inputHandover.wakeUp);

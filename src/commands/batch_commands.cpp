@@ -163,7 +163,10 @@ int executeBatchCommand(const std::vector<std::string>& words, core::CommandOrig
 
 int runBatchCommand(const std::vector<std::string>& words, core::CommandOrigin origin) {
   int code = executeBatchCommand(words, origin);
-  if (code != core::RC_OK) core::fatalError(code);
+  if (code != core::RC_OK) {
+    core::fatalError(code);
+    if (commandHooks.commandFailed) commandHooks.commandFailed(code, origin);
+  }
   return code;
 }
 

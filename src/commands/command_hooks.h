@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "core/app_state.h"
+
 namespace talmir::commands {
 
 enum HistoryCutMode : int {
@@ -17,6 +19,8 @@ struct CommandHooks {
   std::function<void(bool on)> setMailReminder;
   // Keeps the sessions of the last `amount` days or the last `amount` sessions.
   std::function<void(HistoryCutMode mode, unsigned amount)> cutHistory;
+  // Told of a batch command that failed in auto mode, after its log line.
+  std::function<void(int code, core::CommandOrigin origin)> commandFailed;
 };
 
 extern CommandHooks commandHooks;

@@ -25,6 +25,11 @@ struct OutboundState {
   // put the main status line back. Unset in batch mode.
   std::function<void(const std::string&)> showStatus;
   std::function<void()> restoreStatus;
+  // Set by the main loop: called just before a scan empties the node list
+  // and just after it is rebuilt, so that marks and the current node can
+  // follow their addresses. Unset in batch mode.
+  std::function<void()> beforeRescan;
+  std::function<void()> afterRescan;
 };
 
 extern OutboundState outboundState;

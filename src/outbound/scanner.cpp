@@ -151,6 +151,7 @@ void addFile(uint16_t zone, const std::string& dirPath, const std::string& name,
 
 int scanOutbound() {
   showStatus("Rescanning outbound directories...");
+  if (outboundState.beforeRescan) outboundState.beforeRescan();
   outbound::nodes.clear();
   ScanIndex index;
   scanDirectory(ftn::ownAddress.zone, config::settings.outboundDir, "", index);
@@ -159,6 +160,7 @@ int scanOutbound() {
     showStatus("Sorting...");
     sortNodeList();
   }
+  if (outboundState.afterRescan) outboundState.afterRescan();
   if (outboundState.restoreStatus) outboundState.restoreStatus();
   return 0;
 }

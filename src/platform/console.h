@@ -80,9 +80,13 @@ constexpr uint16_t MOUSE_RIGHT_MOVE = 0x08;  // movement, right button down
 constexpr uint16_t MOUSE_RIGHT = 0x10;       // right button pressed
 constexpr uint16_t MOUSE_MIDDLE_MOVE = 0x20;
 constexpr uint16_t MOUSE_MIDDLE = 0x40;
-// The masks the toolkit uses: buttons only, and buttons with plain movement.
-constexpr uint16_t MOUSE_MASK_BUTTONS = 0x7E;
-constexpr uint16_t MOUSE_MASK_ALL = 0x7F;
+constexpr uint16_t MOUSE_WHEEL_UP = 0x80;  // one notch of the wheel
+constexpr uint16_t MOUSE_WHEEL_DOWN = 0x100;
+constexpr uint16_t MOUSE_WHEEL = MOUSE_WHEEL_UP | MOUSE_WHEEL_DOWN;
+// The masks the toolkit uses: buttons (and the wheel) only, and buttons with
+// plain movement.
+constexpr uint16_t MOUSE_MASK_BUTTONS = 0x7E | MOUSE_WHEEL;
+constexpr uint16_t MOUSE_MASK_ALL = 0x7F | MOUSE_WHEEL;
 
 struct MouseEvent {
   uint16_t state = 0;
@@ -148,6 +152,10 @@ void resumeConsole();
 
 uint16_t screenRows();
 uint16_t screenCols();
+// How often the terminal changed its size since start. The grid already has
+// the new size (what fits is kept, new cells are blank); a program that laid
+// its screen out for one size compares this count to notice.
+uint32_t resizeCount();
 
 void writeCharStrAtt(int row, int col, std::string_view text, uint8_t attr);
 void writeNChar(int row, int col, uint8_t ch, int count);
@@ -229,6 +237,9 @@ Cell cellAt(int row, int col);
 
 // How often suspendConsole was called since start.
 int suspendCount();
+
+// The terminal changed its size: the grid takes it and resizeCount grows.
+void resizeScreen(uint16_t rows, uint16_t cols);
 
 }  // namespace headless
 

@@ -87,6 +87,12 @@ uint16_t screenCols() {
   return s.cols;
 }
 
+uint32_t resizeCount() {
+  ConsoleState& s = consoleState();
+  std::lock_guard lock(s.mutex);
+  return s.resizeCount;
+}
+
 void writeCharStrAtt(int row, int col, std::string_view text, uint8_t attr) {
   changeGrid([&](ConsoleState& s) {
     forRun(s, row, col, static_cast<int>(std::min<size_t>(text.size(), 0x7fffffff)), [&](Cell& c, int i) {
@@ -175,6 +181,14 @@ void resizeGrid(ConsoleState& s, uint16_t rows, uint16_t cols) {
   s.rows = rows;
   s.cols = cols;
   s.gridChanged = true;
+}
+
+void terminalResizedLocked(ConsoleState& s, uint16_t rows, uint16_t cols) {
+  if (rows == 0 || cols == 0 || (rows == s.rows && cols == s.cols)) return;
+  resizeGrid(s, rows, cols);
+  ++s.resizeCount;
+  // Readers waiting for input look at the count at least once per wait.
+  s.inputChanged.notify_all();
 }
 
 }  // namespace detail

@@ -81,6 +81,12 @@ Cell cellAt(int row, int col) {
   return s.grid[static_cast<size_t>(row) * s.cols + col];
 }
 
+void resizeScreen(uint16_t rows, uint16_t cols) {
+  ConsoleState& s = consoleState();
+  std::lock_guard lock(s.mutex);
+  detail::terminalResizedLocked(s, rows, cols);
+}
+
 int suspendCount() {
   ConsoleState& s = consoleState();
   std::lock_guard lock(s.mutex);

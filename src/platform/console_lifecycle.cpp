@@ -46,6 +46,7 @@ void activateConsole(ConsoleBackend backend, uint16_t rows, uint16_t cols, bool 
   s.backend = backend;
   s.acceptScreenMode = acceptScreenMode;
   resetGrid(s, rows, cols);
+  s.resizeCount = 0;
   s.cursor = ScreenPos{};
   s.cursorShown = true;
   s.keys.clear();

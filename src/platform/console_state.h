@@ -25,6 +25,7 @@ struct ConsoleState {
   uint16_t rows = 0;
   uint16_t cols = 0;
   std::vector<Cell> grid;    // rows * cols, row by row
+  uint32_t resizeCount = 0;  // sizes the terminal took since start
   bool gridChanged = false;  // something to show since the terminal thread last looked
   ScreenPos cursor;
   bool cursorShown = true;
@@ -49,6 +50,9 @@ ConsoleState& consoleState();
 void resetGrid(ConsoleState& s, uint16_t rows, uint16_t cols);
 // Resize keeping what fits (caller holds the lock).
 void resizeGrid(ConsoleState& s, uint16_t rows, uint16_t cols);
+// The terminal took a new size: the grid follows and resizeCount grows; nothing
+// when the grid has that size already (caller holds the lock; notifies).
+void terminalResizedLocked(ConsoleState& s, uint16_t rows, uint16_t cols);
 
 // Starts the console on a blank grid with empty queues.
 void activateConsole(ConsoleBackend backend, uint16_t rows, uint16_t cols, bool mouse, bool acceptScreenMode);

@@ -88,7 +88,7 @@ void updateMotionMode(TerminalRecord& t) {
 
 void enableMouse(TerminalRecord& t) {
   mmask_t wanted = BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON2_PRESSED | BUTTON2_RELEASED | BUTTON3_PRESSED |
-                   BUTTON3_RELEASED | REPORT_MOUSE_POSITION;
+                   BUTTON3_RELEASED | BUTTON4_PRESSED | BUTTON5_PRESSED | REPORT_MOUSE_POSITION;
   t.hasMouse = mousemask(wanted, nullptr) != 0 && has_mouse();
   mouseinterval(0);
   t.motionMode = 0;
@@ -98,6 +98,7 @@ void enableMouse(TerminalRecord& t) {
 void leaveCurses(TerminalRecord& t) {
   if (t.hasMouse) writeTty("\033[?1003l\033[?1002l");
   t.motionMode = 0;
+  writeTty(screenClearSequence());  // resuming repaints it all
   endwin();
   t.suspended = true;
 }
@@ -148,7 +149,11 @@ void tearDown(TerminalRecord& t) {
   if (t.hasMouse) writeTty("\033[?1003l\033[?1002l");
   if (t.sizeChanged)
     writeTty("\033[8;" + std::to_string(t.startRows) + ";" + std::to_string(t.startCols) + "t");
-  if (!t.suspended) endwin();
+  if (!t.suspended) {
+    writeTty(screenClearSequence());
+    endwin();
+  }
+  writeTty(plainTerminalClearSequence());
   delscreen(t.screen);
   t.screen = nullptr;
   removeTerminalSignals();
@@ -156,7 +161,12 @@ void tearDown(TerminalRecord& t) {
 
 void applyResize(TerminalRecord& t) {
   uint16_t rows = 0, cols = 0;
-  if (terminalSize(rows, cols)) resize_term(rows, cols);
+  if (terminalSize(rows, cols)) {
+    resize_term(rows, cols);
+    ConsoleState& s = consoleState();
+    std::lock_guard lock(s.mutex);
+    terminalResizedLocked(s, rows, cols);
+  }
   t.view.repaint = true;
 }
 

@@ -57,6 +57,9 @@ uint16_t pressBit(MouseButtons& buttons, uint64_t bstate) {
     state |= MOUSE_MIDDLE;
     buttons.middle = (bstate & BUTTON2_PRESSED) != 0;
   }
+  // The wheel: buttons 4 and 5, pressed and never released.
+  if (bstate & BUTTON4_PRESSED) state |= MOUSE_WHEEL_UP;
+  if (bstate & BUTTON5_PRESSED) state |= MOUSE_WHEEL_DOWN;
   return state;
 }
 

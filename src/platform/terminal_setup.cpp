@@ -60,18 +60,17 @@ namespace detail {
 
 std::string terminalResetSequence() {
   std::string reset = "\x18\033[?1003l\033[?1002l\033[?1006l\033[?1000l";
-  for (const char* name : {"rmkx", "sgr0", "cnorm"}) reset += capability(name);
-  // As endwin does: the cursor to the last line, cleared. Without it a
-  // terminal that grew while we ran (tmux) may put rows of our screen on the
-  // shell's screen when it leaves the alternate one. The row is clamped.
-  std::string cup = capability("cup");
-  if (!cup.empty()) {
-    const char* bottom = tiparm(cup.c_str(), 998, 0);
-    if (bottom != nullptr) reset += bottom;
-    reset += capability("el");
-  }
+  for (const char* name : {"rmkx", "cnorm"}) reset += capability(name);
+  reset += screenClearSequence();
   reset += capability("rmcup");
   return reset;
+}
+
+std::string screenClearSequence() { return capability("sgr0") + capability("clear"); }
+
+std::string plainTerminalClearSequence() {
+  if (!capability("rmcup").empty()) return "";
+  return capability("clear");
 }
 
 }  // namespace detail

@@ -129,7 +129,13 @@ void handleKey(DialogRun& d, platform::Key key) {
 
 void runLoop(DialogRun& d, bool timeout) {
   uint32_t idleSince = idleNowMs();
+  const uint32_t screenSize = platform::resizeCount();
   while (!d.done) {
+    if (platform::resizeCount() != screenSize) {
+      // The screen is laid out anew: closed as by Escape.
+      d.result = 0;
+      break;
+    }
     if (d.redraw) drawItem(d, d.focus, true);
     d.redraw = false;
     std::optional<platform::Key> key;

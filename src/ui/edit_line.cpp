@@ -167,10 +167,13 @@ int editLine(int column, int row, std::string& buffer, int maxLen, int width, ui
   drawField(f);
 
   uint32_t idleSince = idleNowMs();
+  const uint32_t screenSize = platform::resizeCount();
   int end = -1;
   while (end < 0) {
     platform::setCursorPos(f.row, f.column + f.off);
-    if (auto key = platform::readKeyWithin(POLL_MS)) {
+    if (platform::resizeCount() != screenSize) {
+      end = END_CANCEL;  // the screen is laid out anew: as by Escape
+    } else if (auto key = platform::readKeyWithin(POLL_MS)) {
       idleSince = idleNowMs();
       end = handleKey(f, *key);
     } else if (idleNowMs() - idleSince > IDLE_TIMEOUT_MS) {

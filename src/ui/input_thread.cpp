@@ -1,7 +1,5 @@
 #include "ui/input_thread.h"
 
-#include "ui/window.h"
-
 namespace talmir::ui {
 
 InputHandover inputHandover;
@@ -18,9 +16,10 @@ constexpr uint32_t CODE_HISTORY_OUT = 0x18;  // Alt-O
 constexpr uint32_t CODE_HISTORY_ALL = 0x1E;  // Alt-A
 
 std::optional<uint32_t> nextCode() {
+  if (resizeCount() != inputHandover.screenSize) return RESIZE_CODE;
   if (mouseHandle() != 0) {
     if (std::optional<MouseEvent> event = readMouseEvent(); event && event->state != 0) {
-      const ClickPlaces places{screen.cols, inputHandover.listTop, inputHandover.listBottom};
+      const ClickPlaces places{inputHandover.cols, inputHandover.listTop, inputHandover.listBottom};
       if (std::optional<MouseCode> m = mouseCode(*event, places)) {
         if (m->code == CLICK_CODE) inputHandover.clickRow = m->clickRow;
         return m->code;
@@ -34,6 +33,8 @@ std::optional<uint32_t> nextCode() {
 }  // namespace
 
 std::optional<MouseCode> mouseCode(const MouseEvent& event, const ClickPlaces& p) {
+  if (event.state & MOUSE_WHEEL_UP) return MouseCode{WHEEL_UP_CODE};
+  if (event.state & MOUSE_WHEEL_DOWN) return MouseCode{WHEEL_DOWN_CODE};
   const bool left = event.state & MOUSE_LEFT;
   const bool right = event.state & MOUSE_RIGHT;
   const int row = event.row;

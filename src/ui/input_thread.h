@@ -17,15 +17,25 @@ namespace talmir::ui {
 
 // A left click on a node list row; the row is in clickRow.
 constexpr uint32_t CLICK_CODE = 0xFF;
+// Codes no key has: a notch of the mouse wheel anywhere on the main screen,
+// and a terminal that changed its size.
+constexpr uint32_t WHEEL_UP_CODE = 0x1E0;
+constexpr uint32_t WHEEL_DOWN_CODE = 0x1E1;
+constexpr uint32_t RESIZE_CODE = 0x1F0;
 
 // What the input thread and the main loop share.
 struct InputHandover {
   std::atomic<bool> inputRunning{false};
   std::atomic<uint32_t> pendingKey{0};  // the code handed over; the loop clears it
   std::atomic<int> clickRow{0};         // screen row of the last left click in the node list
-  // The node list's first and last rows, kept current by the main loop.
+  // The node list's first and last rows and the screen width, kept current
+  // by the main loop.
   std::atomic<int> listTop{8};
   std::atomic<int> listBottom{0};
+  std::atomic<int> cols{80};
+  // The console's resize count the main screen is laid out for; another
+  // count is handed over as RESIZE_CODE.
+  std::atomic<uint32_t> screenSize{0};
   // Posted when pendingKey holds a new code (and by the scheduler's tick);
   // the main loop waits on it.
   platform::EventSemaphore wakeUp;

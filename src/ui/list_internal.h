@@ -25,6 +25,7 @@ struct Selector {
   bool done = false;
   uint8_t result = 0;
   uint32_t lastActivity = 0;
+  uint32_t screenSize = 0;  // the console's resize count when the selector opened
 };
 
 bool isSeparatorAt(const Selector& s, int index);

@@ -98,13 +98,26 @@ void moveTo(Selector& s, ListPos next) {
 void handleExtended(Selector& s, uint8_t scan) {
   auto separator = [&s](int index) { return isSeparatorAt(s, index); };
   switch (scan) {
-    case SCAN_DOWN: moveTo(s, moveDown(s.pos, s.shape, separator)); break;
-    case SCAN_UP: moveTo(s, moveUp(s.pos, s.shape, separator)); break;
-    case SCAN_PGDN: moveTo(s, pageDown(s.pos, s.shape)); break;
-    case SCAN_PGUP: moveTo(s, pageUp(s.pos, s.shape)); break;
-    case SCAN_HOME: moveTo(s, home(s.shape)); break;
-    case SCAN_END: moveTo(s, end(s.shape)); break;
-    default: break;
+    case SCAN_DOWN:
+      moveTo(s, moveDown(s.pos, s.shape, separator));
+      break;
+    case SCAN_UP:
+      moveTo(s, moveUp(s.pos, s.shape, separator));
+      break;
+    case SCAN_PGDN:
+      moveTo(s, pageDown(s.pos, s.shape));
+      break;
+    case SCAN_PGUP:
+      moveTo(s, pageUp(s.pos, s.shape));
+      break;
+    case SCAN_HOME:
+      moveTo(s, home(s.shape));
+      break;
+    case SCAN_END:
+      moveTo(s, end(s.shape));
+      break;
+    default:
+      break;
   }
 }
 
@@ -155,6 +168,19 @@ void processKey(Selector& s, uint16_t key, bool ext, bool hotKeysAllowed) {
   }
 }
 
+namespace {
+
+// Moves the bar as that many Down or Up keys would, but never round the end
+// of a list that does not scroll.
+void scrollByWheel(Selector& s, bool down) {
+  for (int i = 0; i < WHEEL_ROWS && !s.done && s.shape.count > 0; ++i) {
+    if (down ? s.pos.sel >= s.shape.count - 1 : s.pos.sel <= 0) break;
+    processKey(s, down ? SCAN_DOWN : SCAN_UP, true);
+  }
+}
+
+}  // namespace
+
 bool pollMouse(Selector& s) {
   const bool mouseSelect = s.flags & LIST_MOUSE_SELECT;
   while (!s.done) {
@@ -163,6 +189,10 @@ bool pollMouse(Selector& s) {
     const ListClick click = classifyListClick(*event, s.win, s.shape.height, mouseSelect);
     if (click.kind == ListClickKind::NotOurs) return false;
     if (click.kind == ListClickKind::Ignored) continue;
+    if (click.kind == ListClickKind::Wheel) {
+      scrollByWheel(s, click.wheelDown);
+      return true;
+    }
     if (click.kind == ListClickKind::Key) {
       processKey(s, click.ch ? click.ch : click.scan, click.ch == 0);
       return true;

@@ -88,6 +88,8 @@ ListClick classifyListClick(const platform::MouseEvent& event, const Window& w, 
   const uint16_t moveButton = MOUSE_LEFT;
   const bool press = event.state & (selectButton | moveButton);
   const bool movement = !mouseSelectMode && (event.state & MOUSE_MOVE);
+  if (event.state & MOUSE_WHEEL)
+    return {.kind = ListClickKind::Wheel, .wheelDown = (event.state & MOUSE_WHEEL_DOWN) != 0};
   if (!press && !movement) return {};
 
   ListClick click;

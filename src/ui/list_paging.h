@@ -48,15 +48,20 @@ enum class ListClickKind {
   Ignored,  // taken, nothing happens
   Key,      // stands for a key (scan code, or Escape as a character)
   Inside,   // on a visible row of the list
+  Wheel,    // a notch of the wheel, wherever the pointer is
 };
+
+// Entries one notch of the wheel moves the bar.
+constexpr int WHEEL_ROWS = 3;
 
 struct ListClick {
   ListClickKind kind = ListClickKind::NotOurs;
-  uint8_t ch = 0;      // Key: a character key, or 0 for an extended one
-  uint8_t scan = 0;    // Key: the scan code when ch is 0
-  int row = 0;         // Inside: visible row
-  bool choose = false; // Inside: the select button
+  uint8_t ch = 0;       // Key: a character key, or 0 for an extended one
+  uint8_t scan = 0;     // Key: the scan code when ch is 0
+  int row = 0;          // Inside: visible row
+  bool choose = false;  // Inside: the select button
   bool moveBar = false;
+  bool wheelDown = false;  // Wheel: down the list, else up
 };
 
 ListClick classifyListClick(const platform::MouseEvent& event, const Window& w, int height,

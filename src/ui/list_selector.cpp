@@ -79,7 +79,8 @@ void runPasses(Selector& s) {
       s.redraw = false;
     }
     waitForInput(PASS_WAIT_MS);
-    if (idleNowMs() - s.lastActivity > IDLE_TIMEOUT_MS) {
+    // Idle too long, or the screen is being laid out anew: closed as by Escape.
+    if (idleNowMs() - s.lastActivity > IDLE_TIMEOUT_MS || resizeCount() != s.screenSize) {
       s.result = 0;
       break;
     }
@@ -103,6 +104,7 @@ uint8_t selectFromList(ListItems& items, int x, int y, int height, ListColours c
   s.flags = flags;
   s.status = status;
   s.callback = &callback;
+  s.screenSize = resizeCount();
   s.shape.count = countEntries(items);
   if (s.shape.count == 0) return 0;
 

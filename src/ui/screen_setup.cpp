@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "ui/colours.h"
 #include "ui/idle_clock.h"
+#include "ui/main_screen.h"
 #include "ui/window.h"
 
 namespace talmir::ui {
@@ -55,6 +56,15 @@ void initScreen() {
     w.frameAttr = 0;
     w.frameStyle = BOX_SINGLE;
     openWindow(w);
+  }
+  prepareInfoWindow();
+}
+
+void takeScreenSize() {
+  {
+    auto lock = lockMainScreen();
+    screen.rows = platform::screenRows();
+    screen.cols = platform::screenCols();
   }
   prepareInfoWindow();
 }

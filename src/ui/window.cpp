@@ -4,6 +4,7 @@
 #include <new>
 
 #include "ui/colours.h"
+#include "ui/main_screen.h"
 
 namespace talmir::ui {
 
@@ -19,9 +20,7 @@ int heightOf(const Window& w) { return w.bottom - w.top + 1; }
 
 }  // namespace
 
-const BoxChars& boxChars(uint32_t style) {
-  return (style & 0xFF) == BOX_DOUBLE ? DOUBLE_BOX : SINGLE_BOX;
-}
+const BoxChars& boxChars(uint32_t style) { return (style & 0xFF) == BOX_DOUBLE ? DOUBLE_BOX : SINGLE_BOX; }
 
 void setCursorVisible(bool visible) { platform::setCursorVisible(visible); }
 
@@ -140,6 +139,7 @@ void writeTitle(const Window& w, std::string_view text, bool centred) {
 }
 
 void showStatus(std::string_view text) {
+  if (mainScreenHidden()) return;  // shown again with the whole screen
   const int row = screen.rows - 1;
   const int cols = screen.cols;
   const uint8_t attr = mainColour(16);
@@ -147,16 +147,6 @@ void showStatus(std::string_view text) {
   platform::writeCharStrAtt(row, 0, text.substr(0, n), attr);
   if (n < cols) drawLine(n, row, cols - 1, row, attr, ' ');
   if (cols - 1 > 100 && screen.drawClock) screen.drawClock(attr);
-}
-
-void addOverviewLine(const std::string& text, uint8_t attr) {
-  const int statsLeft = screen.cols - 30;
-  if (statsLeft < 3) return;
-  if (attr == 0) attr = mainColour(1);
-  hidePointer();
-  platform::scrollUp(2, 1, 5, statsLeft - 1, 1, platform::Cell{' ', attr});
-  platform::writeCharStrAtt(5, 1, std::string_view(text).substr(0, statsLeft - 2), attr);
-  showPointer();
 }
 
 }  // namespace talmir::ui

@@ -70,6 +70,9 @@ extern Screen screen;
 // (keeping the size found when it is refused) and opens startWindow, which
 // clears the screen. The console must be started.
 void initScreen();
+// Takes the console's size after the terminal changed it; the shared
+// windows are placed for it again.
+void takeScreenSize();
 // Clears the screen in 07, shows the cursor and gives the terminal back.
 void restoreScreen();
 
@@ -107,12 +110,7 @@ void writeCentred(const Window& w, int dy, std::string_view text, uint8_t attr);
 void writeTitle(const Window& w, std::string_view text, bool centred);
 
 // The status line: the text cut to cols - 1 characters, blanks to the end of
-// the row, in main colour 16.
+// the row, in main colour 16. Nothing while the main screen is hidden.
 void showStatus(std::string_view text);
-
-// The overview panel of the main screen (rows 2..5, columns 1..cols - 31):
-// scrolls it up one line and writes the text on row 5. attr 0 means main
-// colour 1. Fits core::setOverviewSink.
-void addOverviewLine(const std::string& text, uint8_t attr);
 
 }  // namespace talmir::ui

@@ -12,6 +12,7 @@
 #include "outbound/node_entry.h"
 #include "ui/colours.h"
 #include "ui/help_about.h"
+#include "ui/main_screen.h"
 #include "ui/window.h"
 #include "views/node_row.h"
 
@@ -156,7 +157,7 @@ void drawMailReminder() {
 
 void setMailReminder(bool on) {
   outboundView.remindOn = on;
-  drawMailReminder();
+  if (!ui::mainScreenHidden()) drawMailReminder();
 }
 
 void drawScrollBar() {
@@ -187,7 +188,7 @@ void drawMarkedCount(int markedCount) {
 
 void showLastSchedule(const std::string& name) {
   outboundView.lastSchedule = core::cutText(name, LAST_SCHEDULE_MAX);
-  drawLastSchedule();
+  if (!ui::mainScreenHidden()) drawLastSchedule();
 }
 
 }  // namespace talmir::views

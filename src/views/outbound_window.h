@@ -14,6 +14,9 @@ namespace talmir::views {
 
 constexpr const char* MAIN_STATUS_TEXT =
     " F1:Help  CR:Context  Marked:              Del: Detail  F10/Ins:Menu  ESC:Exit  ";
+// The same while the keyboard is locked; "Marked:" stays in its place.
+constexpr const char* LOCKED_STATUS_TEXT =
+    " KEYBOARD LOCKED      Marked:              Any key asks for the password  ";
 constexpr int MARKED_COUNT_COLUMN = 32;
 constexpr size_t LAST_SCHEDULE_MAX = 18;
 

@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include "app/interactive.h"
 #include "app/menu_rows.h"
+#include "commands/command_hooks.h"
 #include "config/settings.h"
 #include "core/app_state.h"
+#include "core/log.h"
 #include "ftn/address.h"
+#include "main_loop_fixture.h"
 #include "outbound/node_entry.h"
+#include "outbound/outbound_state.h"
 #include "outbound/scanner.h"
 #include "platform/files.h"
 #include "scheduler/schedule.h"
@@ -25,56 +30,12 @@ using talmir::testing::TempDir;
 namespace tt = talmir::testing;
 namespace headless = platform::headless;
 
-namespace {
-
-std::string packet() { return std::string(58, '\0') + std::string(2, '\0'); }
-
-struct MainLoopTest : tt::HeadlessUi {
-  TempDir tmp;
-  std::string out;
-
-  void SetUp() override {
-    core::appState.autoMode = true;
-    core::appState.batchMode = false;
-    tt::HeadlessUi::SetUp();
-    out = tt::useTemporaryOutbound(tmp.path);
-    app::mainLoop = app::MainLoopState{};
-  }
-  void TearDown() override {
-    tt::forgetTemporaryOutbound();
-    core::appState.autoMode = false;
-    tt::HeadlessUi::TearDown();
-  }
-
-  // Scans and draws the main screen as auto mode does.
-  void showScreen() {
-    outbound::scanOutbound();
-    views::initOutboundLayout();
-    views::drawOutboundFrame();
-    views::redrawOutboundWindow(0, 0, 0);
-  }
-  std::vector<std::string> logTexts() {
-    std::vector<std::string> texts;
-    for (const auto& line : tt::readLines(tmp.path + "talmir.log")) texts.push_back(tt::stripLogTime(line));
-    return texts;
-  }
-  bool screenHas(const std::string& text) {
-    for (const auto& line : headless::screenLines())
-      if (line.find(text) != std::string::npos) return true;
-    return false;
-  }
-  // Runs one key on a second thread, as the loop would, and returns once it waits for input.
-  std::future<void> startKey(uint32_t code) {
-    return tt::startUi([code] { app::handleKey(code); });
-  }
-};
-
-}  // namespace
+using MainLoopTest = tt::MainLoopFixture;
 
 TEST_F(MainLoopTest, MarkedKillSkipsTheBusyNode) {
-  tt::writeFile(out + "01c20001.cut", packet());
-  tt::writeFile(out + "01c20002.hut", packet());
-  tt::writeFile(out + "01c20003.out", packet());
+  tt::writeFile(out + "01c20001.cut", tt::packet());
+  tt::writeFile(out + "01c20002.hut", tt::packet());
+  tt::writeFile(out + "01c20003.out", tt::packet());
   tt::writeFile(out + "01c20003.bsy", "1");
   showScreen();
   for (int i = 0; i < 3; ++i) {
@@ -96,8 +57,8 @@ TEST_F(MainLoopTest, MarkedKillSkipsTheBusyNode) {
 }
 
 TEST_F(MainLoopTest, ChangeOnMarkedNodesAndMarksClearedOnNo) {
-  tt::writeFile(out + "01c20001.out", packet());
-  tt::writeFile(out + "01c20002.out", packet());
+  tt::writeFile(out + "01c20001.out", tt::packet());
+  tt::writeFile(out + "01c20002.out", tt::packet());
   tt::writeFile(out + "01c20002.bsy", "1");
   showScreen();
   app::handleKey(0x20);
@@ -123,7 +84,7 @@ TEST_F(MainLoopTest, ChangeOnMarkedNodesAndMarksClearedOnNo) {
 }
 
 TEST_F(MainLoopTest, SingleBusyNodeKillSaysSo) {
-  tt::writeFile(out + "01c20003.out", packet());
+  tt::writeFile(out + "01c20003.out", tt::packet());
   tt::writeFile(out + "01c20003.bsy", "1");
   showScreen();
   auto running = startKey(0x0D);
@@ -154,7 +115,7 @@ TEST_F(MainLoopTest, WindowKeysStopAtTheirLimits) {
 }
 
 TEST_F(MainLoopTest, CapitalDOpensTheMainMenuAltDMarks) {
-  tt::writeFile(out + "01c20001.out", packet());
+  tt::writeFile(out + "01c20001.out", tt::packet());
   showScreen();
   app::handleKey(0x20);  // Alt-D's scan code is the space's code
   EXPECT_EQ(app::mainLoop.markedCount, 1);
@@ -164,7 +125,7 @@ TEST_F(MainLoopTest, CapitalDOpensTheMainMenuAltDMarks) {
 }
 
 TEST_F(MainLoopTest, KeyboardLockIgnoresCase) {
-  tt::writeFile(out + "01c20001.out", packet());
+  tt::writeFile(out + "01c20001.out", tt::packet());
   showScreen();
   auto lock = startKey(0x44);
   tt::press({charKey('k')});
@@ -190,9 +151,10 @@ TEST_F(MainLoopTest, KeyboardLockIgnoresCase) {
 
 TEST_F(MainLoopTest, BlankingShowsTheClockAndAKeyEndsIt) {
   config::settings.screenBlank = true;
-  tt::writeFile(out + "01c20001.out", packet());
+  tt::writeFile(out + "01c20001.out", tt::packet());
   showScreen();
   std::string before = headless::screenLine(8);
+  scheduler::schedulerState.idleMillis = config::settings.screenBlankMs;
   scheduler::schedulerState.blankRequested = true;
   app::periodicWork();
   EXPECT_EQ(headless::screenLine(8), std::string(80, ' '));
@@ -272,7 +234,7 @@ TEST_F(MainLoopTest, EscAsksBeforeTerminating) {
 // current node only, as their questions say, and never walk the marks again.
 TEST_F(MainLoopTest, PartialKillsActOnTheCurrentNodeOnly) {
   for (const char* base : {"01c20001", "01c20002"}) {
-    tt::writeFile(out + base + ".out", packet());
+    tt::writeFile(out + base + ".out", tt::packet());
     tt::writeFile(out + base + ".req", "file.zip\n");
   }
   showScreen();
@@ -298,7 +260,7 @@ TEST_F(MainLoopTest, PartialKillsActOnTheCurrentNodeOnly) {
 
 // Marks cleared by a No to Kill ALL leave no mark glyph on the screen.
 TEST_F(MainLoopTest, KillAnsweredNoClearsTheShownMarks) {
-  tt::writeFile(out + "01c20001.out", packet());
+  tt::writeFile(out + "01c20001.out", tt::packet());
   showScreen();
   app::handleKey(0x20);
   EXPECT_EQ(tt::bytesAt(8, 1, 1), "\x04");
@@ -343,13 +305,13 @@ TEST_F(MainLoopTest, LoopNeverSeesANewMinuteBeforeItsFirings) {
   scheduler::schedulerState.dateTime.reset();
 }
 
-// A waited program that changed the outbound rebuilds the list, whose entries
-// carry no marks: the marked count must say so too.
-TEST_F(MainLoopTest, ListRebuiltAfterAWaitedProgramHasNoMarks) {
+// A waited program that changed the outbound rebuilds the list: the nodes
+// still listed keep their marks, and the marked count says how many.
+TEST_F(MainLoopTest, ListRebuiltAfterAWaitedProgramKeepsTheMarksOfListedNodes) {
   config::settings.rescanFlagFile = tmp.path + "rescan.flg";
   tt::writeFile(config::settings.rescanFlagFile, "");
-  tt::writeFile(out + "01c20001.out", packet());
-  tt::writeFile(out + "01c20002.out", packet());
+  tt::writeFile(out + "01c20001.out", tt::packet());
+  tt::writeFile(out + "01c20002.out", tt::packet());
   showScreen();
   app::handleKey(0x20);
   app::handleKey(0x50);
@@ -361,15 +323,16 @@ TEST_F(MainLoopTest, ListRebuiltAfterAWaitedProgramHasNoMarks) {
   tt::finish(running, {Enter, Enter});
   ASSERT_FALSE(tt::fileExists(out + "01c20001.out"));
   ASSERT_EQ(outbound::nodes.size(), 1u);
-  EXPECT_EQ(app::mainLoop.markedCount, 0);
-  EXPECT_EQ(headless::screenText(24, 32, 3), "000");
+  EXPECT_EQ(outbound::nodes[0].marked, 1);
+  EXPECT_EQ(app::mainLoop.markedCount, 1);
+  EXPECT_EQ(headless::screenText(24, 32, 3), "001");
 }
 
 // A command that merged entries leaves the cursor behind the shortened list
 // until the next rescan; the next key must still act on a listed node.
 TEST_F(MainLoopTest, KeyAfterACommandShortenedTheListActsOnAListedNode) {
-  tt::writeFile(out + "01c20001.out", packet());
-  tt::writeFile(out + "01c20002.out", packet());
+  tt::writeFile(out + "01c20001.out", tt::packet());
+  tt::writeFile(out + "01c20002.out", tt::packet());
   showScreen();
   app::handleKey(0x50);
   auto running = startKey(0x44);
@@ -412,11 +375,12 @@ TEST_F(MainLoopTest, KeyBeforeTheFirstTickLeavesTheMinuteToTheTick) {
 // screen was blank must still show when a key brings the screen back.
 TEST_F(MainLoopTest, ScreenBackFromBlankingShowsTheListAsItIsNow) {
   config::settings.screenBlank = true;
-  tt::writeFile(out + "01c20001.out", packet());
+  tt::writeFile(out + "01c20001.out", tt::packet());
   showScreen();
+  scheduler::schedulerState.idleMillis = config::settings.screenBlankMs;
   scheduler::schedulerState.blankRequested = true;
   app::periodicWork();
-  tt::writeFile(out + "01c20002.out", packet());
+  tt::writeFile(out + "01c20002.out", tt::packet());
   scheduler::schedulerState.rescanTimerDue = true;
   app::periodicWork();
   ASSERT_EQ(outbound::nodes.size(), 2u);
@@ -439,7 +403,7 @@ TEST_F(MainLoopTest, PollDialogCreatesThePollOfTheChosenFlavour) {
 }
 
 TEST_F(MainLoopTest, DialCounterMenuClearsTheNoConnectCounter) {
-  tt::writeFile(out + "01c20001.out", packet());
+  tt::writeFile(out + "01c20001.out", tt::packet());
   tt::writeFile(out + "01c20001.$$0", std::string("\x03\x00", 2));
   showScreen();
   auto clear = startKey(0x0D);

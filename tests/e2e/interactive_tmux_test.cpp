@@ -71,3 +71,87 @@ TEST(InteractiveInTmux, NoTerminalIsOneClearLine) {
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   EXPECT_EQ(r.out, "");
 }
+
+namespace {
+
+std::string smallConfig(const TempDir& dir) {
+  return "outbound " + dir.path + "out\nlogfile " + dir.path + "talmir.log\nadress 2:450/100\n" +
+         "domain 1-6 fidonet out nodelist\n";
+}
+
+std::vector<std::string> screenRows(TmuxSession& tmux) {
+  std::vector<std::string> rows;
+  std::string text = tmux.screen(), row;
+  for (char c : text) {
+    if (c == '\n') {
+      rows.push_back(row);
+      row.clear();
+    } else {
+      row += c;
+    }
+  }
+  return rows;
+}
+
+// The row as shown, or "" when the screen has fewer rows.
+std::string rowOf(TmuxSession& tmux, size_t index) {
+  auto rows = screenRows(tmux);
+  return index < rows.size() ? rows[index] : "";
+}
+
+}  // namespace
+
+// The live program follows the terminal: grown, the frame and the status
+// line move to the new edges; shrunk below 80 x 25 one line says so; grown
+// back, the screen is whole again and the keys work.
+TEST(InteractiveInTmux, ResizeLaysTheScreenOutAnew) {
+  TempDir dir;
+  writeFile(dir / "talmir.cfg", smallConfig(dir));
+  writeFile(dir / "out/01c20001.out", packet());
+  TmuxSession tmux(dir.path);
+  tmux.start("cd " + shellQuote(dir.path) + " && TERM=tmux-256color LANG=C.UTF-8 " +
+             shellQuote(TALMIR_BINARY) + "; echo $? > exit-code");
+  ASSERT_TRUE(tmux.screenContains("2:450/1")) << tmux.screen();
+
+  tmux.tmux("resize-window -t t -x 132 -y 50");
+  EXPECT_TRUE(waitUntil([&] { return rowOf(tmux, 49).find("F1:Help") != std::string::npos; }))
+      << tmux.screen();
+  EXPECT_EQ(rowOf(tmux, 48).substr(rowOf(tmux, 48).size() - 3), "╝");
+
+  tmux.tmux("resize-window -t t -x 60 -y 20");
+  EXPECT_TRUE(tmux.screenContains("Terminal 60x20 is too small, needs 80x25")) << tmux.screen();
+  EXPECT_EQ(tmux.screen().find("2:450/1"), std::string::npos);
+
+  tmux.tmux("resize-window -t t -x 90 -y 30");
+  EXPECT_TRUE(waitUntil([&] { return rowOf(tmux, 29).find("F1:Help") != std::string::npos; }))
+      << tmux.screen();
+  tmux.send("Space");
+  EXPECT_TRUE(tmux.screenContains("Marked:   001")) << tmux.screen();
+  tmux.send("Escape");
+  EXPECT_TRUE(tmux.screenContains("Terminate TALMIR ?")) << tmux.screen();
+  tmux.send("Enter");
+  ASSERT_TRUE(waitUntil([&] { return fileExists(dir / "exit-code"); })) << tmux.screen();
+  EXPECT_EQ(readFile(dir / "exit-code"), "0\n");
+}
+
+// A terminal without an alternate screen keeps what was written on it: the
+// program clears it on the way out, so no frame is left under the prompt.
+TEST(InteractiveInTmux, PlainTerminalIsClearedOnExit) {
+  TempDir dir;
+  writeFile(dir / "talmir.cfg", smallConfig(dir));
+  writeFile(dir / "out/01c20001.out", packet());
+  TmuxSession tmux(dir.path);
+  // No gpm here: ncurses' probe for it on the Linux console keeps a few
+  // bytes that the leak checker of this build would count against us.
+  tmux.start("cd " + shellQuote(dir.path) + " && TERM=linux NCURSES_GPM_TERMS= LANG=C.UTF-8 " +
+             shellQuote(TALMIR_BINARY) + "; echo $? > exit-code");
+  ASSERT_TRUE(tmux.screenContains("2:450/1")) << tmux.screen();
+  tmux.send("Escape");
+  ASSERT_TRUE(tmux.screenContains("Terminate TALMIR ?")) << tmux.screen();
+  tmux.send("Enter");
+  ASSERT_TRUE(waitUntil([&] { return fileExists(dir / "exit-code"); })) << tmux.screen();
+  EXPECT_EQ(readFile(dir / "exit-code"), "0\n");
+  std::string after = tmux.screen();
+  for (const char* piece : {"2:450/1", "Outbound View", "F1:Help", "Terminate", "║", "═"})
+    EXPECT_EQ(after.find(piece), std::string::npos) << piece << "\n" << after;
+}

@@ -129,6 +129,13 @@ TEST(KeyMap, MouseReportsBecomeEventsWithOriginalStateBits) {
       {"xterm-256color", "\x1b[<2;1;1M\x1b[<2;1;1m", {{MOUSE_RIGHT, 0, 0}}},
       {"tmux-256color", x10(0, 40, 12) + x10(3, 40, 12), {{MOUSE_LEFT, 12, 40}}},
       {"tmux-256color", x10(2, 79, 24) + x10(3, 79, 24), {{MOUSE_RIGHT, 24, 79}}},
+      // The wheel: buttons 4 and 5, a press each notch and no release.
+      {"xterm-256color",
+       "\x1b[<64;11;6M\x1b[<65;11;6M",
+       {{MOUSE_WHEEL_UP, 5, 10}, {MOUSE_WHEEL_DOWN, 5, 10}}},
+      {"tmux-256color",
+       x10(64, 40, 12) + x10(65, 40, 12),
+       {{MOUSE_WHEEL_UP, 12, 40}, {MOUSE_WHEEL_DOWN, 12, 40}}},
       // Several reports read at once keep their order.
       {"xterm-256color",
        "\x1b[<0;11;6M\x1b[<0;11;6m\x1b[<2;1;1M\x1b[<2;1;1m\x1b[<0;3;2M",
@@ -158,7 +165,7 @@ TEST(KeyMap, MouseMovementCarriesTheButtonsHeldDown) {
   EXPECT_EQ(mapMouse(held, B3_PRESSED, 2, 5), (MouseEvent{MOUSE_RIGHT, 2, 5}));
   EXPECT_EQ(mapMouse(held, POSITION, 2, 6), (MouseEvent{MOUSE_RIGHT_MOVE, 2, 6}));
   EXPECT_FALSE(mapMouse(held, B3_RELEASED, 2, 6).has_value());
-  EXPECT_FALSE(mapMouse(held, 0, 2, 6).has_value());  // wheel and the like
+  EXPECT_FALSE(mapMouse(held, 0, 2, 6).has_value());
 }
 
 }  // namespace

@@ -184,18 +184,22 @@ TEST_F(TerminalInTmux, LendsTheTerminalInNormalModeAndRepaintsAfterwards) {
   EXPECT_TRUE(waitFor([&] { return logShows("003 key 00 48"); })) << screen();
 }
 
-TEST_F(TerminalInTmux, ResizingTheTerminalKeepsTheGridAndRepaintsItWhole) {
+// The grid takes the terminal's new size, keeping what fits, and the
+// program hears of it: the demo draws its frame and status line for the size.
+TEST_F(TerminalInTmux, ResizingTheTerminalResizesTheGridAndTellsTheProgram) {
   startAndWaitUntilReady();
   keys("x");
   ASSERT_TRUE(waitFor([&] { return logShows("002 key 78 00"); }));
-  std::string full = screen();
   tmux("resize-window -t demo -x 50 -y 15");
   ASSERT_TRUE(waitFor([&] { return lines().size() == 15; }));
-  EXPECT_TRUE(waitFor([&] { return lines()[1] == " ╔══ Console demo ══════════════════════╗"; })) << screen();
-  tmux("resize-window -t demo -x 80 -y 25");
-  EXPECT_TRUE(waitFor([&] { return screen() == full; })) << screen();
+  EXPECT_TRUE(waitFor([&] { return lines()[14].rfind("Press keys, Q quits", 0) == 0; })) << screen();
+  EXPECT_EQ(lines()[1], " ╔══ Console demo ══════════════════════╗");
+  tmux("resize-window -t demo -x 100 -y 30");
+  EXPECT_TRUE(waitFor([&] { return lines().size() == 30 && lines()[29].rfind("Press keys", 0) == 0; }))
+      << screen();
+  EXPECT_TRUE(waitFor([&] { return logShows("resized 30x100"); })) << screen();
   keys("y");
-  EXPECT_TRUE(waitFor([&] { return logShows("003 key 79 00"); }));
+  EXPECT_TRUE(waitFor([&] { return logShows("key 79 00"); }));
 }
 
 TEST_F(TerminalInTmux, AScreenModeTheTerminalIgnoresLeavesTheGridAsItWas) {
@@ -237,20 +241,32 @@ TEST_F(TerminalInTmux, TerminationSignalsGiveTheTerminalBack) {
   }
 }
 
-// A terminal grown while the program runs: the signal's way out leaves none
-// of the program's screen on the shell's screen.
-TEST_F(TerminalInTmux, ATerminationSignalAfterTheTerminalGrewLeavesTheShellScreenClean) {
-  startAndWaitUntilReady();
-  tmux("resize-window -t demo -x 100 -y 35");
-  ASSERT_TRUE(waitFor([&] { return lines().size() == 35; }));
-  keys("x");
-  ASSERT_TRUE(waitFor([&] { return logShows("002 key 78 00"); }));
-  kill(demoPid(), SIGTERM);
-  EXPECT_EQ(exitStatus(), std::to_string(128 + SIGTERM));
-  EXPECT_EQ(modes(), MODES_RESTORED);
-  std::string shell = screen();
-  EXPECT_EQ(shell.find("║"), std::string::npos) << shell;
-  EXPECT_EQ(shell.find("key 78"), std::string::npos) << shell;
+// A terminal grown while the program runs: neither the way out of a signal
+// nor the normal one leaves any of the program's screen on the shell's screen.
+TEST_F(TerminalInTmux, LeavingAfterTheTerminalGrewLeavesTheShellScreenClean) {
+  for (bool bySignal : {true, false}) {
+    SCOPED_TRACE(bySignal ? "signal" : "quit");
+    startAndWaitUntilReady();
+    tmux("resize-window -t demo -x 100 -y 35");
+    ASSERT_TRUE(waitFor([&] { return lines().size() == 35; }));
+    keys("x");
+    ASSERT_TRUE(waitFor([&] { return logShows("key 78 00"); }));
+    if (bySignal) {
+      kill(demoPid(), SIGTERM);
+      EXPECT_EQ(exitStatus(), std::to_string(128 + SIGTERM));
+    } else {
+      keys("Q");
+      EXPECT_EQ(exitStatus(), "0");
+    }
+    EXPECT_EQ(modes(), MODES_RESTORED);
+    std::string shell = screen();
+    EXPECT_EQ(shell.find("║"), std::string::npos) << shell;
+    EXPECT_EQ(shell.find("key 78"), std::string::npos) << shell;
+    EXPECT_EQ(shell.find("mouse on"), std::string::npos) << shell;
+    tmux("kill-server");
+    newServer();
+    testing::writeFile(dir_ / "status", "");
+  }
 }
 
 TEST_F(TerminalInTmux, AnUnknownTerminalTypeIsReportedAndLeavesTheTerminalAlone) {

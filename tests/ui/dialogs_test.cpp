@@ -66,6 +66,14 @@ TEST_F(DialogTest, NoticeAnswersZeroWhicheverWayItEnds) {
   }
 }
 
+// The screen is laid out anew after a change of size: an open question
+// closes as Cancel, never as Yes.
+TEST_F(DialogTest, ResizeAnswersAQuestionWithCancel) {
+  auto running = startUi([] { return messageBox("BREAK", "Terminate TALMIR ?", 35, 0, MSG_QUESTION); });
+  platform::headless::resizeScreen(50, 132);
+  EXPECT_EQ(finish(running, {}), 0);
+}
+
 TEST_F(DialogTest, QuestionAnswers) {
   // Box rows 9..15: OK spans columns 25..34 and Cancel 45..54 on row 13.
   struct Case {

@@ -13,6 +13,7 @@
 
 #include "platform/console.h"
 #include "ui/idle_clock.h"
+#include "ui/main_screen.h"
 #include "ui/window.h"
 
 namespace talmir::testing {
@@ -45,6 +46,8 @@ class HeadlessUi : public ::testing::Test {
     options.backend = platform::ConsoleBackend::Headless;
     ASSERT_TRUE(platform::initConsole(options, error)) << error;
     ui::initScreen();
+    ui::setMainScreenHidden(false);
+    ui::clearOverviewPanel();
   }
   void TearDown() override {
     ui::setIdleClock({});

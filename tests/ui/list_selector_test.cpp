@@ -332,6 +332,37 @@ TEST_F(SelectorTest, ListMouseModeMovesWithLeftAndChoosesWithRight) {
   EXPECT_EQ(selectorShared.lastChoice, 3);
 }
 
+// A notch moves the bar three entries, as three Down keys would, but never
+// round the end of a menu; the pointer may be anywhere.
+TEST_F(SelectorTest, WheelMovesTheBarThreeEntries) {
+  ListItems items = numbered(20);
+  auto running = startUi([&] { return selectFromList(items, 10, 3, 5, COLOURS, LIST_TITLE, "T", ""); });
+  injectMouse({platform::MOUSE_WHEEL_DOWN, 20, 60});
+  injectMouse({platform::MOUSE_WHEEL_DOWN, 20, 60});
+  injectMouse({platform::MOUSE_WHEEL_UP, 5, 12});
+  EXPECT_EQ(finish(running, {Enter}), 1);
+  EXPECT_EQ(selectorShared.lastChoice, 3);
+
+  ListItems menu = mainMenuLike();
+  running = startUi([&] { return selectFromList(menu, 10, 3, 0, COLOURS, LIST_MENU, "", ""); });
+  injectMouse({platform::MOUSE_WHEEL_DOWN, 5, 12});  // over the separator to Request
+  injectMouse({platform::MOUSE_WHEEL_DOWN, 5, 12});  // stops on the last entry
+  EXPECT_EQ(finish(running, {Enter}), 'x');
+}
+
+// A terminal that changes its size closes every open selector as Escape
+// would, a submenu and its parent too: the screen is laid out anew.
+TEST_F(SelectorTest, ResizeClosesTheSelectorAndItsParent) {
+  ListItems sub = {{.text = "&One", .key = 'o'}, {.text = "&Two", .key = 't'}};
+  ListItems menu = {{.text = "&File", .key = 'f'}, {.text = "&Menu", .key = 'm', .type = ENTRY_SUBMENU, .submenu = &sub}};
+  auto running = startUi([&] { return selectFromList(menu, 10, 3, 0, COLOURS, LIST_MENU, "", ""); });
+  press({charKey('m')});
+  platform::headless::resizeScreen(40, 132);
+  EXPECT_EQ(finish(running, {}), 0);
+  // One opened after the change runs as usual.
+  EXPECT_EQ(runTyped(menu, 0, 0, {Enter}), 'f');
+}
+
 TEST_F(SelectorTest, IdleTimeoutEndsWithZeroAndKeysPutItOff) {
   auto now = std::make_shared<std::atomic<uint32_t>>(0);
   setIdleClock([now] { return now->load(); });
@@ -428,6 +459,7 @@ TEST(ListPaging, WhatAClickMeans) {
       {{platform::MOUSE_RIGHT, 6, 12}, false, K::NotOurs, 0, 0, false},
       {{platform::MOUSE_MOVE, 6, 12}, true, K::NotOurs, 0, 0, false},
       {{platform::MOUSE_LEFT, 3, 15}, false, K::Ignored, 0, 0, false},  // top frame
+      {{platform::MOUSE_WHEEL_UP, 20, 40}, true, K::Wheel, 0, 0, false},  // anywhere
   };
   for (const Case& c : cases) {
     const ListClick click = classifyListClick(c.event, w, 10, c.mouseSelect);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "headless_ui.h"
+#include "support/test_support.h"
 #include "ui/edit_line.h"
 
 namespace talmir::ui {
@@ -151,6 +152,21 @@ TEST_F(TextEditorTest, EscapeAsksBeforeDroppingTheChanges) {
   press({charKey('2'), Esc});
   EXPECT_EQ(finish(running, {Enter}), 2u + TEXT_DISCARDED);
   EXPECT_EQ(block.lines[1], "21b");  // the caller is told not to save
+}
+
+// A change of the terminal's size ends the line being edited as Escape
+// does: the editor asks before it drops the changes, and the question, opened
+// after the change, waits for its answer.
+TEST_F(TextEditorTest, ResizeAsksBeforeDroppingTheChanges) {
+  TextBlock block = lines({"a", "b"});
+  auto running = start(block);
+  press({charKey('1')});
+  platform::headless::resizeScreen(30, 100);
+  EXPECT_TRUE(talmir::testing::waitUntil([&] { return screenShows("Changes not saved, leave anyway ?"); }));
+  EXPECT_EQ(running.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  press({Esc});  // Cancel: back to the text
+  EXPECT_EQ(finish(running, {F2}), 2u);
+  EXPECT_EQ(block.lines[0], "1a");
 }
 
 TEST_F(TextEditorTest, LinesKeepToTheBlocksLineLength) {

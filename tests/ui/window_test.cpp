@@ -7,6 +7,7 @@
 #include "core/app_state.h"
 #include "headless_ui.h"
 #include "ui/colours.h"
+#include "ui/main_screen.h"
 
 namespace talmir::ui {
 namespace {
@@ -167,6 +168,26 @@ TEST_F(WindowTest, OverviewPanelScrollsUpAndKeepsTheLastFourLines) {
   addOverviewLine(std::string(60, 'y'), 0x0E);
   EXPECT_EQ(bytesAt(5, 1, 49), std::string(48, 'y') + ' ');
   EXPECT_EQ(attrAt(5, 3), 0x0E);
+}
+
+// While the main screen is hidden (blanked) the panel only keeps its lines;
+// they are drawn again, in their colours, when the screen shows again.
+TEST_F(WindowTest, OverviewPanelKeepsItsLinesWhileHidden) {
+  paintBackground();
+  addOverviewLine("one", 0);
+  setMainScreenHidden(true);
+  addOverviewLine("two", 0x0E);
+  showStatus("status");
+  setMainScreenHidden(false);
+  EXPECT_EQ(screenText(5, 1, 4), "one ");
+  EXPECT_EQ(screenText(24, 0, 6), "yyyyyy");  // the status line waited too
+  redrawOverviewPanel();
+  EXPECT_EQ(screenText(2, 1, 4), "    ");
+  EXPECT_EQ(attrAt(2, 1), mainColour(1));
+  EXPECT_EQ(screenText(4, 1, 4), "one ");
+  EXPECT_EQ(screenText(5, 1, 4), "two ");
+  EXPECT_EQ(attrAt(5, 49), 0x0E);
+  EXPECT_EQ(charAt(5, 50), 'f');  // the statistics box stays
 }
 
 class ScreenStartTest : public ::testing::Test {

@@ -1,9 +1,11 @@
 // A small program on the terminal console, driven by the tmux test: a framed
 // box, a log of every key and mouse event it reads, Q to quit, S to lend the
 // terminal to a line read from standard input, M to report all movement, R
-// to ask for a 30x90 screen.
+// to ask for a 30x90 screen. A terminal that changes its size gets the frame
+// drawn again for it.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -44,8 +46,10 @@ void logLine(const std::string& text) {
   static int count = 0;
   char number[8];
   std::snprintf(number, sizeof number, "%03d ", ++count % 1000);
-  scrollUp(LOG_TOP, 2, LOG_BOTTOM, 30, 1, Cell{' ', 0x07});
-  writeCharStrAtt(LOG_BOTTOM, 2, number + text, 0x07);
+  // Above the status line on a small screen too.
+  const int bottom = std::min(LOG_BOTTOM, screenRows() - 2);
+  scrollUp(LOG_TOP, 2, bottom, 30, 1, Cell{' ', 0x07});
+  writeCharStrAtt(bottom, 2, number + text, 0x07);
 }
 
 std::string hex(unsigned value) {
@@ -87,7 +91,13 @@ int main() {
   drawFrame();
   setCursorPos(LOG_BOTTOM, 31);
   logLine(mouseHandle() != 0 ? "mouse on" : "mouse off");
+  uint32_t size = resizeCount();
   for (;;) {
+    if (resizeCount() != size) {
+      size = resizeCount();
+      drawFrame();
+      logLine("resized " + std::to_string(screenRows()) + "x" + std::to_string(screenCols()));
+    }
     if (auto event = readMouseEvent()) {
       logLine("mouse " + hex(event->state) + " " + std::to_string(event->row) + " " +
               std::to_string(event->col));
