@@ -3,7 +3,21 @@
 # directory given (created anew). Nothing here needs more than bash and coreutils.
 set -euo pipefail
 dir=${1:?usage: make-demo.sh DIR}
-rm -rf "$dir"
+# Only a directory this script made (it holds the marker) is ever deleted;
+# anything else in that place is left alone.
+marker=.talmir-demo
+if [[ -L $dir ]]; then
+  echo "make-demo.sh: $dir is a symbolic link; not touching it" >&2
+  exit 1
+elif [[ -f $dir/$marker && ! -L $dir/$marker ]]; then
+  rm -rf -- "$dir"
+elif [[ -e $dir ]] && ! [[ -d $dir && -z $(ls -A -- "$dir") ]]; then
+  echo "make-demo.sh: $dir exists and was not made by this script; not touching it." >&2
+  echo "Remove it yourself or choose another place (TALMIR_DEMO_DIR)." >&2
+  exit 1
+fi
+mkdir -p "$dir"
+echo "Demo directory made by demo/make-demo.sh; it is deleted and made anew on every run." > "$dir/$marker"
 out=$dir/outbound
 mkdir -p "$out" "$out.001" "$dir/othernet.015" "$dir/files" "$dir/log" "$dir/inbound"
 
@@ -130,7 +144,7 @@ cat > "$dir/events.txt" <<EVENTS
 ; Demo event file
 
 Schedule Heartbeat * * * * * *
-  Spawn /c date >> $dir/log/heartbeat.txt
+  Spawn date >> $dir/log/heartbeat.txt
 EndSchedule
 
 Schedule Nightly 2 30 * * * *

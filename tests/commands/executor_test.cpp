@@ -155,6 +155,8 @@ TEST_F(ExecutorTest, SpawnWaitsAndKeepsTheResultStartDoesNot) {
   runCommandLine("Spawn sleep 0.3; touch " + done + "; exit 5", core::ORIGIN_INTERACTIVE);
   EXPECT_TRUE(fileExists(done));
   EXPECT_EQ(lastChildResult(), 5);
+  EXPECT_NE(log().find("Spawn: sleep 0.3; touch " + done + "; exit 5 ended with code 5"), std::string::npos)
+      << log();
 
   std::string later = dir / "later";
   runCommandLine("Start sleep 0.5; touch " + later, core::ORIGIN_INTERACTIVE);
