@@ -25,7 +25,7 @@ struct MainScreenTest : tt::MainLoopFixture {
   void nodes(int n) {
     config::settings.sortOutbound = true;
     for (int i = 1; i <= n; ++i) {
-      char name[16];
+      char name[24];
       std::snprintf(name, sizeof name, "01c2%04x.out", i);
       tt::writeFile(out + name, tt::packet());
     }

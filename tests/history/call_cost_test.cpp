@@ -51,6 +51,10 @@ config::CostTable tableOf(const std::string& text) {
   return table;
 }
 
+// Printed by its name, never by its bytes: those hold pointers and would
+// change the listed test name from build to build.
+void PrintTo(const CostCase& c, std::ostream* os) { *os << c.name; }
+
 class CallCost : public ::testing::TestWithParam<CostCase> {};
 
 }  // namespace
