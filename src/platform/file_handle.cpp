@@ -31,6 +31,9 @@ bool openFile(FileHandle& file, const std::string& path, OpenMode mode) {
     case OpenMode::WRITE_CREATE_TRUNCATE:
       flags |= O_WRONLY | O_CREAT | O_TRUNC;
       break;
+    case OpenMode::CREATE_NEW:
+      flags |= O_RDWR | O_CREAT | O_EXCL;
+      break;
   }
   do {
     file.fd = ::open(path.c_str(), flags, 0644);
@@ -90,6 +93,8 @@ bool writeAt(const FileHandle& file, uint64_t offset, const void* data, size_t s
 bool truncateFile(const FileHandle& file, uint64_t size) {
   return ::ftruncate(file.fd, static_cast<off_t>(size)) == 0;
 }
+
+bool syncFile(const FileHandle& file) { return ::fsync(file.fd) == 0; }
 
 bool createExclusiveFile(const std::string& path, const std::string& content) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);

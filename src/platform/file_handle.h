@@ -21,10 +21,11 @@ struct FileHandle {
 
 enum class OpenMode {
   READ,
-  READ_WRITE,            // existing file only
-  WRITE_EXISTING,        // existing file only
-  WRITE_CREATE,          // created when missing, content kept
-  WRITE_CREATE_TRUNCATE  // created when missing, emptied
+  READ_WRITE,             // existing file only
+  WRITE_EXISTING,         // existing file only
+  WRITE_CREATE,           // created when missing, content kept
+  WRITE_CREATE_TRUNCATE,  // created when missing, emptied
+  CREATE_NEW              // read and write; only when nothing (not even a link) has the name
 };
 
 bool openFile(FileHandle& file, const std::string& path, OpenMode mode);
@@ -40,6 +41,8 @@ bool modificationTime(const FileHandle& file, int64_t& seconds, int64_t& nanosec
 bool readAt(const FileHandle& file, uint64_t offset, void* buffer, size_t size, size_t& got);
 bool writeAt(const FileHandle& file, uint64_t offset, const void* data, size_t size);
 bool truncateFile(const FileHandle& file, uint64_t size);
+// Puts the file's content on the disk before a rename makes it visible.
+bool syncFile(const FileHandle& file);
 
 // Creates `path` only when it does not exist and writes `content` into it.
 bool createExclusiveFile(const std::string& path, const std::string& content);

@@ -2,13 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
+#include <utility>
 
 namespace talmir::platform {
 
@@ -217,6 +218,50 @@ bool renameFile(const std::string& from, const std::string& to) {
   if (errno == EEXIST) return false;
   if (::access(to.c_str(), F_OK) == 0) return false;
   return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool replaceFile(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool isSymbolicLink(const std::string& path) {
+  struct stat st;
+  return !path.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Empties the directory open as dirFd, depth first; subdirectories are
+// opened without following links, so nothing outside is ever touched.
+static bool emptyDirectoryAt(int dirFd, int depth) {
+  DIR* d = ::fdopendir(dirFd);
+  if (!d) {
+    ::close(dirFd);
+    return false;
+  }
+  std::vector<std::pair<std::string, bool>> entries;
+  while (dirent* entry = ::readdir(d)) {
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    struct stat st;
+    if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    entries.emplace_back(entry->d_name, S_ISDIR(st.st_mode));
+  }
+  bool ok = true;
+  for (const auto& [name, isDir] : entries) {
+    if (isDir) {
+      int sub =
+          depth < 64 ? ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
+      ok = sub >= 0 && emptyDirectoryAt(sub, depth + 1) && ok;
+      ok = ::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) == 0 && ok;
+    } else {
+      ok = ::unlinkat(dirFd, name.c_str(), 0) == 0 && ok;
+    }
+  }
+  ::closedir(d);
+  return ok;
+}
+
+bool removeDirectoryContents(const std::string& dir) {
+  int dirFd = ::open(directoryForOpen(dir).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  return dirFd >= 0 && emptyDirectoryAt(dirFd, 0);
 }
 
 }  // namespace talmir::platform

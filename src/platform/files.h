@@ -29,7 +29,7 @@ bool changeDirectory(const std::string& path);
 std::optional<std::string> environmentVariable(const char* name);
 
 struct FileInfo {
-  std::string name;       // entry name as on disk
+  std::string name;  // entry name as on disk
   bool isDirectory = false;
   uint64_t size = 0;
   int64_t modifiedSeconds = 0;  // seconds since the epoch
@@ -61,5 +61,14 @@ bool removeDirectory(const std::string& path);
 bool makeDirectory(const std::string& path);
 // Fails when `to` exists.
 bool renameFile(const std::string& from, const std::string& to);
+// Gives `from` the name `to` in one step, replacing what had that name (a
+// link is replaced, never followed): the old or the new file, never neither.
+bool replaceFile(const std::string& from, const std::string& to);
+
+// True for a symbolic link itself, whatever it points to.
+bool isSymbolicLink(const std::string& path);
+// Removes everything inside `dir`, subdirectories too; links are removed,
+// never followed. `dir` itself stays. False when something could not go.
+bool removeDirectoryContents(const std::string& dir);
 
 }  // namespace talmir::platform

@@ -112,7 +112,7 @@ uint8_t selectFromList(ListItems& items, int x, int y, int height, ListColours c
   setMouseEventMask(MOUSE_MASK_ALL);
   flushMouse();
   setColours(s, colours);
-  takeHotLetters(items, s.shape.count);
+  if (!(flags & LIST_PLAIN_TEXT)) takeHotLetters(items, s.shape.count);
   s.maxLen = widestText(items, s.shape.count);
   if ((flags & LIST_TITLE) && s.maxLen < static_cast<int>(title.size()))
     s.maxLen = static_cast<int>(title.size()) + 2;

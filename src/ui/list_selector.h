@@ -72,6 +72,8 @@ constexpr uint32_t LIST_START_AT_END = 0x080;
 constexpr uint32_t LIST_COUNTER = 0x100;
 constexpr uint32_t LIST_PRE_KEY = 0x200;
 constexpr uint32_t LIST_POST_KEY = 0x400;
+// Entries are data (subjects, file names): an "&" in them is shown, not taken as a hot letter.
+constexpr uint32_t LIST_PLAIN_TEXT = 0x800;
 
 constexpr uint32_t listInitial(unsigned index) { return LIST_INITIAL | (uint32_t(index & 0xFF) << 24); }
 

@@ -1,0 +1,60 @@
+// Reading a packet once, front to back, into an index of its messages: where
+// each lies and its header texts. Damaged packets are read as far as they
+// go; nothing is read outside the source or the reader's buffer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "packets/byte_source.h"
+#include "packets/packet_header.h"
+
+namespace talmir::packets {
+
+constexpr size_t MESSAGE_FIXED_SIZE = 14;
+constexpr size_t DATE_MAX = 20;
+constexpr size_t TO_USER_MAX = 36;
+constexpr size_t FROM_USER_MAX = 36;
+constexpr size_t SUBJECT_MAX = 72;
+constexpr size_t READ_BLOCK_SIZE = 1 << 20;
+
+struct MessageEntry {
+  uint64_t offset = 0;      // its fixed part
+  uint64_t textOffset = 0;  // its text, after the four header texts
+  uint64_t size = 0;        // from offset up to and including the text's zero byte
+  std::string date;         // each text up to its limit
+  std::string toUser;
+  std::string fromUser;
+  std::string subject;
+  bool complete = true;  // false: the data ended inside it (size runs to the end)
+};
+
+enum class PacketEnd {
+  MARKER,     // the two zero bytes, perhaps followed by more data
+  MISSING,    // the data ends after a whole message (or inside the marker)
+  CUT_SHORT,  // the data ends inside the last message
+};
+
+struct PacketIndex {
+  PacketHeader header;
+  uint64_t size = 0;
+  std::vector<MessageEntry> messages;
+  PacketEnd end = PacketEnd::MISSING;
+  uint64_t endOffset = 0;  // the end marker, or where it belongs
+};
+
+enum IndexResult : int {
+  INDEX_OK = 0,
+  INDEX_NO_HEADER = 1,   // shorter than its header: nothing to show
+  INDEX_READ_ERROR = 2,  // the source failed
+};
+
+// Every message is indexed, however many. `blockSize` is the read buffer's size.
+int indexPacket(const ByteSource& source, PacketIndex& index, size_t blockSize = READ_BLOCK_SIZE);
+
+// The text of an indexed message without its zero byte. False when it cannot be read.
+bool readMessageText(const ByteSource& source, const MessageEntry& message, std::string& text);
+
+}  // namespace talmir::packets
