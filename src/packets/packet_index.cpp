@@ -127,7 +127,9 @@ bool atEnd(Stream& s, PacketIndex& index) {
 int indexPacket(const ByteSource& source, PacketIndex& index, size_t blockSize) {
   index = PacketIndex{};
   index.size = source.size;
-  Stream s{source, std::vector<uint8_t>(std::max<size_t>(blockSize, 1))};
+  // Never more buffer than there is data.
+  size_t bufferSize = static_cast<size_t>(std::min<uint64_t>(std::max<size_t>(blockSize, 1), source.size + 1));
+  Stream s{source, std::vector<uint8_t>(bufferSize)};
   uint8_t header[PACKET_HEADER_SIZE];
   if (readBytes(s, header, sizeof header) != sizeof header)
     return s.failed && source.size >= PACKET_HEADER_SIZE ? INDEX_READ_ERROR : INDEX_NO_HEADER;

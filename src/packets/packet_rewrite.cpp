@@ -16,7 +16,7 @@ constexpr char END_MARKER[PACKET_END_SIZE] = {0, 0};
 struct Copier {
   const ByteSource& source;
   const ByteSink& sink;
-  std::vector<char> buffer = std::vector<char>(COPY_BLOCK_SIZE);
+  std::vector<char> buffer = std::vector<char>(std::min<uint64_t>(COPY_BLOCK_SIZE, source.size + 1));
 
   bool copy(uint64_t from, uint64_t to) {
     while (from < to) {
