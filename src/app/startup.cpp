@@ -8,6 +8,7 @@
 #include "app/menu_rows.h"
 #include "app/usage.h"
 #include "bundles/archivers.h"
+#include "bundles/bundle_hooks.h"
 #include "commands/batch_commands.h"
 #include "commands/command_hooks.h"
 #include "commands/executor.h"
@@ -75,6 +76,10 @@ void applyConfiguration() {
   ftn::ownAddress = {own.zone, own.net, own.node};
   ui::applyColourSettings(settings.colours);
   bundles::applyArchiverCommands(settings.archiverCommands);
+  bundles::bundleHooks.runWaited = [](const std::string& line) {
+    commands::runCommandLine(line, core::ORIGIN_INTERACTIVE);
+    return commands::lastChildResult();
+  };
   monitor::initLines(settings.pipes);
   commands::commandHooks.cutHistory = history::cutHistory;
 }

@@ -23,6 +23,10 @@ extern std::vector<ArchiverDef> archivers;
 
 ArchiverDef* findArchiver(const std::string& name);
 
+// The index of the first archiver whose signature the file holds at its
+// offset, or -1 (also when the file cannot be read).
+int archiveTypeOf(const std::string& path);
+
 // Puts the configured commands into the table; names were checked while reading.
 void applyArchiverCommands(const std::vector<config::ArchiverCommand>& commands);
 

@@ -53,8 +53,8 @@ bool containsPattern(std::string_view text, std::string_view pattern, bool caseS
       char p = pattern[k], t = text[start + k];
       if (p == '?') continue;
       if (p == t) continue;
-      if (!caseSensitive && std::toupper(static_cast<unsigned char>(p)) ==
-                                std::toupper(static_cast<unsigned char>(t)))
+      if (!caseSensitive &&
+          std::toupper(static_cast<unsigned char>(p)) == std::toupper(static_cast<unsigned char>(t)))
         continue;
       break;
     }
@@ -82,6 +82,12 @@ void shortenPath(std::string& text, int width) {
 
 std::string cutText(std::string_view text, size_t maxLength) {
   return std::string(text.substr(0, maxLength));
+}
+
+std::string shellQuote(std::string_view text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
 }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {

@@ -20,6 +20,8 @@ void shortenPath(std::string& text, int width);
 
 // Copies at most `maxLength` characters: fixed text fields are cut on store.
 std::string cutText(std::string_view text, size_t maxLength);
+// The text as one word for /bin/sh: in single quotes, a quote inside written '\''.
+std::string shellQuote(std::string_view text);
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 std::string toLower(std::string_view text);
 std::string toUpper(std::string_view text);

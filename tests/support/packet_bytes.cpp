@@ -77,7 +77,7 @@ std::string writeCrashmailPrefs(const std::string& dir, bool zipBundles) {
                       "in\"\nOUTBOUND \"" + dir + "out\"\nTEMPDIR \"" + dir + "tmp\"\nCREATEPKTDIR \"" + dir +
                       "pkt\"\nPACKETDIR \"" + dir + "pkt\"\nAKA 2:450/100.0\nDOMAIN \"FidoNet\"\n";
   if (zipBundles) prefs += "PACKER \"ZIP\" \"zip -j %a %f\" \"unzip -j %a\" \"PK\"\n";
-  prefs += std::string("NODE 2:450/16.0 \"") + (zipBundles ? "ZIP" : "") + "\" \"\"\n";
+  prefs += zipBundles ? "NODE 2:450/16.0 \"ZIP\" \"\" PACKNETMAIL\n" : "NODE 2:450/16.0 \"\" \"\"\n";
   prefs += "ROUTE \"*:*/*.*\" \"2:450/16.0\" 2:450/100.0\n";
   prefs += "NETMAIL \"NETMAIL\" 2:450/100.0 MSG \"" + dir + "netmail\"\n";
   prefs += "AREA \"BAD\" 2:450/100.0 MSG \"" + dir + "bad\"\n";

@@ -33,7 +33,8 @@ std::string packetBytes(const std::vector<TestMessage>& messages, const TestHead
 std::vector<TestMessage> numberedMessages(size_t count);
 
 // A crashmail set-up in `dir` (own address 2:450/100, routing all netmail to
-// 2:450/16, with a zip packer when `zipBundles`): answers the prefs file.
+// 2:450/16): answers the prefs file. With `zipBundles` the netmail is packed
+// into zip bundles in `dir` + "pkt/", named in the flow file 01c20010.flo.
 std::string writeCrashmailPrefs(const std::string& dir, bool zipBundles = false);
 // Writes one netmail per subject with crashwrite into `dir` + "in/" and exports
 // them with crashmail into `dir` + "out/" (the outbound).

@@ -1,0 +1,69 @@
+#include "bundles/bundle_archive.h"
+
+#include <cstdio>
+
+#include "bundles/archiver_lines.h"
+#include "bundles/archivers.h"
+#include "bundles/bundle_hooks.h"
+#include "core/app_state.h"
+#include "core/log.h"
+#include "ui/window.h"
+
+namespace talmir::bundles {
+
+namespace {
+
+// Archiver lines show in the overview panel only on a screen with room for them.
+void logShown(std::string text) {
+  if (ui::screen.rows < 43 && !text.empty() && text[0] == '+') text[0] = '-';
+  core::writeLog(text);
+}
+
+int runLogged(const std::string& line, const char* readyText) {
+  logShown("+SPAWN " + line);
+  int status = runWaitedLine("SPAWN " + line);
+  logShown(readyText);
+  return status;
+}
+
+std::string newBundlePathFor(const std::string& bundlePath) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%08x.qza", core::appState.instanceId);
+  return bundlePath.substr(0, bundlePath.rfind('/') + 1) + name;
+}
+
+// The archiver may fail without saying so: what it made must be a bundle of its kind.
+bool madeBundle(const std::string& path, int archiver) {
+  auto info = platform::fileInfo(path);
+  return info && !info->isDirectory && info->size > 0 && !platform::isSymbolicLink(path) &&
+         archiveTypeOf(path) == archiver;
+}
+
+}  // namespace
+
+int unpackBundle(const std::string& bundlePath, int archiver, const WorkDirectory& work) {
+  return runLogged(unpackLine(archivers[archiver], bundlePath, work.path), "+Unarchiver ready");
+}
+
+int repackBundle(const std::string& bundlePath, int archiver, const WorkDirectory& work, size_t remaining) {
+  if (bundlePath.find('/') == std::string::npos) return REPACK_NO_DIRECTORY;
+  if (remaining == 0) return platform::removeFile(bundlePath) ? REPACK_REMOVED : REPACK_NOT_REPLACED;
+  const std::string made = newBundlePathFor(bundlePath);
+  // A leftover would be added to, not replaced, by most archivers.
+  platform::removeFile(made);
+  if (runLogged(packLine(archivers[archiver], made, work.path), "+Archiver ready") != 0) {
+    platform::removeFile(made);
+    return REPACK_FAILED;
+  }
+  if (!madeBundle(made, archiver)) {
+    platform::removeFile(made);
+    return REPACK_NOTHING_MADE;
+  }
+  if (!platform::replaceFile(made, bundlePath)) {
+    platform::removeFile(made);
+    return REPACK_NOT_REPLACED;
+  }
+  return REPACK_DONE;
+}
+
+}  // namespace talmir::bundles
