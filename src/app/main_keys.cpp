@@ -123,6 +123,7 @@ const KeyAction keyTable[] = {
     {0x32, showMacroMenu},
     {0x01, toggleActivityWindow},
     {0x0D, contextMenu},
+    {0x53, detailView},
     {0x44, mainMenu},
     {0x52, mainMenu},
     {0x3B, ui::showHelp},

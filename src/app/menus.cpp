@@ -28,6 +28,7 @@
 #include "ui/message_box.h"
 #include "ui/window.h"
 #include "views/address_entry.h"
+#include "views/detail_view.h"
 #include "views/node_files_dialog.h"
 #include "views/outbound_window.h"
 #include "views/readdress_dialog.h"
@@ -270,6 +271,15 @@ void pollDialog() {
   ui::closeWindow(w);
 }
 
+void detailView() {
+  if (noNodes()) return;
+  int rc = views::openDetailView(mainLoop.cursor.index);
+  if (rc != core::RC_OK)
+    tell("Information", core::resultMessage(rc), 40);
+  else
+    core::appState.outboundChanged[core::ORIGIN_INTERACTIVE] = true;
+}
+
 void showMacroMenu() {
   if (app::menuRows.macros.empty()) return;
   ui::ListItems rows;
@@ -423,8 +433,11 @@ void contextMenu() {
     case 'r':
       readdressMail();
       break;
+    case 't':
+      detailView();
+      break;
     default:
-      break;  // the detail view comes with its subsystem
+      break;
   }
 }
 

@@ -7,6 +7,8 @@ namespace talmir::app {
 void mainMenu();
 void contextMenu();
 void pollDialog();
+// The detail view of the current node (Del, or the context menu).
+void detailView();
 void showMacroMenu();
 void enlargeListWindow();
 void shrinkListWindow();

@@ -43,12 +43,12 @@ void deleteMarkedFiles(const std::string& flowPath, DirectoryCache* cache) {
   }
 }
 
-void killFile(const std::string& dir, const std::string& name, DirectoryCache* cache) {
+}  // namespace
+
+void killNodeFile(const std::string& dir, const std::string& name, DirectoryCache* cache) {
   if (endsInLo(name)) deleteMarkedFiles(dir + name, cache);
   removeOutboundFile(cache, dir + name);
 }
-
-}  // namespace
 
 int killNodeMail(size_t index, int kind, DirectoryCache* cache) {
   if (index >= outbound::nodes.size()) return core::RC_NOTHING_FOUND;
@@ -66,7 +66,7 @@ int killNodeMail(size_t index, int kind, DirectoryCache* cache) {
     if (kind == KILL_REQUESTS) {
       if (request) removeOutboundFile(c, dir + name);
     } else if (kind == KILL_ALL || !request) {
-      killFile(dir, name, c);
+      killNodeFile(dir, name, c);
     }
   }
   if (kind == KILL_ALL) {

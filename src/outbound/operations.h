@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "ftn/address.h"
 #include "outbound/node_entry.h"
@@ -17,6 +18,10 @@ enum KillKind : int {
   KILL_REQUESTS = 1,
   KILL_MAIL = 2,
 };
+
+// Deletes one file of a node (in `dir`, closing "/"); a flow file, frozen or
+// not, first takes the files its "^" and "#" lines name with it.
+void killNodeFile(const std::string& dir, const std::string& name, DirectoryCache* cache = nullptr);
 
 // Index into outbound::nodes. 0, 5 (no files) or 8 (busy).
 int killNodeMail(size_t index, int kind, DirectoryCache* cache = nullptr);

@@ -1,0 +1,146 @@
+#include "views/detail_file_menu.h"
+
+#include "bundles/bundle_viewer.h"
+#include "bundles/text_file_editor.h"
+#include "core/app_state.h"
+#include "core/result_codes.h"
+#include "core/text.h"
+#include "outbound/file_ops.h"
+#include "outbound/flags.h"
+#include "outbound/layout.h"
+#include "outbound/operations.h"
+#include "packets/packet_viewer.h"
+#include "ui/colours.h"
+#include "ui/list_selector.h"
+#include "ui/message_box.h"
+#include "ui/window.h"
+#include "views/flow_file_list.h"
+#include "views/readdress_dialog.h"
+
+namespace talmir::views {
+
+namespace {
+
+using namespace outbound;
+
+constexpr int TEXT_CLASSES = CLASS_FLOW | CLASS_REQUEST | CLASS_FROZEN_FLOW | CLASS_FROZEN_REQUEST;
+
+void tell(const std::string& text) { ui::messageBox("Information", text, 50, 0, ui::MSG_NOTICE); }
+void notPossible() { tell(core::resultMessage(core::RC_NOT_POSSIBLE)); }
+bool ask(const char* text) { return ui::messageBox("WARNING", text, 40, 0, ui::MSG_QUESTION) == 1; }
+
+ui::ListItems& fileMenu() {
+  static ui::ListItems menu = {
+      {"&View", 'v'},           {"&Edit", 'e'},      {"-", ui::SEPARATOR_KEY}, {"&Crash", 'c'},
+      {"&Hold", 'h'},           {"&Immediate", 'i'}, {"&Direct", 'd'},         {"&Normal", 'n'},
+      {"-", ui::SEPARATOR_KEY}, {"&Freeze", 'f'},    {"Unfree&ze", 'z'},       {"-", ui::SEPARATOR_KEY},
+      {"&Readress", 'r'},       {"Dele&te", 't'},
+  };
+  return menu;
+}
+
+// A merge answers below 0 when nothing was moved.
+bool moved(int mergeResult) {
+  if (mergeResult >= 0) return true;
+  tell(core::resultMessage(core::RC_FILE_PROBLEM));
+  return false;
+}
+
+bool changeFlavourOf(const DetailNode& node, const std::string& name, char letter) {
+  if ((classifyOutboundFile(name) & (CLASS_FLOW | CLASS_PACKET)) == 0) {
+    notPossible();
+    return false;
+  }
+  std::string renamed = setFlavourInName(name, letter);
+  if (core::equalsIgnoringCase(renamed, name)) return false;
+  return moved(moveOrMergeFile(node.dir + name, node.dir + renamed));
+}
+
+bool readdressFile(const DetailNode& node, const std::string& name) {
+  ftn::FtnAddress target;
+  bool changed = false;
+  if (askReaddress(target) != 0) {
+    BusyHold targetHold;
+    if (!holdBusy(outboundDirFor(target), nullptr, targetHold))
+      ui::messageBox("WARNING", core::resultMessage(core::RC_NODE_BUSY), 40, 0, ui::MSG_NOTICE);
+    else if (ask("Really rename mail packet(s) ?"))
+      changed = moved(moveFileToAddress(name, node.address, target));
+  }
+  if (ui::isOpen(ui::screen.infoWindow)) ui::closeWindow(ui::screen.infoWindow);
+  return changed;
+}
+
+bool deleteFile(const DetailNode& node, const std::string& name) {
+  if (!ask("Really delete this entry ?")) return false;
+  killNodeFile(node.dir, name);
+  return true;
+}
+
+bool freezeOrUnfreeze(const DetailNode& node, const std::string& name, bool freeze) {
+  int wanted = freeze ? CLASS_ANY_UNFROZEN : CLASS_ANY_FROZEN;
+  if ((classifyOutboundFile(name) & wanted) == 0) {
+    notPossible();
+    return false;
+  }
+  return moved(freeze ? freezeFile(name, node.dir + name) : unfreezeFile(name, node.dir + name));
+}
+
+bool viewFile(const DetailNode& node, const std::string& name) {
+  const std::string path = node.dir + name;
+  FileClass cls = classifyOutboundFile(name);
+  if (cls & TEXT_CLASSES) {
+    showFlowFileList(path);
+  } else if (cls & (CLASS_PACKET | CLASS_FROZEN_PACKET)) {
+    int result = packets::viewPacket(path);
+    if (result == core::RC_FILE_PROBLEM) tell(core::resultMessage(result));
+    return result == packets::PACKET_CHANGED;
+  } else if (cls == CLASS_BUNDLE) {
+    bundles::viewBundle(path);
+  } else {
+    notPossible();
+    return false;
+  }
+  return true;  // a bundle may have been repacked
+}
+
+bool editFile(const DetailNode& node, const std::string& name) {
+  ui::showStatus(bundles::EDIT_STATUS_TEXT);
+  if ((classifyOutboundFile(name) & TEXT_CLASSES) == 0) return false;
+  const int cols = ui::screen.cols, rows = ui::screen.rows;
+  uint32_t result =
+      bundles::editTextFile(node.dir + name, {10, 10, cols - 20, rows - 20, 0x47, 0x4E, 0x4F}, false);
+  if (result == core::RC_FILE_PROBLEM) tell(core::resultMessage(result));
+  return result == 0;
+}
+
+}  // namespace
+
+bool runFileMenu(const DetailNode& node, const std::string& name) {
+  ui::ListItems& menu = fileMenu();
+  auto place = ui::placePopup(menu);
+  char choice = static_cast<char>(
+      ui::selectFromList(menu, place.left, place.top, 0, ui::colourSets.context, ui::LIST_MENU, "", ""));
+  switch (choice) {
+    case 'v':
+      return viewFile(node, name);
+    case 'e':
+      return editFile(node, name);
+    case 'c':
+    case 'h':
+    case 'i':
+    case 'd':
+    case 'n':
+      return changeFlavourOf(node, name, choice);
+    case 'f':
+    case 'z':
+      return freezeOrUnfreeze(node, name, choice == 'f');
+    case 'r':
+      return readdressFile(node, name);
+    case 't':
+      return deleteFile(node, name);
+    default:
+      return false;
+  }
+}
+
+}  // namespace talmir::views

@@ -1,0 +1,229 @@
+// The detail view and its file menu on the headless screen, each action
+// checked by its effect on the outbound.
+#include "views/detail_view.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "bundles/bundle_hooks.h"
+#include "commands/executor.h"
+#include "core/app_state.h"
+#include "core/text.h"
+#include "outbound/node_entry.h"
+#include "outbound/scanner.h"
+#include "support/outbound_setup.h"
+#include "support/packet_bytes.h"
+#include "support/test_support.h"
+#include "support/tmux_session.h"
+#include "ui/headless_ui.h"
+#include "views/flow_file_list.h"
+
+using namespace talmir;
+using namespace talmir::testing;
+using namespace talmir::testing::keys;
+namespace headless = platform::headless;
+
+namespace {
+
+bool screenShows(const std::string& text) {
+  for (const std::string& line : headless::screenLines())
+    if (line.find(text) != std::string::npos) return true;
+  return false;
+}
+
+// 2:450/16 lives in out/ under 01c20010; own address 2:450/100.
+struct DetailViewTest : HeadlessUi {
+  TempDir tmp;
+  std::string out;
+
+  void SetUp() override {
+    HeadlessUi::SetUp();
+    out = useTemporaryOutbound(tmp.path);
+    core::appState.startDirectory = tmp.path;
+    bundles::bundleHooks.runWaited = [](const std::string& line) {
+      commands::runCommandLine(line, core::ORIGIN_INTERACTIVE);
+      return commands::lastChildResult();
+    };
+  }
+  void TearDown() override {
+    bundles::bundleHooks = {};
+    core::appState.startDirectory.clear();
+    forgetTemporaryOutbound();
+    HeadlessUi::TearDown();
+  }
+
+  size_t indexOf(const std::string& address) {
+    outbound::scanOutbound();
+    for (size_t i = 0; i < outbound::nodes.size(); ++i)
+      if (ftn::formatAddress(outbound::addressOf(outbound::nodes[i])) == address) return i;
+    ADD_FAILURE() << address << " not listed";
+    return 0;
+  }
+
+  // Opens the view of the node and answers the nodelist's notice.
+  auto open(const std::string& address = "2:450/16") {
+    size_t index = indexOf(address);
+    auto running = startUi([index] { return views::openDetailView(index); });
+    EXPECT_TRUE(screenShows("Node not found in list, use anyway ?"));
+    press({Enter});
+    EXPECT_TRUE(screenShows("Files on Hold:"));
+    return running;
+  }
+
+  // Moves the bar from the first row to the file's row and opens its menu.
+  void menuOf(int row) {
+    for (int i = 0; i < row; ++i) press({Down});
+    press({Enter});
+    EXPECT_TRUE(screenShows("Unfreeze"));
+  }
+
+  std::vector<std::string> names(const std::string& relative = "out/") { return listNames(tmp / relative); }
+};
+
+}  // namespace
+
+TEST_F(DetailViewTest, ShowsTheFilesAndHoldsTheBusyFlagMeanwhile) {
+  writeFile(out + "01c20010.cut", packetBytes({}));
+  writeFile(out + "01c20010.clo", "/files/a.zip\r\n");
+  auto running = open();
+  EXPECT_TRUE(screenShows("Detail View"));
+  EXPECT_TRUE(screenShows(out + "01c20010.clo"));
+  EXPECT_TRUE(screenShows(out + "01c20010.cut"));
+  EXPECT_EQ(headless::screenText(24, 0, 48), views::DETAIL_STATUS_TEXT);
+  EXPECT_EQ(core::toLower(readFile(out + "01c20010.bsy")), std::to_string(getpid()) + "\n");
+  EXPECT_EQ(finish(running, {Esc}), 0);
+  EXPECT_EQ(names(), (std::vector<std::string>{"01c20010.clo", "01c20010.cut"}));
+}
+
+TEST_F(DetailViewTest, BusyNodeAndVanishedFiles) {
+  writeFile(out + "01c20010.cut", packetBytes({}));
+  writeFile(out + "01c20010.bsy", "4711\n");
+  EXPECT_EQ(views::openDetailView(indexOf("2:450/16")), 8);
+  EXPECT_EQ(readFile(out + "01c20010.bsy"), "4711\n");
+  std::filesystem::remove(out + "01c20010.bsy");
+  size_t index = indexOf("2:450/16");
+  std::filesystem::remove(out + "01c20010.cut");
+  EXPECT_EQ(views::openDetailView(index), 5);
+  EXPECT_TRUE(core::appState.outboundChanged[core::ORIGIN_INTERACTIVE]);
+  EXPECT_TRUE(names().empty());
+}
+
+TEST_F(DetailViewTest, FlavourChangeJoinsAnExistingPacket) {
+  auto messages = numberedMessages(2);
+  writeFile(out + "01c20010.cut", packetBytes({messages[0]}));
+  writeFile(out + "01c20010.hut", packetBytes({messages[1]}));
+  auto running = open();
+  menuOf(1);
+  press({charKey('c')});
+  EXPECT_FALSE(screenShows(out + "01c20010.hut"));
+  EXPECT_EQ(finish(running, {Esc}), 0);
+  EXPECT_EQ(names(), std::vector<std::string>{"01c20010.cut"});
+  EXPECT_EQ(readFile(out + "01c20010.cut"), packetBytes(messages));
+}
+
+TEST_F(DetailViewTest, FreezeUnfreezeAndNotPossible) {
+  writeFile(out + "01c20010.$$0", std::string("\x03\x00", 2));
+  writeFile(out + "01c20010.clo", "/files/a.zip\r\n");
+  auto running = open();
+  menuOf(1);  // the flow file
+  press({charKey('f')});
+  EXPECT_TRUE(screenShows(out + "01c20010.ulo"));
+  menuOf(0);  // the counter
+  press({charKey('f')});
+  EXPECT_TRUE(screenShows("Operation not possible with this entry"));
+  press({Enter, Down});
+  press({Enter, charKey('z')});
+  EXPECT_TRUE(screenShows(out + "01c20010.clo"));
+  EXPECT_EQ(finish(running, {Esc}), 0);
+  EXPECT_EQ(names(), (std::vector<std::string>{"01c20010.$$0", "01c20010.clo"}));
+}
+
+TEST_F(DetailViewTest, DeleteTakesTheMarkedFilesOfAFlowFileWithIt) {
+  writeFile(tmp / "files/sent.pkt", "x");
+  writeFile(tmp / "files/keep.zip", "x");
+  writeFile(out + "01c20010.hlo", "^" + tmp.path + "files/sent.pkt\r\n" + tmp.path + "files/keep.zip\r\n");
+  writeFile(out + "01c20010.req", "FILES\r\n");
+  auto running = open();
+  menuOf(0);
+  press({charKey('t')});
+  EXPECT_TRUE(screenShows("Really delete this entry ?"));
+  press({Enter});
+  EXPECT_FALSE(screenShows(out + "01c20010.hlo"));
+  EXPECT_EQ(finish(running, {Esc}), 0);
+  EXPECT_EQ(names(), std::vector<std::string>{"01c20010.req"});
+  EXPECT_EQ(names("files/"), std::vector<std::string>{"keep.zip"});
+}
+
+TEST_F(DetailViewTest, ReaddressMovesTheFileToTheTarget) {
+  writeFile(out + "01c20010.cut", packetBytes({}));
+  writeFile(out + "01c20010.req", "FILES\r\n");
+  auto running = open();
+  menuOf(0);
+  press({charKey('r')});
+  EXPECT_TRUE(screenShows("READRESS MAIL"));
+  typeText("2:450/17");
+  press({Enter});
+  EXPECT_TRUE(screenShows("Node not found in list, use anyway ?"));
+  press({Enter});
+  EXPECT_TRUE(screenShows("Really rename mail packet(s) ?"));
+  press({Enter});
+  EXPECT_EQ(finish(running, {Esc}), 0);
+  EXPECT_EQ(names(), (std::vector<std::string>{"01c20010.req", "01c20011.cut"}));
+}
+
+TEST_F(DetailViewTest, ViewPacketDeletesAMessageUnderTheBusyFlag) {
+  auto messages = numberedMessages(3);
+  writeFile(out + "01c20010.cut", packetBytes(messages));
+  auto running = open();
+  menuOf(0);
+  press({charKey('v')});
+  EXPECT_TRUE(screenShows("Packet contains 3 messages"));
+  EXPECT_TRUE(fileExists(out + "01c20010.bsy"));
+  press({Space, Esc, Enter});
+  EXPECT_EQ(finish(running, {Esc}), 0);
+  EXPECT_EQ(readFile(out + "01c20010.cut"), packetBytes({messages[1], messages[2]}));
+  EXPECT_EQ(names(), std::vector<std::string>{"01c20010.cut"});
+}
+
+TEST_F(DetailViewTest, FlowFileListShowsSizesAndOpensPacketsAndBundles) {
+  writeFile(tmp / "files/0000aaaa.pkt", packetBytes(numberedMessages(2)));
+  writeFile(tmp / "staging/0000bbbb.pkt", packetBytes(numberedMessages(4)));
+  runShell("cd " + shellQuote(tmp / "staging") + " && zip -j -q " + shellQuote(tmp / "files/0000fffe.sa1") +
+           " 0000bbbb.pkt");
+  writeFile(out + "01c20010.flo", "^" + tmp.path + "files/0000aaaa.pkt\r\n;\r\n#" + tmp.path +
+                                      "files/0000fffe.sa1\n" + tmp.path + "files/gone.txt\r\n");
+  auto running = open();
+  menuOf(0);
+  press({charKey('v')});
+  EXPECT_TRUE(screenShows(views::flowListRow("^" + tmp.path + "files/0000aaaa.pkt", 80)));
+  EXPECT_TRUE(screenShows(" FileName "));
+  std::string gone = views::flowListRow(tmp.path + "files/gone.txt", 80);
+  EXPECT_NE(gone.find("          -           -"), std::string::npos) << gone;
+  EXPECT_TRUE(screenShows(gone));
+  press({Enter});
+  EXPECT_TRUE(screenShows("Packet contains 2 messages"));
+  press({Esc, Down, Enter});
+  EXPECT_TRUE(screenShows("0000bbbb.pkt"));
+  press({Enter});
+  EXPECT_TRUE(screenShows("Packet contains 4 messages"));
+  press({Esc, Esc, Esc});
+  EXPECT_EQ(finish(running, {Esc}), 0);
+}
+
+TEST_F(DetailViewTest, EditWritesTheFlowFileBackAndEmptyFileSaysSo) {
+  writeFile(out + "01c20010.clo", "/files/a.zip\r\n/files/b.zip\r\n");
+  writeFile(out + "01c20010.hlo", "");
+  auto running = open();
+  menuOf(0);
+  press({charKey('e')});
+  EXPECT_TRUE(screenShows("Edit file, F1:delete line, ENTER:insert line, F2:save, ESC:cancel"));
+  press({F1, F2});
+  EXPECT_EQ(readFile(out + "01c20010.clo"), "/files/b.zip\r\n");
+  menuOf(1);
+  press({charKey('v')});
+  EXPECT_TRUE(screenShows("File is empty"));
+  press({Enter});
+  EXPECT_EQ(finish(running, {Esc}), 0);
+}
