@@ -29,13 +29,28 @@ void tell(const std::string& text) { ui::messageBox("Information", text, 50, 0, 
 void notPossible() { tell(core::resultMessage(core::RC_NOT_POSSIBLE)); }
 bool ask(const char* text) { return ui::messageBox("WARNING", text, 40, 0, ui::MSG_QUESTION) == 1; }
 
+ui::ListItem entry(const char* text, uint8_t key) { return ui::ListItem{text, key}; }
+ui::ListItem separator() { return ui::ListItem{"-", ui::SEPARATOR_KEY}; }
+
 ui::ListItems& fileMenu() {
+  // clang-format off
   static ui::ListItems menu = {
-      {"&View", 'v'},           {"&Edit", 'e'},      {"-", ui::SEPARATOR_KEY}, {"&Crash", 'c'},
-      {"&Hold", 'h'},           {"&Immediate", 'i'}, {"&Direct", 'd'},         {"&Normal", 'n'},
-      {"-", ui::SEPARATOR_KEY}, {"&Freeze", 'f'},    {"Unfree&ze", 'z'},       {"-", ui::SEPARATOR_KEY},
-      {"&Readress", 'r'},       {"Dele&te", 't'},
+      entry("&View", 'v'),
+      entry("&Edit", 'e'),
+      separator(),
+      entry("&Crash", 'c'),
+      entry("&Hold", 'h'),
+      entry("&Immediate", 'i'),
+      entry("&Direct", 'd'),
+      entry("&Normal", 'n'),
+      separator(),
+      entry("&Freeze", 'f'),
+      entry("Unfree&ze", 'z'),
+      separator(),
+      entry("&Readress", 'r'),
+      entry("Dele&te", 't'),
   };
+  // clang-format on
   return menu;
 }
 
