@@ -2,7 +2,8 @@
 # Installs what building, running and testing TALMIR needs (Debian 12, as root).
 set -euo pipefail
 packages=(g++ cmake make pkg-config libncurses-dev libgtest-dev libgmock-dev googletest
-          libbenchmark-dev tmux binkd ncurses-term clang libclang-rt-14-dev)
+          libbenchmark-dev tmux binkd ncurses-term clang libclang-rt-14-dev
+          crashmail zip unzip arj arc lhasa unar jlha-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
