@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Writes a demo configuration, outbound, event file and scripts into the
-# directory given (created anew). Nothing here needs more than bash and coreutils.
+# directory given (created anew). Nothing here needs more than bash, coreutils and zip.
 set -euo pipefail
 dir=${1:?usage: make-demo.sh DIR}
 # Only a directory this script made (it holds the marker) is ever deleted;
@@ -23,14 +23,25 @@ mkdir -p "$out" "$out.001" "$dir/othernet.015" "$dir/files" "$dir/log" "$dir/inb
 
 le16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8 & 255)))"; }
 
-# A FidoNet type-2 packet with no messages: 58-byte header and the end marker.
+# The 58-byte header of a FidoNet type-2 packet.
+pkthdr() { # orig-zone orig-net orig-node dest-zone dest-net dest-node
+  le16 "$3"; le16 "$6"; le16 2026; le16 11; le16 16; le16 21; le16 30; le16 0
+  le16 0; le16 2; le16 "$2"; le16 "$5"; printf '\xfe\x00'; printf '\x00%.0s' {1..8}
+  le16 "$1"; le16 "$4"; printf '\x00%.0s' {1..20}
+}
+
+# A packet with no messages: the header and the end marker.
 packet() { # file orig-zone orig-net orig-node dest-zone dest-net dest-node
-  local f=$1
-  {
-    le16 "$4"; le16 "$7"; le16 2026; le16 11; le16 16; le16 21; le16 30; le16 0
-    le16 0; le16 2; le16 "$3"; le16 "$6"; printf '\xfe\x00'; printf '\x00%.0s' {1..8}
-    le16 "$2"; le16 "$5"; printf '\x00%.0s' {1..20}; printf '\x00\x00'
-  } > "$f"
+  local f=$1; shift
+  { pkthdr "$@"; printf '\x00\x00'; } > "$f"
+}
+
+# One packed message; the text's lines end in CR, as FidoNet's do.
+message() { # orig-net orig-node dest-net dest-node date to from subject text-lines...
+  le16 2; le16 "$2"; le16 "$4"; le16 "$1"; le16 "$3"; le16 0; le16 0
+  printf '%s\0%s\0%s\0%s\0' "$5" "$6" "$7" "$8"
+  shift 8
+  printf '%s\r' "$@"; printf '\0'
 }
 
 flow() { # file lines...
@@ -45,8 +56,44 @@ for name in nodediff.a46 fileecho.zip report.txt; do
 done
 head -c 1200000 /dev/zero > "$dir/files/bigfile.iso"
 
+# Real mail: netmail to 2:450/1 and 2:5020/52, and a zip bundle of echomail for 2:450/4.
+{
+  pkthdr 2 450 100 2 450 1
+  message 450 100 450 1 "16 Dec 26  20:14:03" "Ann Hub" "Joe Sysop" "Routing for net 450" \
+    "Hello Ann," "" "from Monday on please route the mail of 450/16 and its points" \
+    "through your system; 450/16 is down for a week while its disk is replaced." \
+    "" "Thanks, Joe" "" "--- TALMIR demo" " * Origin: Demo system (2:450/100)"
+  message 450 100 450 1 "16 Dec 26  20:31:47" "Ann Hub" "Joe Sysop" "Re: Nodelist segment" \
+    "Hi Ann," "" "the segment for next Friday is attached to the crash mail of 450/1." \
+    "Please check the flags of 450/52: it moved to IBN:24555 last month." "" "Joe"
+  message 450 100 450 1 "16 Dec 26  21:02:10" "Sysop" "Joe Sysop" "Poll times" \
+    "Polls from here run at 02:30 and 14:30 every day; crash mail goes out at once."
+  printf '\x00\x00'
+} > "$out/01c20001.cut"
+{
+  pkthdr 2 450 100 2 5020 52
+  message 450 100 5020 52 "16 Dec 26  18:45:00" "Ivan Petrov" "Joe Sysop" "Test message" \
+    "Ivan," "" "this is a test of the new link; please answer with the same subject." "" "Joe"
+  message 450 100 5020 52 "16 Dec 26  19:05:12" "Ivan Petrov" "Joe Sysop" "Areafix" \
+    "Please link FIDOTEST and NET450.LOCAL for my system."
+  printf '\x00\x00'
+} > "$out/139c0034.iut"
+mkdir -p "$dir/bundle"
+for n in 1 2; do
+  {
+    pkthdr 2 450 100 2 450 4
+    message 450 100 450 4 "16 Dec 26  1$n:00:00" "All" "Joe Sysop" "Echo packet $n, first message" \
+      "AREA:NET450.LOCAL is where this would go in a real echo." "Message one of packet $n."
+    message 450 100 450 4 "16 Dec 26  1$n:10:00" "All" "Ann Hub" "Echo packet $n, second message" \
+      "Another message in packet $n, to have something to delete."
+    printf '\x00\x00'
+  } > "$dir/bundle/6b23399$n.pkt"
+done
+rm -f "$out/01c20004.su0"
+(cd "$dir/bundle" && zip -j -q "$out/01c20004.su0" 6b233991.pkt 6b233992.pkt)
+rm -rf "$dir/bundle"
+
 # Own zone 2 (main outbound).
-packet "$out/01c20001.cut" 2 450 100 2 450 1
 flow "$out/01c20001.clo" "^$dir/files/report.txt" "$dir/files/nodediff.a46"
 packet "$out/01c20001.out" 2 450 100 2 450 1
 flow "$out/01c20010.hlo" "$dir/files/fileecho.zip"
@@ -55,7 +102,6 @@ mkdir -p "$out/01c20010.pnt"
 packet "$out/01c20010.pnt/00000003.cut" 2 450 100 2 450 16
 flow "$out/01c20010.pnt/00000007.hlo" "$dir/files/report.txt"
 flow "$out/139c0034.dlo" "$dir/files/bigfile.iso"
-packet "$out/139c0034.iut" 2 450 100 2 5020 52
 flow "$out/01cc000a.ulo" "$dir/files/report.txt"
 packet "$out/01cc000a.oux" 2 450 100 2 460 10
 printf 'FILES\r\n' > "$out/01cc000a.rex"
@@ -64,7 +110,6 @@ printf '\x03\x00' > "$out/01c20002.\$\$0"
 printf '\x01\x00' > "$out/01c20002.\$\$2"
 flow "$out/01c20003.clo" "$dir/files/nodediff.a46"
 echo $$ > "$out/01c20003.bsy"
-head -c 3000 /dev/urandom > "$out/01c20004.su0"
 flow "$out/01c20004.flo" "#$out/01c20004.su0"
 
 # Zone 1 of fidonet and zone 21 of othernet.
