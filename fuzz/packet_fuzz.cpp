@@ -15,9 +15,10 @@ using namespace talmir::packets;
 
 namespace {
 
-bool sameMessage(const MessageEntry& a, const MessageEntry& b) {
-  return a.size == b.size && a.complete == b.complete && a.date == b.date && a.toUser == b.toUser &&
-         a.fromUser == b.fromUser && a.subject == b.subject;
+bool sameMessage(const PacketIndex& ia, const MessageEntry& a, const PacketIndex& ib, const MessageEntry& b) {
+  auto same = [&](TextSpan x, TextSpan y) { return textOf(ia, x) == textOf(ib, y); };
+  return a.size == b.size && a.complete == b.complete && same(a.date, b.date) && same(a.toUser, b.toUser) &&
+         same(a.fromUser, b.fromUser) && same(a.subject, b.subject);
 }
 
 void check(bool condition) {
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<const MessageEntry*> kept;
   for (size_t i = 0; i < index.messages.size(); ++i) {
     const MessageEntry& m = index.messages[i];
-    check(sameMessage(m, small.messages[i]) && m.offset + m.size <= size);
+    check(sameMessage(index, m, small, small.messages[i]) && m.offset + m.size <= size);
     std::string text;
     check(readMessageText(source, m, text));
     (void)wrapMessageText(text, static_cast<int>(i % 80));
@@ -55,6 +56,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PacketIndex again;
   check(indexPacket(memorySource(out), again) == INDEX_OK);
   check(again.messages.size() == kept.size());
-  for (size_t i = 0; i < kept.size(); ++i) check(sameMessage(again.messages[i], *kept[i]));
+  for (size_t i = 0; i < kept.size(); ++i) check(sameMessage(again, again.messages[i], index, *kept[i]));
   return 0;
 }

@@ -7,7 +7,7 @@ namespace talmir::packets {
 namespace {
 
 // As "%-W.Ws" would write it, without a format string per row.
-void appendField(std::string& row, const std::string& text, size_t width) {
+void appendField(std::string& row, std::string_view text, size_t width) {
   size_t n = std::min(text.size(), width);
   row.append(text, 0, n);
   row.append(width - n, ' ');
@@ -15,7 +15,7 @@ void appendField(std::string& row, const std::string& text, size_t width) {
 
 }  // namespace
 
-std::string messageRowText(size_t number, const MessageEntry& message) {
+std::string messageRowText(size_t number, const PacketIndex& index, const MessageEntry& message) {
   std::string row;
   row.reserve(80);
   char digits[24];
@@ -25,18 +25,18 @@ std::string messageRowText(size_t number, const MessageEntry& message) {
   if (length < 3) row.append(3 - length, '0');
   row.append(digits, length);
   row += ' ';
-  appendField(row, message.fromUser, 20);
+  appendField(row, textOf(index, message.fromUser), 20);
   row += ' ';
-  appendField(row, message.toUser, 20);
+  appendField(row, textOf(index, message.toUser), 20);
   row += ' ';
-  appendField(row, message.subject, 28);
+  appendField(row, textOf(index, message.subject), 28);
   return row;
 }
 
 ui::ListItems messageListRows(const PacketIndex& index, const ui::ListAction& open) {
   ui::ListItems rows(index.messages.size());
   for (size_t i = 0; i < rows.size(); ++i) {
-    rows[i].text = messageRowText(i, index.messages[i]);
+    rows[i].text = messageRowText(i, index, index.messages[i]);
     rows[i].type = ui::ENTRY_ACTION;
     rows[i].action = open;
   }

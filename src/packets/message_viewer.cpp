@@ -32,22 +32,23 @@ ui::Window textWindow() {
 }
 
 // Texts stop before the right frame.
-void writeInside(const ui::Window& w, int dx, int dy, const std::string& text) {
+void writeInside(const ui::Window& w, int dx, int dy, std::string_view label, std::string_view text) {
   int room = w.right - w.left - dx;
-  if (room > 0) ui::writeInWindow(w, dx, dy, text.substr(0, static_cast<size_t>(room)), 0);
+  std::string line = std::string(label) + std::string(text);
+  if (room > 0) ui::writeInWindow(w, dx, dy, line.substr(0, static_cast<size_t>(room)), 0);
 }
 
-void showHeaderTexts(const ui::Window& w, const MessageEntry& message) {
+void showHeaderTexts(const ui::Window& w, const PacketIndex& index, const MessageEntry& message) {
   ui::writeTitle(w, "MESSAGE VIEWER", false);
-  writeInside(w, 2, 2, "FROM: " + message.fromUser);
-  writeInside(w, 2, 3, "TO:   " + message.toUser);
-  writeInside(w, 2, 4, "SUBJ: " + message.subject);
-  writeInside(w, 57, 2, message.date);
+  writeInside(w, 2, 2, "FROM: ", textOf(index, message.fromUser));
+  writeInside(w, 2, 3, "TO:   ", textOf(index, message.toUser));
+  writeInside(w, 2, 4, "SUBJ: ", textOf(index, message.subject));
+  writeInside(w, 57, 2, "", textOf(index, message.date));
 }
 
 }  // namespace
 
-bool showMessage(const ByteSource& source, const MessageEntry& message) {
+bool showMessage(const ByteSource& source, const PacketIndex& index, const MessageEntry& message) {
   std::string text;
   if (!readMessageText(source, message, text)) return false;
   ui::Window header = headerWindow();
@@ -59,7 +60,7 @@ bool showMessage(const ByteSource& source, const MessageEntry& message) {
   block.maxLines = block.lines.size();
   block.maxLineLen = static_cast<size_t>(width);
   ui::openWindow(header);
-  showHeaderTexts(header, message);
+  showHeaderTexts(header, index, message);
   ui::openWindow(body);
   ui::showStatus(MESSAGE_STATUS_TEXT);
   ui::editText(body, block, TEXT_ATTR, ui::FIELD_READ_ONLY);

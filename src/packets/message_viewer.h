@@ -10,6 +10,6 @@ constexpr const char* MESSAGE_STATUS_TEXT = "View message, PgUp/PgDn for paging,
 
 // Shows the message until the operator leaves with Escape. False when its
 // text could not be read (nothing is shown then).
-bool showMessage(const ByteSource& source, const MessageEntry& message);
+bool showMessage(const ByteSource& source, const PacketIndex& index, const MessageEntry& message);
 
 }  // namespace talmir::packets

@@ -52,21 +52,34 @@ size_t readBytes(Stream& s, uint8_t* out, size_t count) {
 
 enum class TextEnd { ZERO, LIMIT, END_OF_DATA };
 
-// A header text: up to its zero byte, but never more than limit + 1 bytes.
-TextEnd readText(Stream& s, size_t limit, std::string& out) {
+// A header text: up to its zero byte, but never more than limit + 1 bytes;
+// kept (up to the limit) at the end of `store`.
+TextEnd readText(Stream& s, size_t limit, std::string& store, TextSpan& span) {
+  span.at = store.size();
   size_t left = limit + 1;
+  size_t kept = 0;
+  TextEnd end = TextEnd::LIMIT;
   while (left > 0) {
     size_t n = std::min(ahead(s), left);
-    if (n == 0) return TextEnd::END_OF_DATA;
+    if (n == 0) {
+      end = TextEnd::END_OF_DATA;
+      break;
+    }
     const uint8_t* p = here(s);
     const void* zero = std::memchr(p, 0, n);
     size_t take = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - p) : n;
-    out.append(reinterpret_cast<const char*>(p), std::min(take, limit - std::min(limit, out.size())));
+    size_t keep = std::min(take, limit - kept);
+    store.append(reinterpret_cast<const char*>(p), keep);
+    kept += keep;
     s.pos += zero ? take + 1 : take;
-    if (zero) return TextEnd::ZERO;
+    if (zero) {
+      end = TextEnd::ZERO;
+      break;
+    }
     left -= n;
   }
-  return TextEnd::LIMIT;
+  span.length = static_cast<uint32_t>(kept);
+  return end;
 }
 
 // Moves past the next zero byte; false when the data ends first.
@@ -83,19 +96,19 @@ bool skipPastZero(Stream& s) {
   }
 }
 
-bool readHeaderTexts(Stream& s, MessageEntry& m) {
-  std::pair<std::string*, size_t> texts[] = {
+bool readHeaderTexts(Stream& s, MessageEntry& m, std::string& store) {
+  std::pair<TextSpan*, size_t> texts[] = {
       {&m.date, DATE_MAX}, {&m.toUser, TO_USER_MAX}, {&m.fromUser, FROM_USER_MAX}, {&m.subject, SUBJECT_MAX}};
-  for (auto [text, limit] : texts)
-    if (readText(s, limit, *text) == TextEnd::END_OF_DATA) return false;
+  for (auto [span, limit] : texts)
+    if (readText(s, limit, store, *span) == TextEnd::END_OF_DATA) return false;
   return true;
 }
 
 // One message from pos; false when the data ended inside it.
-bool readMessage(Stream& s, MessageEntry& m) {
+bool readMessage(Stream& s, MessageEntry& m, std::string& store) {
   m.offset = s.pos;
   uint8_t fixed[MESSAGE_FIXED_SIZE];
-  bool whole = readBytes(s, fixed, sizeof fixed) == sizeof fixed && readHeaderTexts(s, m);
+  bool whole = readBytes(s, fixed, sizeof fixed) == sizeof fixed && readHeaderTexts(s, m, store);
   m.textOffset = s.pos;
   whole = whole && skipPastZero(s);
   m.complete = whole;
@@ -128,7 +141,8 @@ int indexPacket(const ByteSource& source, PacketIndex& index, size_t blockSize) 
   index = PacketIndex{};
   index.size = source.size;
   // Never more buffer than there is data.
-  size_t bufferSize = static_cast<size_t>(std::min<uint64_t>(std::max<size_t>(blockSize, 1), source.size + 1));
+  size_t bufferSize =
+      static_cast<size_t>(std::min<uint64_t>(std::max<size_t>(blockSize, 1), source.size + 1));
   Stream s{source, std::vector<uint8_t>(bufferSize)};
   uint8_t header[PACKET_HEADER_SIZE];
   if (readBytes(s, header, sizeof header) != sizeof header)
@@ -136,7 +150,7 @@ int indexPacket(const ByteSource& source, PacketIndex& index, size_t blockSize) 
   index.header = parsePacketHeader(header);
   while (!atEnd(s, index)) {
     MessageEntry& m = index.messages.emplace_back();
-    if (!readMessage(s, m)) {
+    if (!readMessage(s, m, index.texts)) {
       index.end = PacketEnd::CUT_SHORT;
       index.endOffset = source.size;
       break;

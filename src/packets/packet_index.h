@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "packets/byte_source.h"
@@ -18,16 +19,22 @@ constexpr size_t DATE_MAX = 20;
 constexpr size_t TO_USER_MAX = 36;
 constexpr size_t FROM_USER_MAX = 36;
 constexpr size_t SUBJECT_MAX = 72;
-constexpr size_t READ_BLOCK_SIZE = 1 << 20;
+constexpr size_t READ_BLOCK_SIZE = 1 << 17;
+
+// A header text, kept in the index's text store.
+struct TextSpan {
+  uint64_t at = 0;
+  uint32_t length = 0;
+};
 
 struct MessageEntry {
   uint64_t offset = 0;      // its fixed part
   uint64_t textOffset = 0;  // its text, after the four header texts
   uint64_t size = 0;        // from offset up to and including the text's zero byte
-  std::string date;         // each text up to its limit
-  std::string toUser;
-  std::string fromUser;
-  std::string subject;
+  TextSpan date;            // each text up to its limit
+  TextSpan toUser;
+  TextSpan fromUser;
+  TextSpan subject;
   bool complete = true;  // false: the data ended inside it (size runs to the end)
 };
 
@@ -43,7 +50,14 @@ struct PacketIndex {
   std::vector<MessageEntry> messages;
   PacketEnd end = PacketEnd::MISSING;
   uint64_t endOffset = 0;  // the end marker, or where it belongs
+  // Every message's header texts one after another: one allocation for all,
+  // however many messages there are.
+  std::string texts;
 };
+
+inline std::string_view textOf(const PacketIndex& index, TextSpan span) {
+  return std::string_view(index.texts).substr(span.at, span.length);
+}
 
 enum IndexResult : int {
   INDEX_OK = 0,

@@ -105,8 +105,9 @@ int viewPacket(const std::string& path) {
   ui::Window w = packetWindow();
   ui::openWindow(w);
   showPacketHeader(w, path, index);
-  ui::ListItems rows = messageListRows(
-      index, [&](int i, ui::ListContext&) { showMessage(source, index.messages[static_cast<size_t>(i)]); });
+  ui::ListItems rows = messageListRows(index, [&](int i, ui::ListContext&) {
+    showMessage(source, index, index.messages[static_cast<size_t>(i)]);
+  });
   if (rows.empty())
     ui::messageBox("Information", "No messages found", 40, 0, ui::MSG_NOTICE);
   else

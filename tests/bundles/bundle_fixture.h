@@ -75,7 +75,8 @@ inline packets::PacketIndex indexOfFile(const std::string& path) {
 
 inline std::vector<std::string> subjectsOf(const std::string& path) {
   std::vector<std::string> subjects;
-  for (const auto& m : indexOfFile(path).messages) subjects.push_back(m.subject);
+  packets::PacketIndex index = indexOfFile(path);
+  for (const auto& m : index.messages) subjects.emplace_back(packets::textOf(index, m.subject));
   return subjects;
 }
 

@@ -1,8 +1,9 @@
 // The packet viewer on the headless screen: header, message list, one
 // message, and marked messages deleted from the file.
+#include "packets/packet_viewer.h"
+
 #include <gtest/gtest.h>
 
-#include "packets/packet_viewer.h"
 #include "support/packet_bytes.h"
 #include "support/test_support.h"
 #include "ui/headless_ui.h"
@@ -45,7 +46,8 @@ TEST_F(PacketViewerTest, ShowsHeaderListAndAMessage) {
   EXPECT_TRUE(screenShows(path));
   EXPECT_EQ(headless::screenText(4, 3, 33), "Packet from 2:450/100 to 2:450/16");
   EXPECT_EQ(headless::screenText(6, 3, 32), "Created:    16.12.2026, 21:30:05");
-  EXPECT_TRUE(screenShows("Packet contains 3 messages in " + std::to_string(readFile(path).size()) + " bytes"));
+  EXPECT_TRUE(
+      screenShows("Packet contains 3 messages in " + std::to_string(readFile(path).size()) + " bytes"));
   EXPECT_TRUE(screenShows("Password: ********"));
   EXPECT_FALSE(screenShows("secret"));
   EXPECT_TRUE(screenShows(" FROM "));
