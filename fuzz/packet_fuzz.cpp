@@ -16,9 +16,9 @@ using namespace talmir::packets;
 namespace {
 
 bool sameMessage(const PacketIndex& ia, const MessageEntry& a, const PacketIndex& ib, const MessageEntry& b) {
-  auto same = [&](TextSpan x, TextSpan y) { return textOf(ia, x) == textOf(ib, y); };
-  return a.size == b.size && a.complete == b.complete && same(a.date, b.date) && same(a.toUser, b.toUser) &&
-         same(a.fromUser, b.fromUser) && same(a.subject, b.subject);
+  for (HeaderText which : {DATE_TEXT, TO_USER_TEXT, FROM_USER_TEXT, SUBJECT_TEXT})
+    if (headerText(ia, a, which) != headerText(ib, b, which)) return false;
+  return a.size == b.size && a.complete == b.complete;
 }
 
 void check(bool condition) {

@@ -25,11 +25,11 @@ std::string messageRowText(size_t number, const PacketIndex& index, const Messag
   if (length < 3) row.append(3 - length, '0');
   row.append(digits, length);
   row += ' ';
-  appendField(row, textOf(index, message.fromUser), 20);
+  appendField(row, fromUserOf(index, message), 20);
   row += ' ';
-  appendField(row, textOf(index, message.toUser), 20);
+  appendField(row, toUserOf(index, message), 20);
   row += ' ';
-  appendField(row, textOf(index, message.subject), 28);
+  appendField(row, subjectOf(index, message), 28);
   return row;
 }
 

@@ -40,10 +40,10 @@ void writeInside(const ui::Window& w, int dx, int dy, std::string_view label, st
 
 void showHeaderTexts(const ui::Window& w, const PacketIndex& index, const MessageEntry& message) {
   ui::writeTitle(w, "MESSAGE VIEWER", false);
-  writeInside(w, 2, 2, "FROM: ", textOf(index, message.fromUser));
-  writeInside(w, 2, 3, "TO:   ", textOf(index, message.toUser));
-  writeInside(w, 2, 4, "SUBJ: ", textOf(index, message.subject));
-  writeInside(w, 57, 2, "", textOf(index, message.date));
+  writeInside(w, 2, 2, "FROM: ", fromUserOf(index, message));
+  writeInside(w, 2, 3, "TO:   ", toUserOf(index, message));
+  writeInside(w, 2, 4, "SUBJ: ", subjectOf(index, message));
+  writeInside(w, 57, 2, "", dateOf(index, message));
 }
 
 }  // namespace

@@ -53,11 +53,10 @@ size_t readBytes(Stream& s, uint8_t* out, size_t count) {
 enum class TextEnd { ZERO, LIMIT, END_OF_DATA };
 
 // A header text: up to its zero byte, but never more than limit + 1 bytes;
-// kept (up to the limit) at the end of `store`.
-TextEnd readText(Stream& s, size_t limit, std::string& store, TextSpan& span) {
-  span.at = store.size();
+// kept (up to the limit) at the end of `store`, its length in `kept`.
+TextEnd readText(Stream& s, size_t limit, std::string& store, uint8_t& kept) {
   size_t left = limit + 1;
-  size_t kept = 0;
+  size_t length = 0;
   TextEnd end = TextEnd::LIMIT;
   while (left > 0) {
     size_t n = std::min(ahead(s), left);
@@ -68,9 +67,9 @@ TextEnd readText(Stream& s, size_t limit, std::string& store, TextSpan& span) {
     const uint8_t* p = here(s);
     const void* zero = std::memchr(p, 0, n);
     size_t take = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - p) : n;
-    size_t keep = std::min(take, limit - kept);
+    size_t keep = std::min(take, limit - length);
     store.append(reinterpret_cast<const char*>(p), keep);
-    kept += keep;
+    length += keep;
     s.pos += zero ? take + 1 : take;
     if (zero) {
       end = TextEnd::ZERO;
@@ -78,7 +77,7 @@ TextEnd readText(Stream& s, size_t limit, std::string& store, TextSpan& span) {
     }
     left -= n;
   }
-  span.length = static_cast<uint32_t>(kept);
+  kept = static_cast<uint8_t>(length);
   return end;
 }
 
@@ -96,11 +95,12 @@ bool skipPastZero(Stream& s) {
   }
 }
 
+constexpr size_t TEXT_LIMITS[4] = {DATE_MAX, TO_USER_MAX, FROM_USER_MAX, SUBJECT_MAX};
+
 bool readHeaderTexts(Stream& s, MessageEntry& m, std::string& store) {
-  std::pair<TextSpan*, size_t> texts[] = {
-      {&m.date, DATE_MAX}, {&m.toUser, TO_USER_MAX}, {&m.fromUser, FROM_USER_MAX}, {&m.subject, SUBJECT_MAX}};
-  for (auto [span, limit] : texts)
-    if (readText(s, limit, store, *span) == TextEnd::END_OF_DATA) return false;
+  m.textsAt = store.size();
+  for (int i = 0; i < 4; ++i)
+    if (readText(s, TEXT_LIMITS[i], store, m.textLengths[i]) == TextEnd::END_OF_DATA) return false;
   return true;
 }
 
@@ -157,6 +157,12 @@ int indexPacket(const ByteSource& source, PacketIndex& index, size_t blockSize) 
     }
   }
   return s.failed ? INDEX_READ_ERROR : INDEX_OK;
+}
+
+std::string_view headerText(const PacketIndex& index, const MessageEntry& message, HeaderText which) {
+  uint64_t at = message.textsAt;
+  for (int i = 0; i < which; ++i) at += message.textLengths[i];
+  return std::string_view(index.texts).substr(at, message.textLengths[which]);
 }
 
 bool readMessageText(const ByteSource& source, const MessageEntry& message, std::string& text) {

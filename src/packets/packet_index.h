@@ -21,20 +21,15 @@ constexpr size_t FROM_USER_MAX = 36;
 constexpr size_t SUBJECT_MAX = 72;
 constexpr size_t READ_BLOCK_SIZE = 1 << 17;
 
-// A header text, kept in the index's text store.
-struct TextSpan {
-  uint64_t at = 0;
-  uint32_t length = 0;
-};
+// The four header texts of a message, in this order in the index's text store.
+enum HeaderText : int { DATE_TEXT = 0, TO_USER_TEXT = 1, FROM_USER_TEXT = 2, SUBJECT_TEXT = 3 };
 
 struct MessageEntry {
   uint64_t offset = 0;      // its fixed part
   uint64_t textOffset = 0;  // its text, after the four header texts
   uint64_t size = 0;        // from offset up to and including the text's zero byte
-  TextSpan date;            // each text up to its limit
-  TextSpan toUser;
-  TextSpan fromUser;
-  TextSpan subject;
+  uint64_t textsAt = 0;     // its header texts in the index's store, each up to its limit
+  uint8_t textLengths[4] = {0, 0, 0, 0};
   bool complete = true;  // false: the data ended inside it (size runs to the end)
 };
 
@@ -55,8 +50,18 @@ struct PacketIndex {
   std::string texts;
 };
 
-inline std::string_view textOf(const PacketIndex& index, TextSpan span) {
-  return std::string_view(index.texts).substr(span.at, span.length);
+std::string_view headerText(const PacketIndex& index, const MessageEntry& message, HeaderText which);
+inline std::string_view dateOf(const PacketIndex& i, const MessageEntry& m) {
+  return headerText(i, m, DATE_TEXT);
+}
+inline std::string_view toUserOf(const PacketIndex& i, const MessageEntry& m) {
+  return headerText(i, m, TO_USER_TEXT);
+}
+inline std::string_view fromUserOf(const PacketIndex& i, const MessageEntry& m) {
+  return headerText(i, m, FROM_USER_TEXT);
+}
+inline std::string_view subjectOf(const PacketIndex& i, const MessageEntry& m) {
+  return headerText(i, m, SUBJECT_TEXT);
 }
 
 enum IndexResult : int {

@@ -76,7 +76,7 @@ inline packets::PacketIndex indexOfFile(const std::string& path) {
 inline std::vector<std::string> subjectsOf(const std::string& path) {
   std::vector<std::string> subjects;
   packets::PacketIndex index = indexOfFile(path);
-  for (const auto& m : index.messages) subjects.emplace_back(packets::textOf(index, m.subject));
+  for (const auto& m : index.messages) subjects.emplace_back(packets::subjectOf(index, m));
   return subjects;
 }
 

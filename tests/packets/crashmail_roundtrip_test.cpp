@@ -48,10 +48,10 @@ TEST_F(CrashmailPacket, IsShownWithItsAddressesDateMessagesAndTexts) {
   ASSERT_EQ(index.messages.size(), 3u);
   for (size_t i = 0; i < 3; ++i) {
     const MessageEntry& m = index.messages[i];
-    EXPECT_EQ(textOf(index, m.subject), SUBJECTS[i]);
-    EXPECT_EQ(textOf(index, m.fromUser), "Joe " + std::to_string(i));
-    EXPECT_EQ(textOf(index, m.toUser), "Ann " + std::to_string(i));
-    EXPECT_EQ(m.date.length, 19u) << textOf(index, m.date);
+    EXPECT_EQ(subjectOf(index, m), SUBJECTS[i]);
+    EXPECT_EQ(fromUserOf(index, m), "Joe " + std::to_string(i));
+    EXPECT_EQ(toUserOf(index, m), "Ann " + std::to_string(i));
+    EXPECT_EQ(dateOf(index, m).size(), 19u) << dateOf(index, m);
     std::string text;
     ASSERT_TRUE(readMessageText(sourceOf(packet), m, text));
     EXPECT_NE(text.find("Body of " + SUBJECTS[i] + "\rSecond line of message " + std::to_string(i) + "\r"),
@@ -76,6 +76,6 @@ TEST_F(CrashmailPacket, WithAMessageDeletedTossesCleanlyWithTheRightCount) {
   PacketIndex index;
   ASSERT_EQ(indexPacket(sourceOf(tossed), index), INDEX_OK);
   ASSERT_EQ(index.messages.size(), 2u);
-  EXPECT_EQ(textOf(index, index.messages[0].subject), SUBJECTS[0]);
-  EXPECT_EQ(textOf(index, index.messages[1].subject), SUBJECTS[2]);
+  EXPECT_EQ(subjectOf(index, index.messages[0]), SUBJECTS[0]);
+  EXPECT_EQ(subjectOf(index, index.messages[1]), SUBJECTS[2]);
 }

@@ -72,16 +72,16 @@ TEST(PacketIndex, SoundPacketIsIndexedWithItsTextsAndPlaces) {
     const MessageEntry& m = index.messages[i];
     EXPECT_EQ(m.offset, at);
     EXPECT_EQ(m.size, packedMessage(messages[i]).size());
-    EXPECT_EQ(textOf(index, m.subject), "Subject " + std::to_string(i));
-    EXPECT_EQ(textOf(index, m.date), "16 Dec 26  21:30:00");
+    EXPECT_EQ(subjectOf(index, m), "Subject " + std::to_string(i));
+    EXPECT_EQ(dateOf(index, m), "16 Dec 26  21:30:00");
     EXPECT_TRUE(m.complete);
     std::string text;
     ASSERT_TRUE(readMessageText(memorySource(bytes), m, text));
     EXPECT_EQ(text, "Text of " + std::to_string(i) + "\r");
     at += m.size;
   }
-  EXPECT_EQ(textOf(index, index.messages[1].fromUser), "Joe Sysop");
-  EXPECT_EQ(textOf(index, index.messages[1].toUser), "Ann Point");
+  EXPECT_EQ(fromUserOf(index, index.messages[1]), "Joe Sysop");
+  EXPECT_EQ(toUserOf(index, index.messages[1]), "Ann Point");
 }
 
 TEST(PacketIndex, EveryBlockSizeGivesTheSameIndex) {
@@ -96,7 +96,7 @@ TEST(PacketIndex, EveryBlockSizeGivesTheSameIndex) {
     ASSERT_EQ(small.messages.size(), whole.messages.size()) << block;
     for (size_t i = 0; i < whole.messages.size(); ++i) {
       EXPECT_EQ(small.messages[i].offset, whole.messages[i].offset) << block;
-      EXPECT_EQ(textOf(small, small.messages[i].subject), textOf(whole, whole.messages[i].subject)) << block;
+      EXPECT_EQ(subjectOf(small, small.messages[i]), subjectOf(whole, whole.messages[i])) << block;
     }
     EXPECT_EQ(small.endOffset, whole.endOffset);
   }
@@ -110,8 +110,8 @@ TEST(PacketIndex, TextsLongerThanTheirLimitAreCutAndReadingGoesOn) {
   std::string bytes = packetBytes({m});
   PacketIndex index = indexOf(bytes);
   ASSERT_EQ(index.messages.size(), 1u);
-  EXPECT_EQ(textOf(index, index.messages[0].toUser), std::string(36, 't'));
-  EXPECT_EQ(textOf(index, index.messages[0].subject), std::string(72, 's'));
+  EXPECT_EQ(toUserOf(index, index.messages[0]), std::string(36, 't'));
+  EXPECT_EQ(subjectOf(index, index.messages[0]), std::string(72, 's'));
   std::string text;
   ASSERT_TRUE(readMessageText(memorySource(bytes), index.messages[0], text));
   EXPECT_EQ(text, std::string(27, 's'));  // the subject's rest up to its zero
