@@ -8,6 +8,7 @@
 #include "config/settings.h"
 #include "core/result_codes.h"
 #include "core/text.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 #include "ui/edit_line.h"
 #include "ui/text_editor.h"
@@ -74,7 +75,10 @@ uint32_t editTextFile(const std::string& path, const TextFileWindow& where, bool
   ui::closeWindow(w);
   if (result >= ui::TEXT_DISCARDED) return result;
   if (viewOnly) return 0;
-  return platform::replaceWholeFile(path, joinLines(block.lines)) ? 0 : core::RC_FILE_PROBLEM;
+  // Written under a hidden name beside it, then renamed over it.
+  const size_t slash = path.rfind('/') + 1;
+  const std::string temporary = path.substr(0, slash) + "." + path.substr(slash) + ".talmir-new";
+  return platform::replaceFileWith(path, temporary, joinLines(block.lines)) ? 0 : core::RC_FILE_PROBLEM;
 }
 
 }  // namespace talmir::bundles

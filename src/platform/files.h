@@ -65,10 +65,6 @@ bool renameFile(const std::string& from, const std::string& to);
 // link is replaced, never followed): the old or the new file, never neither.
 bool replaceFile(const std::string& from, const std::string& to);
 
-// Writes `data` under a hidden name beside `path` and renames it over `path`:
-// a crash leaves the old content or the new, never a mix.
-bool replaceWholeFile(const std::string& path, const std::string& data);
-
 // True for a symbolic link itself, whatever it points to.
 bool isSymbolicLink(const std::string& path);
 // Removes everything inside `dir`, subdirectories too; links are removed,
