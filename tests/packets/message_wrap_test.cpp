@@ -13,6 +13,8 @@ struct WrapCase {
   Rows rows;
 };
 
+void PrintTo(const WrapCase& c, std::ostream* out) { *out << c.name; }
+
 class MessageWrap : public ::testing::TestWithParam<WrapCase> {};
 
 TEST_P(MessageWrap, GivesTheRows) {
