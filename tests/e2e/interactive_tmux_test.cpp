@@ -13,17 +13,42 @@ namespace {
 
 std::string packet() { return std::string(60, '\0'); }
 
+std::string smallConfig(const TempDir& dir) {
+  return "outbound " + dir.path + "out\nlogfile " + dir.path + "talmir.log\nadress 2:450/100\n" +
+         "domain 1-6 fidonet out nodelist\n";
+}
+
+// Starts the program in `dir` with `environment` (TERM and the like); its exit
+// code lands in the file exit-code.
+void startTalmir(TmuxSession& tmux, const TempDir& dir, const std::string& environment) {
+  tmux.start("cd " + shellQuote(dir.path) + " && " + environment + " LANG=C.UTF-8 " +
+             shellQuote(TALMIR_BINARY) + "; echo $? > exit-code");
+}
+
+// Esc and the answer Yes; the exit code as the shell saw it.
+std::string endTalmir(TmuxSession& tmux, const TempDir& dir) {
+  tmux.send("Escape");
+  EXPECT_TRUE(tmux.screenContains("Terminate TALMIR ?")) << tmux.screen();
+  tmux.send("Enter");
+  EXPECT_TRUE(waitUntil([&] { return fileExists(dir / "exit-code"); })) << tmux.screen();
+  return readFile(dir / "exit-code");
+}
+
+// The row as shown, or "" when the screen has fewer rows.
+std::string rowOf(TmuxSession& tmux, size_t index) {
+  auto rows = splitLines(tmux.screen());
+  return index < rows.size() ? rows[index] : "";
+}
+
 }  // namespace
 
 TEST(InteractiveInTmux, MarksHelpMenuFlavourChangeAndExit) {
   TempDir dir;
-  writeFile(dir / "talmir.cfg", "outbound " + dir.path + "out\nlogfile " + dir.path +
-                                    "talmir.log\nadress 2:450/100\ndomain 1-6 fidonet out nodelist\n");
+  writeFile(dir / "talmir.cfg", smallConfig(dir));
   writeFile(dir / "out/01c20001.out", packet());
   writeFile(dir / "out/01c20002.hut", packet());
   TmuxSession tmux(dir.path);
-  tmux.start("cd " + shellQuote(dir.path) + " && TERM=tmux-256color LANG=C.UTF-8 " +
-             shellQuote(TALMIR_BINARY) + "; echo $? > exit-code");
+  startTalmir(tmux, dir, "TERM=tmux-256color");
 
   ASSERT_TRUE(tmux.screenContains("2:450/2")) << tmux.screen();
   EXPECT_TRUE(tmux.screenContains("Outbound View"));
@@ -51,11 +76,7 @@ TEST(InteractiveInTmux, MarksHelpMenuFlavourChangeAndExit) {
   EXPECT_TRUE(waitUntil([&] { return fileExists(dir / "out/01c20001.cut"); })) << tmux.screen();
   EXPECT_FALSE(fileExists(dir / "out/01c20001.out"));
 
-  tmux.send("Escape");
-  EXPECT_TRUE(tmux.screenContains("Terminate TALMIR ?")) << tmux.screen();
-  tmux.send("Enter");
-  ASSERT_TRUE(waitUntil([&] { return fileExists(dir / "exit-code"); })) << tmux.screen();
-  EXPECT_EQ(readFile(dir / "exit-code"), "0\n");
+  EXPECT_EQ(endTalmir(tmux, dir), "0\n");
 
   auto lines = readLines(dir / "talmir.log");
   ASSERT_GE(lines.size(), 2u);
@@ -72,35 +93,6 @@ TEST(InteractiveInTmux, NoTerminalIsOneClearLine) {
   EXPECT_EQ(r.out, "");
 }
 
-namespace {
-
-std::string smallConfig(const TempDir& dir) {
-  return "outbound " + dir.path + "out\nlogfile " + dir.path + "talmir.log\nadress 2:450/100\n" +
-         "domain 1-6 fidonet out nodelist\n";
-}
-
-std::vector<std::string> screenRows(TmuxSession& tmux) {
-  std::vector<std::string> rows;
-  std::string text = tmux.screen(), row;
-  for (char c : text) {
-    if (c == '\n') {
-      rows.push_back(row);
-      row.clear();
-    } else {
-      row += c;
-    }
-  }
-  return rows;
-}
-
-// The row as shown, or "" when the screen has fewer rows.
-std::string rowOf(TmuxSession& tmux, size_t index) {
-  auto rows = screenRows(tmux);
-  return index < rows.size() ? rows[index] : "";
-}
-
-}  // namespace
-
 // The live program follows the terminal: grown, the frame and the status
 // line move to the new edges; shrunk below 80 x 25 one line says so; grown
 // back, the screen is whole again and the keys work.
@@ -109,8 +101,7 @@ TEST(InteractiveInTmux, ResizeLaysTheScreenOutAnew) {
   writeFile(dir / "talmir.cfg", smallConfig(dir));
   writeFile(dir / "out/01c20001.out", packet());
   TmuxSession tmux(dir.path);
-  tmux.start("cd " + shellQuote(dir.path) + " && TERM=tmux-256color LANG=C.UTF-8 " +
-             shellQuote(TALMIR_BINARY) + "; echo $? > exit-code");
+  startTalmir(tmux, dir, "TERM=tmux-256color");
   ASSERT_TRUE(tmux.screenContains("2:450/1")) << tmux.screen();
 
   tmux.tmux("resize-window -t t -x 132 -y 50");
@@ -127,11 +118,7 @@ TEST(InteractiveInTmux, ResizeLaysTheScreenOutAnew) {
       << tmux.screen();
   tmux.send("Space");
   EXPECT_TRUE(tmux.screenContains("Marked:   001")) << tmux.screen();
-  tmux.send("Escape");
-  EXPECT_TRUE(tmux.screenContains("Terminate TALMIR ?")) << tmux.screen();
-  tmux.send("Enter");
-  ASSERT_TRUE(waitUntil([&] { return fileExists(dir / "exit-code"); })) << tmux.screen();
-  EXPECT_EQ(readFile(dir / "exit-code"), "0\n");
+  EXPECT_EQ(endTalmir(tmux, dir), "0\n");
 }
 
 // A terminal without an alternate screen keeps what was written on it: the
@@ -143,14 +130,9 @@ TEST(InteractiveInTmux, PlainTerminalIsClearedOnExit) {
   TmuxSession tmux(dir.path);
   // No gpm here: ncurses' probe for it on the Linux console keeps a few
   // bytes that the leak checker of this build would count against us.
-  tmux.start("cd " + shellQuote(dir.path) + " && TERM=linux NCURSES_GPM_TERMS= LANG=C.UTF-8 " +
-             shellQuote(TALMIR_BINARY) + "; echo $? > exit-code");
+  startTalmir(tmux, dir, "TERM=linux NCURSES_GPM_TERMS=");
   ASSERT_TRUE(tmux.screenContains("2:450/1")) << tmux.screen();
-  tmux.send("Escape");
-  ASSERT_TRUE(tmux.screenContains("Terminate TALMIR ?")) << tmux.screen();
-  tmux.send("Enter");
-  ASSERT_TRUE(waitUntil([&] { return fileExists(dir / "exit-code"); })) << tmux.screen();
-  EXPECT_EQ(readFile(dir / "exit-code"), "0\n");
+  EXPECT_EQ(endTalmir(tmux, dir), "0\n");
   std::string after = tmux.screen();
   for (const char* piece : {"2:450/1", "Outbound View", "F1:Help", "Terminate", "║", "═"})
     EXPECT_EQ(after.find(piece), std::string::npos) << piece << "\n" << after;

@@ -72,19 +72,7 @@ class TerminalInTmux : public ::testing::Test {
 
   std::string screen() { return tmux("capture-pane -p -t demo"); }
   std::string screenWithColours() { return tmux("capture-pane -e -p -t demo"); }
-  std::vector<std::string> lines() {
-    std::vector<std::string> out;
-    std::string text = screen(), line;
-    for (char c : text) {
-      if (c == '\n') {
-        out.push_back(line);
-        line.clear();
-      } else {
-        line += c;
-      }
-    }
-    return out;
-  }
+  std::vector<std::string> lines() { return testing::splitLines(screen()); }
   std::string modes() {
     std::string out = tmux(std::string("display -p -t demo '") + MODES + "'");
     while (!out.empty() && out.back() == '\n') out.pop_back();

@@ -54,6 +54,14 @@ std::vector<std::string> readLines(const std::string& path) {
   return lines;
 }
 
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
 std::vector<std::string> listNames(const std::string& dir) {
   std::vector<std::string> names;
   std::error_code ec;

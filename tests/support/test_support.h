@@ -23,6 +23,8 @@ void writeFile(const std::string& path, const std::string& content);
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
 std::vector<std::string> readLines(const std::string& path);
+// The lines of a text, each ended by a line feed (a last piece without one is dropped).
+std::vector<std::string> splitLines(const std::string& text);
 // Names in a directory, sorted.
 std::vector<std::string> listNames(const std::string& dir);
 
