@@ -20,12 +20,6 @@ namespace headless = platform::headless;
 
 namespace {
 
-bool screenShows(const std::string& text) {
-  for (const std::string& line : headless::screenLines())
-    if (line.find(text) != std::string::npos) return true;
-  return false;
-}
-
 struct BundleViewerTest : BundleFixture, HeadlessUi {
   std::string bundle = bundleDir + "0000fffe.we1";
 
@@ -72,17 +66,17 @@ TEST_F(BundleViewerTest, CrashmailZipBundleHasAMessageDeletedAndIsRepacked) {
   std::filesystem::rename(mail + "pkt/" + made, bundle);
 
   auto running = start();
-  EXPECT_TRUE(screenShows(" FileName "));
-  EXPECT_TRUE(screenShows(".pkt "));
+  EXPECT_TRUE(shownOnScreen(" FileName "));
+  EXPECT_TRUE(shownOnScreen(".pkt "));
   EXPECT_EQ(headless::screenText(24, 0, 37), BUNDLE_LIST_STATUS_TEXT);
   press({Enter});
-  EXPECT_TRUE(screenShows("Packet contains 3 messages"));
+  EXPECT_TRUE(shownOnScreen("Packet contains 3 messages"));
   press({Down, Space, Esc});
-  EXPECT_TRUE(screenShows(packets::DELETE_QUESTION));
+  EXPECT_TRUE(shownOnScreen(packets::DELETE_QUESTION));
   press({Enter});
-  EXPECT_FALSE(screenShows("PACKET VIEWER"));
+  EXPECT_FALSE(shownOnScreen("PACKET VIEWER"));
   press({Esc});
-  EXPECT_TRUE(screenShows(REARCHIVE_QUESTION));
+  EXPECT_TRUE(shownOnScreen(REARCHIVE_QUESTION));
   finish(running, {Enter});
   EXPECT_EQ(bundleSubjects(), (std::vector<std::vector<std::string>>{{"First subject", "Third subject"}}));
   EXPECT_TRUE(listNames(tmp / "TALMIR.$$$").empty());
@@ -94,7 +88,7 @@ TEST_F(BundleViewerTest, PacketsViewedWithoutChangesAreNeitherRepackedNorAsked) 
   std::string before = readFile(bundle);
   auto running = start();
   press({Enter});
-  EXPECT_TRUE(screenShows("Packet contains 2 messages"));
+  EXPECT_TRUE(shownOnScreen("Packet contains 2 messages"));
   press({Esc});
   finish(running, {Esc});
   EXPECT_EQ(readFile(bundle), before);
@@ -106,9 +100,9 @@ TEST_F(BundleViewerTest, MarkedPacketIsDeletedAndTheRestRepacked) {
              {"0000bbbb.pkt", packetBytes(numberedMessages(2))}});
   auto running = start();
   press({Down, Space, Esc});
-  EXPECT_TRUE(screenShows("You have marked some packets for deletion."));
+  EXPECT_TRUE(shownOnScreen("You have marked some packets for deletion."));
   press({Enter});
-  EXPECT_TRUE(screenShows(REARCHIVE_QUESTION));
+  EXPECT_TRUE(shownOnScreen(REARCHIVE_QUESTION));
   finish(running, {Enter});
   EXPECT_EQ(bundleSubjects(), (std::vector<std::vector<std::string>>{{"Subject 0"}}));
 }
@@ -117,9 +111,9 @@ TEST_F(BundleViewerTest, DeletingEveryMessageOfTheOnlyPacketRemovesTheBundle) {
   zipBundle({{"0000aaaa.pkt", packetBytes(numberedMessages(1))}});
   auto running = start();
   press({Enter, Space, Esc, Enter});  // the packet is gone, and with it the list
-  EXPECT_TRUE(screenShows(REARCHIVE_QUESTION));
+  EXPECT_TRUE(shownOnScreen(REARCHIVE_QUESTION));
   press({Enter});
-  EXPECT_TRUE(screenShows("No more packets found, archive will be deleted"));
+  EXPECT_TRUE(shownOnScreen("No more packets found, archive will be deleted"));
   finish(running, {Enter});
   EXPECT_TRUE(listNames(bundleDir).empty());
 }
@@ -129,7 +123,7 @@ TEST_F(BundleViewerTest, NoToTheRearchiveQuestionLeavesTheBundle) {
   std::string before = readFile(bundle);
   auto running = start();
   press({Enter, Space, Esc, Enter, Esc});
-  EXPECT_TRUE(screenShows(REARCHIVE_QUESTION));
+  EXPECT_TRUE(shownOnScreen(REARCHIVE_QUESTION));
   finish(running, {Esc});
   EXPECT_EQ(readFile(bundle), before);
 }
@@ -137,7 +131,7 @@ TEST_F(BundleViewerTest, NoToTheRearchiveQuestionLeavesTheBundle) {
 TEST_F(BundleViewerTest, FileOfNoKnownKindIsRefused) {
   writeFile(bundle, "no archive at all");
   auto running = start();
-  EXPECT_TRUE(screenShows("Could not get the archive type"));
+  EXPECT_TRUE(shownOnScreen("Could not get the archive type"));
   finish(running, {Enter});
   EXPECT_EQ(readFile(bundle), "no archive at all");
 }

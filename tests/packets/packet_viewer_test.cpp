@@ -15,12 +15,6 @@ namespace headless = platform::headless;
 
 namespace {
 
-bool screenShows(const std::string& text) {
-  for (const std::string& line : headless::screenLines())
-    if (line.find(text) != std::string::npos) return true;
-  return false;
-}
-
 struct PacketViewerTest : HeadlessUi {
   TempDir tmp;
   std::string path = tmp / "01c20010.cut";
@@ -43,14 +37,14 @@ TEST_F(PacketViewerTest, ShowsHeaderListAndAMessage) {
   writeFile(path, packetBytes(messages, header));
   auto running = startUi([&] { return packets::viewPacket(path); });
   EXPECT_EQ(bytesAt(2, 3, 13), "PACKET VIEWER");
-  EXPECT_TRUE(screenShows(path));
+  EXPECT_TRUE(shownOnScreen(path));
   EXPECT_EQ(headless::screenText(4, 3, 33), "Packet from 2:450/100 to 2:450/16");
   EXPECT_EQ(headless::screenText(6, 3, 32), "Created:    16.12.2026, 21:30:05");
   EXPECT_TRUE(
-      screenShows("Packet contains 3 messages in " + std::to_string(readFile(path).size()) + " bytes"));
-  EXPECT_TRUE(screenShows("Password: ********"));
-  EXPECT_FALSE(screenShows("secret"));
-  EXPECT_TRUE(screenShows(" FROM "));
+      shownOnScreen("Packet contains 3 messages in " + std::to_string(readFile(path).size()) + " bytes"));
+  EXPECT_TRUE(shownOnScreen("Password: ********"));
+  EXPECT_FALSE(shownOnScreen("secret"));
+  EXPECT_TRUE(shownOnScreen(" FROM "));
   EXPECT_EQ(headless::screenText(13, 3, 74),
             "001 Joe Sysop            Ann Point            Subject 1                   ");
   EXPECT_EQ(headless::screenText(24, 0, 30), "Select message, ENTER=view, SP");
@@ -70,8 +64,8 @@ TEST_F(PacketViewerTest, ShowsHeaderListAndAMessage) {
   EXPECT_EQ(headless::screenText(24, 0, 20), "View message, PgUp/P");
 
   press({Esc});
-  EXPECT_FALSE(screenShows("MESSAGE VIEWER"));
-  EXPECT_TRUE(screenShows("Packet contains 3 messages"));
+  EXPECT_FALSE(shownOnScreen("MESSAGE VIEWER"));
+  EXPECT_TRUE(shownOnScreen("Packet contains 3 messages"));
   EXPECT_EQ(finish(running, {Esc}), 0);
   EXPECT_EQ(readFile(path), packetBytes(messages, header));
 }
@@ -82,7 +76,7 @@ TEST_F(PacketViewerTest, MarkedMessagesAreDeletedAfterYes) {
   press({Space, Down, Down, Space});
   EXPECT_EQ(charAt(12, 2), 0x04);  // the mark sign of row 0
   press({Esc});
-  EXPECT_TRUE(screenShows(packets::DELETE_QUESTION));
+  EXPECT_TRUE(shownOnScreen(packets::DELETE_QUESTION));
   EXPECT_EQ(finish(running, {Enter}), packets::PACKET_CHANGED);
   EXPECT_EQ(readFile(path), packetBytes({messages[1]}));
   EXPECT_EQ(listNames(tmp.path), std::vector<std::string>{"01c20010.cut"});
@@ -99,8 +93,8 @@ TEST_F(PacketViewerTest, NoToTheQuestionKeepsThePacket) {
 TEST_F(PacketViewerTest, DamagedPacketShowsWhatItCouldRead) {
   writeFile(path, packetBytes(messages).substr(0, 200));
   auto running = startUi([&] { return packets::viewPacket(path); });
-  EXPECT_TRUE(screenShows("Damaged: the data ends inside message 1"));
-  EXPECT_TRUE(screenShows("001 Joe Sysop"));
+  EXPECT_TRUE(shownOnScreen("Damaged: the data ends inside message 1"));
+  EXPECT_TRUE(shownOnScreen("001 Joe Sysop"));
   EXPECT_EQ(finish(running, {Esc}), 0);
 }
 

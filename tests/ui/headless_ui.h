@@ -95,6 +95,13 @@ inline std::string bytesAt(int row, int col, int count) {
   return platform::headless::screenLineBytes(row).substr(col, count);
 }
 
+// True when any row of the screen holds the text.
+inline bool shownOnScreen(const std::string& text) {
+  for (const std::string& line : platform::headless::screenLines())
+    if (line.find(text) != std::string::npos) return true;
+  return false;
+}
+
 inline uint8_t charAt(int row, int col) { return platform::headless::cellAt(row, col).ch; }
 inline uint8_t attrAt(int row, int col) { return platform::headless::cellAt(row, col).attr; }
 

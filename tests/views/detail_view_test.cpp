@@ -27,12 +27,6 @@ namespace headless = platform::headless;
 
 namespace {
 
-bool screenShows(const std::string& text) {
-  for (const std::string& line : headless::screenLines())
-    if (line.find(text) != std::string::npos) return true;
-  return false;
-}
-
 // 2:450/16 lives in out/ under 01c20010; own address 2:450/100.
 struct DetailViewTest : HeadlessUi {
   TempDir tmp;
@@ -66,9 +60,9 @@ struct DetailViewTest : HeadlessUi {
   auto open(const std::string& address = "2:450/16") {
     size_t index = indexOf(address);
     auto running = startUi([index] { return views::openDetailView(index); });
-    EXPECT_TRUE(screenShows("Node not found in list, use anyway ?"));
+    EXPECT_TRUE(shownOnScreen("Node not found in list, use anyway ?"));
     press({Enter});
-    EXPECT_TRUE(screenShows("Files on Hold:"));
+    EXPECT_TRUE(shownOnScreen("Files on Hold:"));
     return running;
   }
 
@@ -76,7 +70,7 @@ struct DetailViewTest : HeadlessUi {
   void menuOf(int row) {
     for (int i = 0; i < row; ++i) press({Down});
     press({Enter});
-    EXPECT_TRUE(screenShows("Unfreeze"));
+    EXPECT_TRUE(shownOnScreen("Unfreeze"));
   }
 
   std::vector<std::string> names(const std::string& relative = "out/") { return listNames(tmp / relative); }
@@ -88,9 +82,9 @@ TEST_F(DetailViewTest, ShowsTheFilesAndHoldsTheBusyFlagMeanwhile) {
   writeFile(out + "01c20010.cut", packetBytes({}));
   writeFile(out + "01c20010.clo", "/files/a.zip\r\n");
   auto running = open();
-  EXPECT_TRUE(screenShows("Detail View"));
-  EXPECT_TRUE(screenShows(out + "01c20010.clo"));
-  EXPECT_TRUE(screenShows(out + "01c20010.cut"));
+  EXPECT_TRUE(shownOnScreen("Detail View"));
+  EXPECT_TRUE(shownOnScreen(out + "01c20010.clo"));
+  EXPECT_TRUE(shownOnScreen(out + "01c20010.cut"));
   EXPECT_EQ(headless::screenText(24, 0, 48), views::DETAIL_STATUS_TEXT);
   EXPECT_EQ(core::toLower(readFile(out + "01c20010.bsy")), std::to_string(getpid()) + "\n");
   EXPECT_EQ(finish(running, {Esc}), 0);
@@ -117,7 +111,7 @@ TEST_F(DetailViewTest, FlavourChangeJoinsAnExistingPacket) {
   auto running = open();
   menuOf(1);
   press({charKey('c')});
-  EXPECT_FALSE(screenShows(out + "01c20010.hut"));
+  EXPECT_FALSE(shownOnScreen(out + "01c20010.hut"));
   EXPECT_EQ(finish(running, {Esc}), 0);
   EXPECT_EQ(names(), std::vector<std::string>{"01c20010.cut"});
   EXPECT_EQ(readFile(out + "01c20010.cut"), packetBytes(messages));
@@ -129,13 +123,13 @@ TEST_F(DetailViewTest, FreezeUnfreezeAndNotPossible) {
   auto running = open();
   menuOf(1);  // the flow file
   press({charKey('f')});
-  EXPECT_TRUE(screenShows(out + "01c20010.ulo"));
+  EXPECT_TRUE(shownOnScreen(out + "01c20010.ulo"));
   menuOf(0);  // the counter
   press({charKey('f')});
-  EXPECT_TRUE(screenShows("Operation not possible with this entry"));
+  EXPECT_TRUE(shownOnScreen("Operation not possible with this entry"));
   press({Enter, Down});
   press({Enter, charKey('z')});
-  EXPECT_TRUE(screenShows(out + "01c20010.clo"));
+  EXPECT_TRUE(shownOnScreen(out + "01c20010.clo"));
   EXPECT_EQ(finish(running, {Esc}), 0);
   EXPECT_EQ(names(), (std::vector<std::string>{"01c20010.$$0", "01c20010.clo"}));
 }
@@ -148,9 +142,9 @@ TEST_F(DetailViewTest, DeleteTakesTheMarkedFilesOfAFlowFileWithIt) {
   auto running = open();
   menuOf(0);
   press({charKey('t')});
-  EXPECT_TRUE(screenShows("Really delete this entry ?"));
+  EXPECT_TRUE(shownOnScreen("Really delete this entry ?"));
   press({Enter});
-  EXPECT_FALSE(screenShows(out + "01c20010.hlo"));
+  EXPECT_FALSE(shownOnScreen(out + "01c20010.hlo"));
   EXPECT_EQ(finish(running, {Esc}), 0);
   EXPECT_EQ(names(), std::vector<std::string>{"01c20010.req"});
   EXPECT_EQ(names("files/"), std::vector<std::string>{"keep.zip"});
@@ -162,12 +156,12 @@ TEST_F(DetailViewTest, ReaddressMovesTheFileToTheTarget) {
   auto running = open();
   menuOf(0);
   press({charKey('r')});
-  EXPECT_TRUE(screenShows("READRESS MAIL"));
+  EXPECT_TRUE(shownOnScreen("READRESS MAIL"));
   typeText("2:450/17");
   press({Enter});
-  EXPECT_TRUE(screenShows("Node not found in list, use anyway ?"));
+  EXPECT_TRUE(shownOnScreen("Node not found in list, use anyway ?"));
   press({Enter});
-  EXPECT_TRUE(screenShows("Really rename mail packet(s) ?"));
+  EXPECT_TRUE(shownOnScreen("Really rename mail packet(s) ?"));
   press({Enter});
   EXPECT_EQ(finish(running, {Esc}), 0);
   EXPECT_EQ(names(), (std::vector<std::string>{"01c20010.req", "01c20011.cut"}));
@@ -179,7 +173,7 @@ TEST_F(DetailViewTest, ViewPacketDeletesAMessageUnderTheBusyFlag) {
   auto running = open();
   menuOf(0);
   press({charKey('v')});
-  EXPECT_TRUE(screenShows("Packet contains 3 messages"));
+  EXPECT_TRUE(shownOnScreen("Packet contains 3 messages"));
   EXPECT_TRUE(fileExists(out + "01c20010.bsy"));
   press({Space, Esc, Enter});
   EXPECT_EQ(finish(running, {Esc}), 0);
@@ -197,17 +191,17 @@ TEST_F(DetailViewTest, FlowFileListShowsSizesAndOpensPacketsAndBundles) {
   auto running = open();
   menuOf(0);
   press({charKey('v')});
-  EXPECT_TRUE(screenShows(views::flowListRow("^" + tmp.path + "files/0000aaaa.pkt", 80)));
-  EXPECT_TRUE(screenShows(" FileName "));
+  EXPECT_TRUE(shownOnScreen(views::flowListRow("^" + tmp.path + "files/0000aaaa.pkt", 80)));
+  EXPECT_TRUE(shownOnScreen(" FileName "));
   std::string gone = views::flowListRow(tmp.path + "files/gone.txt", 80);
   EXPECT_NE(gone.find("          -           -"), std::string::npos) << gone;
-  EXPECT_TRUE(screenShows(gone));
+  EXPECT_TRUE(shownOnScreen(gone));
   press({Enter});
-  EXPECT_TRUE(screenShows("Packet contains 2 messages"));
+  EXPECT_TRUE(shownOnScreen("Packet contains 2 messages"));
   press({Esc, Down, Enter});
-  EXPECT_TRUE(screenShows("0000bbbb.pkt"));
+  EXPECT_TRUE(shownOnScreen("0000bbbb.pkt"));
   press({Enter});
-  EXPECT_TRUE(screenShows("Packet contains 4 messages"));
+  EXPECT_TRUE(shownOnScreen("Packet contains 4 messages"));
   press({Esc, Esc, Esc});
   EXPECT_EQ(finish(running, {Esc}), 0);
 }
@@ -218,12 +212,12 @@ TEST_F(DetailViewTest, EditWritesTheFlowFileBackAndEmptyFileSaysSo) {
   auto running = open();
   menuOf(0);
   press({charKey('e')});
-  EXPECT_TRUE(screenShows("Edit file, F1:delete line, ENTER:insert line, F2:save, ESC:cancel"));
+  EXPECT_TRUE(shownOnScreen("Edit file, F1:delete line, ENTER:insert line, F2:save, ESC:cancel"));
   press({F1, F2});
   EXPECT_EQ(readFile(out + "01c20010.clo"), "/files/b.zip\r\n");
   menuOf(1);
   press({charKey('v')});
-  EXPECT_TRUE(screenShows("File is empty"));
+  EXPECT_TRUE(shownOnScreen("File is empty"));
   press({Enter});
   EXPECT_EQ(finish(running, {Esc}), 0);
 }
