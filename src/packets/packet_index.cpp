@@ -148,6 +148,10 @@ int indexPacket(const ByteSource& source, PacketIndex& index, size_t blockSize) 
   if (readBytes(s, header, sizeof header) != sizeof header)
     return s.failed && source.size >= PACKET_HEADER_SIZE ? INDEX_READ_ERROR : INDEX_NO_HEADER;
   index.header = parsePacketHeader(header);
+  // Room for a packet of kilobyte messages at once (growing a large index
+  // step by step costs more than the reading), within reason for huge files.
+  index.messages.reserve(static_cast<size_t>(std::min<uint64_t>(source.size / 1024, 1 << 20)));
+  index.texts.reserve(static_cast<size_t>(std::min<uint64_t>(source.size / 16, 64 << 20)));
   while (!atEnd(s, index)) {
     MessageEntry& m = index.messages.emplace_back();
     if (!readMessage(s, m, index.texts)) {
