@@ -238,16 +238,18 @@ void runMainLoop() {
   mainLoop.terminate = false;
   highlightCurrentRow();
   std::thread input;
+  // The window opens before the readers start: their first lines, drawn
+  // while a key is in progress, would be lost.
+  if (config::settings.monitor) {
+    config::settings.monitor = false;
+    handleKey(0x01);  // the activity window opens as by Ctrl-A
+  }
   startMonitor();
   startThreads(input);
   core::shutdownSteps.stopInputThread = [&input] { ui::stopInputThread(input); };
   if (platform::mouseHandle()) {
     platform::setMouseEventMask(platform::MOUSE_MASK_BUTTONS);
     platform::showMousePointer();
-  }
-  if (config::settings.monitor) {
-    config::settings.monitor = false;
-    handleKey(0x01);  // the activity window opens as by Ctrl-A
   }
   auto& handover = ui::inputHandover;
   while (!mainLoop.terminate) {
