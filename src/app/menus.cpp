@@ -12,6 +12,7 @@
 #include "ftn/address.h"
 #include "history/history_list.h"
 #include "monitor/pipe_view.h"
+#include "nodelist/lookup.h"
 #include "outbound/flags.h"
 #include "outbound/node_entry.h"
 #include "outbound/operations.h"
@@ -345,6 +346,9 @@ void mainMenu() {
     case 'u':
       inputCommand();
       break;
+    case 'l':
+      nodelist::runLookupDialog();
+      break;
     case 'd':
       history::showHistory(static_cast<char>(ui::selectorShared.lastChoice));
       break;
@@ -361,7 +365,7 @@ void mainMenu() {
       platform::pushKey(platform::charKey(0x1B));
       break;
     default:
-      break;  // the nodelist entry comes with its subsystem
+      break;
   }
 }
 

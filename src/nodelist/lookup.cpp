@@ -1,46 +1,57 @@
 #include "nodelist/lookup.h"
 
-#include <cstdio>
-
-#include "ui/window.h"
+#include "core/text.h"
+#include "nodelist/index_format.h"
+#include "nodelist/index_reader.h"
+#include "nodelist/node_line.h"
+#include "nodelist/numbered_files.h"
+#include "platform/file_handle.h"
 
 namespace talmir::nodelist {
 
-int lookupNode(std::string_view, NodeInfo&) { return LOOKUP_NOT_FOUND; }
-
-int lookupIndex(const ftn::FtnAddress&, NodeInfo&) { return LOOKUP_NOT_FOUND; }
-
 namespace {
 
-std::string formatted(const char* format, const std::string& a, const std::string& b = {}) {
-  char buf[160];
-  std::snprintf(buf, sizeof buf, format, a.c_str(), b.c_str());
-  return buf;
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool readNodelistLine(const ByteSource& index, uint32_t locator, std::string& line) {
+  std::string name;
+  if (!nodelistFileName(index, locatorFile(locator), name)) return false;
+  platform::FileHandle file;
+  if (!platform::openFile(file, name, platform::OpenMode::READ)) return false;
+  return readLineAt(fileSource(file), locatorOffset(locator), line);
 }
 
 }  // namespace
 
-void showNodeRecord(int c, int r, const NodeInfo& info, uint8_t labelAttr, uint8_t valueAttr) {
-  ui::writeText(c, r, formatted("          %-20s         %-28s", info.addressText, info.systemName),
-                valueAttr);
-  ui::writeText(c, r, "Address:", labelAttr);
-  ui::writeText(c + 33, r, "Name:", labelAttr);
-  ui::writeText(c, r + 1, formatted("Location: %-30s", info.location), valueAttr);
-  ui::writeText(c, r + 1, "Location:", labelAttr);
-  ui::writeText(c, r + 2, formatted("Tel:      %-20s", info.phone), valueAttr);
-  ui::writeText(c + 33, r + 2, formatted("Sysop:%-25s", info.sysop), valueAttr);
-  ui::writeText(c, r + 2, "Tel:", labelAttr);
-  ui::writeText(c + 33, r + 2, "Sysop:", labelAttr);
-  ui::writeText(c, r + 4, formatted("Flags:    %-58s", info.nodeFlags), valueAttr);
-  ui::writeText(c, r + 4, "Flags:", labelAttr);
+bool isNameText(std::string_view text) {
+  const size_t colon = text.find(':');
+  if (colon != std::string_view::npos) return colon + 1 < text.size() && isLetter(text[colon + 1]);
+  return !text.empty() && isLetter(text[0]);
 }
 
-void showNodeInfo(const NodeInfo& info) {
-  ui::Window& w = ui::screen.infoWindow;
-  ui::openWindow(w);
-  ui::writeText(w.left + 2, w.top, "Nodelist Lookup", static_cast<uint8_t>(w.frameAttr));
-  showNodeRecord(w.left + 2, w.top + 2, info, static_cast<uint8_t>(w.fillAttr),
-                 static_cast<uint8_t>(w.frameAttr));
+int lookupIndex(const ftn::FtnAddress& address, NodeInfo& info) {
+  const std::string path = newestDomainFile(address.zone, INDEX_KIND);
+  if (path.empty()) return LOOKUP_NOT_FOUND;
+  info.source = SOURCE_INDEX;
+  platform::FileHandle file;
+  if (!platform::openFile(file, path, platform::OpenMode::READ)) return LOOKUP_NOT_FOUND;
+  const ByteSource index = fileSource(file);
+  IndexHit hit;
+  std::string line;
+  if (!findInIndex(index, address, hit) || !readNodelistLine(index, hit.locator, line))
+    return LOOKUP_NOT_FOUND;
+  fillFromLine(line, hit.shown, info);
+  return LOOKUP_FOUND;
+}
+
+int lookupNode(std::string_view text, NodeInfo& info) {
+  if (isNameText(text)) {
+    const size_t colon = text.find(':');
+    if (colon == std::string_view::npos) return searchUserlist(text, ftn::ownAddress.zone, info);
+    const long zone = core::readNumber(text.substr(0, colon));
+    return searchUserlist(text.substr(colon + 1), static_cast<uint16_t>(zone), info);
+  }
+  return lookupIndex(ftn::parseAddress(text, true), info);
 }
 
 }  // namespace talmir::nodelist

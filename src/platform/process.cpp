@@ -22,7 +22,7 @@ namespace {
 struct SpawnSetup {
   posix_spawnattr_t attr;
   posix_spawn_file_actions_t actions;
-  SpawnSetup(ChildTerminal terminal, bool ownSession) {
+  SpawnSetup(ChildTerminal terminal, bool ownSession, const std::string& outputFile) {
     posix_spawnattr_init(&attr);
     posix_spawn_file_actions_init(&actions);
     // The child starts with default dispositions and nothing blocked, whatever
@@ -41,6 +41,9 @@ struct SpawnSetup {
       posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
       posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     }
+    if (!outputFile.empty())
+      posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(),
+                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
   }
   ~SpawnSetup() {
     posix_spawn_file_actions_destroy(&actions);
@@ -56,7 +59,7 @@ pid_t spawnChild(const ChildSpec& child, ChildTerminal terminal, bool ownSession
   std::vector<char*> argv;
   for (const auto& a : child.argv) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  SpawnSetup setup(terminal, ownSession);
+  SpawnSetup setup(terminal, ownSession, child.outputFile);
   pid_t pid = -1;
   int rc = posix_spawnp(&pid, argv[0], &setup.actions, &setup.attr, argv.data(), environ);
   return rc == 0 ? pid : -1;

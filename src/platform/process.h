@@ -20,6 +20,9 @@ enum class ChildTerminal {
 struct ChildSpec {
   std::vector<std::string> argv;  // argv[0] is the program, looked up in PATH when it has no "/"
   ChildTerminal terminal = ChildTerminal::INHERIT;
+  // When set, standard output goes into this file, which must not exist yet
+  // (it is created, never followed through a symlink).
+  std::string outputFile;
 };
 
 // The argument vector that runs `commandText` with /bin/sh -c; `title` becomes

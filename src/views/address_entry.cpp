@@ -17,12 +17,15 @@ std::string trimmed(const std::string& text) {
 
 // The nodelist's say on the text: false when the operator does not want an
 // address the nodelist does not know. A name found in the user list
-// replaces the text by its address.
+// replaces the text by its address; a name not found is no address to use
+// anyway (it would read as node 0 of the own net), so it is asked again.
 bool acceptedByLookup(std::string& text) {
   nodelist::NodeInfo info;
-  if (nodelist::lookupNode(text, info) != nodelist::LOOKUP_FOUND)
-    return ui::messageBox("Nodelist - Lookup", "Node not found in list, use anyway ?", 60, 0,
-                          ui::MSG_QUESTION) == 1;
+  if (nodelist::lookupNode(text, info) != nodelist::LOOKUP_FOUND) {
+    const bool useAnyway = ui::messageBox("Nodelist - Lookup", "Node not found in list, use anyway ?", 60, 0,
+                                          ui::MSG_QUESTION) == 1;
+    return useAnyway && !nodelist::isNameText(text);
+  }
   if (info.source == nodelist::SOURCE_USERLIST) text = info.addressText;
   if (ui::isOpen(ui::screen.infoWindow)) ui::closeWindow(ui::screen.infoWindow);
   nodelist::showNodeInfo(info);

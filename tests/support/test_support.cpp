@@ -79,6 +79,15 @@ static void drain(int fd, std::string& into) {
 RunResult runTalmir(const std::vector<std::string>& args, const std::string& cwd,
                     const std::vector<std::pair<std::string, std::string>>& env,
                     int timeoutSeconds) {
+  return runProgram(TALMIR_BINARY, args, cwd, env, timeoutSeconds);
+}
+
+RunResult runNlc(const std::vector<std::string>& args, const std::string& cwd) {
+  return runProgram(TALMIR_NLC_BINARY, args, cwd, {}, 60);
+}
+
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
+                     const std::vector<std::pair<std::string, std::string>>& env, int timeoutSeconds) {
   int outPipe[2], errPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
   pid_t pid = fork();
@@ -93,7 +102,7 @@ RunResult runTalmir(const std::vector<std::string>& args, const std::string& cwd
     unsetenv("TALMIR");
     for (auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> argv;
-    std::string binary = TALMIR_BINARY;
+    std::string binary = program;
     argv.push_back(binary.data());
     std::vector<std::string> copies(args);
     for (auto& a : copies) argv.push_back(a.data());

@@ -39,6 +39,11 @@ RunResult runTalmir(const std::vector<std::string>& args, const std::string& cwd
                     const std::vector<std::pair<std::string, std::string>>& env = {},
                     int timeoutSeconds = 60);
 
+// The same for the built talmir-nlc, and for any program.
+RunResult runNlc(const std::vector<std::string>& args, const std::string& cwd);
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
+                     const std::vector<std::pair<std::string, std::string>>& env, int timeoutSeconds);
+
 // Waits up to `seconds` for the condition; answers its last value.
 bool waitUntil(const std::function<bool()>& condition, int seconds = 10);
 

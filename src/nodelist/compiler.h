@@ -1,0 +1,61 @@
+// talmir-nlc: compiles a FidoNet nodelist, and optionally a point list, into
+// the index and the user list that the lookup reads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talmir::nodelist {
+
+// One node or point of the lists, where its line is, and its sysop.
+struct ListedNode {
+  uint16_t zone = 0;
+  uint16_t net = 0;
+  uint16_t node = 0;
+  uint16_t point = 0;
+  bool isPoint = false;
+  uint32_t locator = 0;  // file index and line offset
+  size_t lineNumber = 0;
+  std::string sysop;  // "_" already turned into blanks
+};
+
+struct CompileCounts {
+  size_t zones = 0;
+  size_t nets = 0;
+  size_t nodes = 0;
+  size_t points = 0;
+  size_t skipped = 0;  // lines that could not be read, and repeated addresses
+};
+
+// Told of every line that is skipped: its file index, line number and why.
+using LineReport = std::function<void(unsigned fileIndex, size_t lineNumber, const std::string& why)>;
+
+// Adds the nodes and points of one list (nodelist or point list, as file
+// `fileIndex` of the index) to `listed`. Comment lines start with ";"; the
+// text ends at a ^Z; lines end in CR LF or LF.
+void parseNodelist(std::string_view text, unsigned fileIndex, std::vector<ListedNode>& listed,
+                   CompileCounts& counts, const LineReport& report);
+
+// Drops every repeated address but its first listing (reported), and counts
+// the zones, nets, nodes and points that remain.
+void dropRepeats(std::vector<ListedNode>& listed, CompileCounts& counts, const LineReport& report);
+
+// The index: header, file table naming `files`, and the zone, net, node,
+// boss and point tables. `listed` must be free of repeats.
+std::string buildIndex(const std::vector<ListedNode>& listed, const std::vector<std::string>& files);
+
+// The user list: for every node and point with a sysop, in list order, its
+// surname, a blank, the sysop's name, a comma and the full address
+// (followed by "@" and the domain when one is given).
+std::string buildUserlist(const std::vector<ListedNode>& listed, std::string_view domain);
+
+// The program: arguments without the program name; the summary goes to out,
+// skipped lines and errors to err. Answers the exit code.
+int runCompiler(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace talmir::nodelist

@@ -1,0 +1,23 @@
+#include "support/nodelist_setup.h"
+
+#include "config/settings.h"
+
+namespace talmir::testing {
+
+void useNodelistDir(const std::string& dir) {
+  config::settings.nodelistDir = dir;
+  config::settings.nodelistEnabled = true;
+}
+
+RunResult compileNodelist(const std::string& dir, const std::string& nodelist, const std::string& points) {
+  writeFile(dir + "NODELIST.017", nodelist);
+  std::vector<std::string> args{dir + "NODELIST.017"};
+  if (!points.empty()) {
+    writeFile(dir + "POINTS.017", points);
+    args.push_back(dir + "POINTS.017");
+  }
+  args.push_back(dir + "nodelist");
+  return runNlc(args, dir);
+}
+
+}  // namespace talmir::testing
