@@ -89,6 +89,7 @@ std::string readLine(std::string_view line, ListState& s, ListedNode& entry) {
   const std::string numberText = fieldAt(line, 1);
   if (keyword == Keyword::BOSS) {
     if (!readBossAddress(numberText, s.zone, s.boss)) return "no boss address";
+    if (s.zone == 0) s.zone = s.boss.zone;  // for the next Boss line without one
     s.inBoss = true;
     return BOSS_LINE;
   }
