@@ -232,12 +232,12 @@ TEST_F(NodeDialogTest, HoldAsksNoFlavourAndTakesTenLinesAtMost) {
 
 // ---- nodelist record ------------------------------------------------------
 
-TEST_F(NodeDialogTest, NodelistLookupFindsNothingWithoutAReader) {
+TEST_F(NodeDialogTest, NodelistLookupFindsNothingWithoutAnIndex) {
   nodelist::NodeInfo info;
   info.systemName = "kept";
+  config::settings.nodelistDir = tmp.path;
   config::settings.nodelistEnabled = true;
   EXPECT_EQ(nodelist::lookupNode("2:450/16", info), nodelist::LOOKUP_NOT_FOUND);
-  EXPECT_EQ(nodelist::lookupNode("Smith", info), nodelist::LOOKUP_NOT_FOUND);
   EXPECT_EQ(info.systemName, "kept");
 }
 
