@@ -1,0 +1,58 @@
+// talmir-nlc's reading and writing on arbitrary list text: every node and
+// point it accepts is found again in the index it writes, at its own line,
+// and every sysop it lists is found again in its user list.
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "nodelist/compiler.h"
+#include "nodelist/index_format.h"
+#include "nodelist/index_reader.h"
+#include "nodelist/userlist.h"
+
+namespace {
+
+using namespace talmir;
+using namespace talmir::nodelist;
+
+void checkFound(const std::string& index, const ListedNode& n) {
+  ftn::FtnAddress address{n.zone, n.net, n.node, n.point, n.isPoint ? ftn::FORM_4D : ftn::FORM_3D};
+  IndexHit hit;
+  if (!findInIndex(memorySource(index), address, hit) || hit.locator != n.locator || !(hit.shown == address))
+    __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  // A second list (points) after the first form feed.
+  const size_t split = text.find('\f');
+  std::vector<std::string_view> lists{text.substr(0, split)};
+  if (split != std::string_view::npos) lists.push_back(text.substr(split + 1));
+  std::vector<ListedNode> listed;
+  CompileCounts counts;
+  for (size_t i = 0; i < lists.size(); ++i)
+    parseNodelist(lists[i], unsigned(i), listed, counts, [](auto...) {});
+  dropRepeats(listed, counts, [](auto...) {});
+  if (counts.nodes + counts.points != listed.size()) __builtin_trap();
+  const std::string index = buildIndex(listed, {"/a/NODELIST.017", "/a/POINTS.017"});
+  for (const ListedNode& n : listed) checkFound(index, n);
+  // An empty name matches every line of the user list.
+  std::set<std::string> sysops;
+  const std::string userlist = buildUserlist(listed, "fidonet");
+  scanUserlist(memorySource(userlist), "", userlist.size() + 1,
+               [&](std::string_view sysop, std::string_view) {
+                 sysops.insert(std::string(sysop));
+                 return true;
+               });
+  for (const ListedNode& n : listed) {
+    const size_t first = n.sysop.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    if (!sysops.count(n.sysop.substr(first, n.sysop.find_last_not_of(' ') - first + 1))) __builtin_trap();
+  }
+  return 0;
+}
