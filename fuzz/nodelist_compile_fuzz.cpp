@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CompileCounts counts;
   for (size_t i = 0; i < lists.size(); ++i)
     parseNodelist(lists[i], unsigned(i), listed, counts, [](auto...) {});
-  dropRepeats(listed, counts, [](auto...) {});
+  sortListed(listed, counts, [](auto...) {});
   if (counts.nodes + counts.points != listed.size()) __builtin_trap();
   const std::string index = buildIndex(listed, {"/a/NODELIST.017", "/a/POINTS.017"});
   for (const ListedNode& n : listed) checkFound(index, n);
@@ -50,9 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  return true;
                });
   for (const ListedNode& n : listed) {
-    const size_t first = n.sysop.find_first_not_of(' ');
-    if (first == std::string::npos) continue;
-    if (!sysops.count(n.sysop.substr(first, n.sysop.find_last_not_of(' ') - first + 1))) __builtin_trap();
+    const std::string name = sysopName(n.sysop);
+    if (!name.empty() && !sysops.count(name)) __builtin_trap();
   }
   return 0;
 }

@@ -13,6 +13,7 @@
 namespace talmir::nodelist {
 
 // One node or point of the lists, where its line is, and its sysop.
+// `sysop` points into the list's text, which must outlive the entry.
 struct ListedNode {
   uint16_t zone = 0;
   uint16_t net = 0;
@@ -20,9 +21,13 @@ struct ListedNode {
   uint16_t point = 0;
   bool isPoint = false;
   uint32_t locator = 0;  // file index and line offset
-  size_t lineNumber = 0;
-  std::string sysop;  // "_" already turned into blanks
+  uint32_t lineNumber = 0;
+  std::string_view sysop;  // the field as written
 };
+
+// The sysop's name as the user list writes it: blanks for "_" and for
+// control characters, which would break its lines; no blanks around it.
+std::string sysopName(std::string_view field);
 
 struct CompileCounts {
   size_t zones = 0;
@@ -41,15 +46,16 @@ using LineReport = std::function<void(unsigned fileIndex, size_t lineNumber, con
 void parseNodelist(std::string_view text, unsigned fileIndex, std::vector<ListedNode>& listed,
                    CompileCounts& counts, const LineReport& report);
 
-// Drops every repeated address but its first listing (reported), and counts
-// the zones, nets, nodes and points that remain.
-void dropRepeats(std::vector<ListedNode>& listed, CompileCounts& counts, const LineReport& report);
+// Drops every repeated address but its first listing (reported in list
+// order), puts the rest in address order (a boss before its points), and
+// counts the zones, nets, nodes and points.
+void sortListed(std::vector<ListedNode>& listed, CompileCounts& counts, const LineReport& report);
 
 // The index: header, file table naming `files`, and the zone, net, node,
-// boss and point tables. `listed` must be free of repeats.
+// boss and point tables, from the entries as sortListed leaves them.
 std::string buildIndex(const std::vector<ListedNode>& listed, const std::vector<std::string>& files);
 
-// The user list: for every node and point with a sysop, in list order, its
+// The user list: for every node and point with a sysop, in address order, its
 // surname, a blank, the sysop's name, a comma and the full address
 // (followed by "@" and the domain when one is given).
 std::string buildUserlist(const std::vector<ListedNode>& listed, std::string_view domain);

@@ -27,7 +27,7 @@ std::string fileNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool isZip(const std::string& text) { return text.compare(0, 4, "PK\x03\x04") == 0; }
+bool isZip(std::string_view text) { return text.substr(0, 4) == "PK\x03\x04"; }
 
 // The absolute name of a file that is yet to be made.
 std::string absoluteNameFor(const std::string& path) {
@@ -43,7 +43,7 @@ std::string unpack(const std::string& archive, ListText& list) {
   list.tempCopy = temporaryName(list.copy);
   platform::ChildSpec unzip{.argv = {"unzip", "-p", absoluteArchive}, .outputFile = list.tempCopy};
   const int status = platform::runAndWait(unzip);
-  if (status != 0 || !platform::readWholeFile(list.tempCopy, list.text)) {
+  if (status != 0 || !platform::mapFile(list.tempCopy, list.file)) {
     platform::removeFile(list.tempCopy);
     list.tempCopy.clear();
     if (status == platform::CHILD_NOT_STARTED) return "cannot run unzip to unpack " + archive;
@@ -87,10 +87,9 @@ OutputNames outputNames(const std::string& outputBase, int day) {
 }
 
 std::string readList(const std::string& path, const std::string& copyPath, ListText& list) {
-  if (!platform::isRegularFile(path) || !platform::readWholeFile(path, list.text))
-    return "cannot read " + path;
+  if (!platform::mapFile(path, list.file)) return "cannot read " + path;
   list.copy = copyPath;
-  if (isZip(list.text)) {
+  if (isZip(list.text())) {
     if (std::string wrong = unpack(path, list); !wrong.empty()) return wrong;
   } else {
     list.fileName = platform::absolutePath(path);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "nodelist/compiler.h"
+#include "platform/mapped_file.h"
 
 namespace talmir::nodelist {
 
@@ -24,7 +25,8 @@ struct OutputNames {
 };
 
 struct ListText {
-  std::string text;
+  platform::MappedFile file;  // the list as read
+  std::string_view text() const { return file.text(); }
   std::string fileName;  // absolute path, as the file table names it
   std::string tempCopy;  // an unpacked list, until it is renamed to its copy
   std::string copy;

@@ -120,46 +120,78 @@ uint32_t writePointTables(std::string& out, const Sorted& points, size_t& bossCo
   return bossTable;
 }
 
-Sorted sortedOf(const std::vector<ListedNode>& listed, bool points) {
+// The nodes or the points (whose keys end in a point number) of the sorted entries.
+Sorted partOf(const std::vector<ListedNode>& listed, bool points) {
   Sorted v;
-  for (const auto& n : listed)
+  v.reserve(listed.size());
+  for (const ListedNode& n : listed)
     if (n.isPoint == points) v.push_back(&n);
-  std::sort(v.begin(), v.end(),
-            [](const ListedNode* a, const ListedNode* b) { return keyOf(*a) < keyOf(*b); });
   return v;
+}
+
+// Plain keys sort fast; equal addresses keep their list order.
+struct Keyed {
+  uint64_t key;
+  uint32_t index;
+  bool operator<(const Keyed& o) const { return key != o.key ? key < o.key : index < o.index; }
+};
+
+// A list comes as ascending runs, a net's nodes or a boss's points each, whose
+// order among themselves is mostly all that is wrong: the runs are put in
+// order, and only when they overlap is everything sorted.
+std::vector<Keyed> addressOrder(const std::vector<ListedNode>& listed) {
+  std::vector<Keyed> keyed(listed.size());
+  for (size_t i = 0; i < listed.size(); ++i) keyed[i] = {keyOf(listed[i]), uint32_t(i)};
+  std::vector<Run> runs;
+  for (size_t i = 0; i < keyed.size();) {
+    size_t j = i + 1;
+    while (j < keyed.size() && keyed[j - 1] < keyed[j]) ++j;
+    runs.push_back({i, j});
+    i = j;
+  }
+  std::sort(runs.begin(), runs.end(), [&](Run a, Run b) { return keyed[a.begin] < keyed[b.begin]; });
+  std::vector<Keyed> ordered;
+  ordered.reserve(keyed.size());
+  for (Run run : runs) ordered.insert(ordered.end(), keyed.begin() + run.begin, keyed.begin() + run.end);
+  if (!std::is_sorted(ordered.begin(), ordered.end())) std::sort(ordered.begin(), ordered.end());
+  return ordered;
+}
+
+void countListed(const std::vector<ListedNode>& listed, CompileCounts& counts) {
+  uint64_t lastZone = ~0ull, lastNet = ~0ull;
+  counts.nodes = counts.points = counts.zones = counts.nets = 0;
+  for (const ListedNode& n : listed) {
+    if (n.isPoint) {
+      ++counts.points;
+      continue;
+    }
+    const uint64_t key = keyOf(n);
+    ++counts.nodes;
+    counts.zones += (key >> 48) != lastZone;
+    counts.nets += (key >> 32) != lastNet;
+    lastZone = key >> 48;
+    lastNet = key >> 32;
+  }
 }
 
 }  // namespace
 
-void dropRepeats(std::vector<ListedNode>& listed, CompileCounts& counts, const LineReport& report) {
-  std::vector<size_t> order(listed.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return keyOf(listed[a]) < keyOf(listed[b]); });
+void sortListed(std::vector<ListedNode>& listed, CompileCounts& counts, const LineReport& report) {
+  const std::vector<Keyed> keyed = addressOrder(listed);
   std::vector<bool> repeated(listed.size(), false);
-  for (size_t k = 1; k < order.size(); ++k) {
-    if (keyOf(listed[order[k - 1]]) != keyOf(listed[order[k]])) continue;
-    repeated[order[k]] = true;
-    order[k] = order[k - 1];  // later repeats are compared with the first too
-  }
-  // Reported in list order, after the sort.
+  for (size_t k = 1; k < keyed.size(); ++k)
+    if (keyed[k].key == keyed[k - 1].key) repeated[keyed[k].index] = true;
   for (size_t i = 0; i < listed.size(); ++i) {
     if (!repeated[i]) continue;
     ++counts.skipped;
     report(locatorFile(listed[i].locator), listed[i].lineNumber, addressOf(listed[i]) + " is listed already");
   }
-  size_t kept = 0;
-  for (size_t i = 0; i < listed.size(); ++i) {
-    if (repeated[i]) continue;
-    if (kept != i) listed[kept] = std::move(listed[i]);
-    ++kept;
-  }
-  listed.resize(kept);
-  const Sorted nodes = sortedOf(listed, false);
-  counts.points = listed.size() - nodes.size();
-  counts.nodes = nodes.size();
-  counts.zones = runsOf(nodes, 0, nodes.size(), [](const ListedNode& n) { return n.zone; }).size();
-  counts.nets = runsOf(nodes, 0, nodes.size(), [](const ListedNode& n) { return keyOf(n) >> 32; }).size();
+  std::vector<ListedNode> sorted;
+  sorted.reserve(keyed.size());
+  for (const Keyed& k : keyed)
+    if (!repeated[k.index]) sorted.push_back(listed[k.index]);
+  listed = std::move(sorted);
+  countListed(listed, counts);
 }
 
 std::string buildIndex(const std::vector<ListedNode>& listed, const std::vector<std::string>& files) {
@@ -173,8 +205,8 @@ std::string buildIndex(const std::vector<ListedNode>& listed, const std::vector<
     out += '\0';
   }
   size_t zoneCount = 0, bossCount = 0;
-  const uint32_t zoneTable = writeNodeTables(out, sortedOf(listed, false), zoneCount);
-  const uint32_t bossTable = writePointTables(out, sortedOf(listed, true), bossCount);
+  const uint32_t zoneTable = writeNodeTables(out, partOf(listed, false), zoneCount);
+  const uint32_t bossTable = writePointTables(out, partOf(listed, true), bossCount);
   putU16(out, HDR_FILE_COUNT, uint16_t(files.size()));
   putU32(out, HDR_FILE_TABLE, fileTable);
   putU32(out, HDR_STRING_BASE, stringBase);

@@ -48,15 +48,24 @@ bool readBossAddress(std::string_view text, uint16_t zoneInEffect, ListedNode& b
          readListNumber(text.substr(0, slash), boss.net) && readListNumber(text.substr(slash + 1), boss.node);
 }
 
-std::string fieldAt(std::string_view line, size_t wanted) {
-  for (size_t i = 0; i < wanted; ++i) {
-    const size_t comma = line.find(',');
-    if (comma == std::string_view::npos) return std::string();
-    line = line.substr(comma + 1);
+// The fields a line's entry needs: keyword, number and sysop.
+struct Fields {
+  bool hasComma = false;
+  std::string_view keyword, number, sysop;
+};
+
+Fields fieldsOf(std::string_view line) {
+  Fields f;
+  std::string_view* wanted[] = {&f.keyword, &f.number, nullptr, nullptr, &f.sysop};
+  size_t field = 0, start = 0;
+  for (size_t i = 0; i <= line.size() && field < 5; ++i) {
+    if (i < line.size() && line[i] != ',') continue;
+    if (wanted[field]) *wanted[field] = line.substr(start, i - start);
+    f.hasComma = f.hasComma || i < line.size();
+    ++field;
+    start = i + 1;
   }
-  std::string field(line.substr(0, line.find(',')));
-  std::replace(field.begin(), field.end(), '_', ' ');
-  return field;
+  return f;
 }
 
 ListedNode nodeAt(uint16_t zone, uint16_t net, uint16_t node) {
@@ -81,20 +90,18 @@ struct ListState {
 // The entry a line stands for. The answer is empty when there is one, else
 // why there is none; a Boss line sets the boss and answers BOSS_LINE.
 constexpr const char* BOSS_LINE = "boss";
-std::string readLine(std::string_view line, ListState& s, ListedNode& entry) {
-  const size_t comma = line.find(',');
-  if (comma == std::string_view::npos) return "no fields";
-  const Keyword keyword = keywordOf(line.substr(0, comma));
-  if (keyword == Keyword::UNKNOWN) return "unknown keyword \"" + std::string(line.substr(0, comma)) + "\"";
-  const std::string numberText = fieldAt(line, 1);
+std::string readLine(const Fields& f, ListState& s, ListedNode& entry) {
+  if (!f.hasComma) return "no fields";
+  const Keyword keyword = keywordOf(f.keyword);
+  if (keyword == Keyword::UNKNOWN) return "unknown keyword \"" + std::string(f.keyword) + "\"";
   if (keyword == Keyword::BOSS) {
-    if (!readBossAddress(numberText, s.zone, s.boss)) return "no boss address";
+    if (!readBossAddress(f.number, s.zone, s.boss)) return "no boss address";
     if (s.zone == 0) s.zone = s.boss.zone;  // for the next Boss line without one
     s.inBoss = true;
     return BOSS_LINE;
   }
   uint16_t number = 0;
-  if (!readListNumber(numberText, number)) return "no number";
+  if (!readListNumber(f.number, number)) return "no number";
   switch (keyword) {
     case Keyword::ZONE:
       if (number == 0) return "zone 0";
@@ -140,6 +147,7 @@ void parseNodelist(std::string_view text, unsigned fileIndex, std::vector<Listed
                    CompileCounts& counts, const LineReport& report) {
   text = text.substr(0, text.find('\x1A'));
   ListState state;
+  listed.reserve(listed.size() + text.size() / 64);
   size_t start = 0;
   for (size_t number = 1; start < text.size(); ++number) {
     size_t end = text.find('\n', start);
@@ -150,7 +158,8 @@ void parseNodelist(std::string_view text, unsigned fileIndex, std::vector<Listed
     start = end + 1;
     if (line.empty() || line[0] == ';') continue;
     ListedNode entry;
-    std::string why = readLine(line, state, entry);
+    const Fields fields = fieldsOf(line);
+    std::string why = readLine(fields, state, entry);
     if (why == BOSS_LINE) continue;
     if (why.empty() && offset >= LOCATOR_OFFSET_LIMIT) why = "beyond the 16 MiB an index can point into";
     if (!why.empty()) {
@@ -159,10 +168,8 @@ void parseNodelist(std::string_view text, unsigned fileIndex, std::vector<Listed
       continue;
     }
     entry.locator = makeLocator(fileIndex, uint32_t(offset));
-    entry.lineNumber = number;
-    entry.sysop = fieldAt(line, 4);
-    for (char& c : entry.sysop)
-      if (static_cast<unsigned char>(c) < 0x20) c = ' ';  // the user list is one line per sysop
+    entry.lineNumber = uint32_t(number);
+    entry.sysop = fields.sysop;
     if (!entry.isPoint) {
       state.lastNode = entry;
       state.haveNode = true;

@@ -105,8 +105,9 @@ int runCompiler(const std::vector<std::string>& args, std::ostream& out, std::os
   const LineReport report = [&](unsigned file, size_t line, const std::string& why) {
     err << o.lists[file] << ":" << line << ": " << why << ", skipped\n";
   };
-  for (size_t i = 0; i < lists.size(); ++i) parseNodelist(lists[i].text, unsigned(i), listed, counts, report);
-  dropRepeats(listed, counts, report);
+  for (size_t i = 0; i < lists.size(); ++i)
+    parseNodelist(lists[i].text(), unsigned(i), listed, counts, report);
+  sortListed(listed, counts, report);
   if (counts.nodes + counts.points == 0) {
     err << "talmir-nlc: no nodes in " << o.lists.front() << ", nothing written\n";
     discardCopies(lists);

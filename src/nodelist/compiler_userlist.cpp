@@ -1,6 +1,7 @@
-// The user list that the name search reads: "<surname> <name>,<address>".
+// The user list that the name search reads: "<surname> <name>,<address>",
+// in address order.
 // The leading surname lets the file be sorted or read as a directory.
-#include <cstdio>
+#include <charconv>
 
 #include "nodelist/compiler.h"
 
@@ -8,26 +9,52 @@ namespace talmir::nodelist {
 
 namespace {
 
-std::string_view trimmed(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+// "_" stands for a blank; control characters would break the list's lines.
+bool isBlank(char c) { return c == ' ' || c == '_' || static_cast<unsigned char>(c) < 0x20; }
+
+std::string_view trimmed(std::string_view field) {
+  size_t first = 0, end = field.size();
+  while (first < end && isBlank(field[first])) ++first;
+  while (end > first && isBlank(field[end - 1])) --end;
+  return field.substr(first, end - first);
+}
+
+void appendName(std::string& out, std::string_view name) {
+  const size_t from = out.size();
+  out += name;
+  for (size_t i = from; i < out.size(); ++i)
+    if (isBlank(out[i])) out[i] = ' ';
 }
 
 std::string_view surnameOf(std::string_view name) {
-  const size_t blank = name.find_last_of(' ');
-  return blank == std::string_view::npos ? name : name.substr(blank + 1);
+  size_t start = name.size();
+  while (start > 0 && !isBlank(name[start - 1])) --start;
+  return name.substr(start);
+}
+
+void appendNumber(std::string& out, uint16_t number) {
+  char text[8];
+  out.append(text, size_t(std::to_chars(text, text + sizeof text, number).ptr - text));
 }
 
 void appendAddress(std::string& out, const ListedNode& n) {
-  char text[32];
-  const int length = n.isPoint
-                         ? std::snprintf(text, sizeof text, "%u:%u/%u.%u", n.zone, n.net, n.node, n.point)
-                         : std::snprintf(text, sizeof text, "%u:%u/%u", n.zone, n.net, n.node);
-  out.append(text, size_t(length));
+  appendNumber(out, n.zone);
+  out += ':';
+  appendNumber(out, n.net);
+  out += '/';
+  appendNumber(out, n.node);
+  if (!n.isPoint) return;
+  out += '.';
+  appendNumber(out, n.point);
 }
 
 }  // namespace
+
+std::string sysopName(std::string_view field) {
+  std::string name;
+  appendName(name, trimmed(field));
+  return name;
+}
 
 std::string buildUserlist(const std::vector<ListedNode>& listed, std::string_view domain) {
   std::string out;
@@ -37,7 +64,7 @@ std::string buildUserlist(const std::vector<ListedNode>& listed, std::string_vie
     if (name.empty()) continue;
     out += surnameOf(name);
     out += ' ';
-    out += name;
+    appendName(out, name);
     out += ',';
     appendAddress(out, n);
     if (!domain.empty()) {

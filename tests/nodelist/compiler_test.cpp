@@ -30,10 +30,11 @@ Parsed parse(const std::vector<std::string>& lists) {
     p.reports.push_back(std::to_string(file) + ":" + std::to_string(line) + " " + why);
   };
   for (size_t i = 0; i < lists.size(); ++i) parseNodelist(lists[i], unsigned(i), listed, p.counts, report);
-  dropRepeats(listed, p.counts, report);
+  sortListed(listed, p.counts, report);
   for (const auto& n : listed) {
     ftn::FtnAddress a{n.zone, n.net, n.node, n.point, n.isPoint ? ftn::FORM_4D : ftn::FORM_3D};
-    p.entries.push_back(ftn::formatAddress(a) + " " + n.sysop + " @" + std::to_string(n.lineNumber));
+    p.entries.push_back(ftn::formatAddress(a) + " " + sysopName(n.sysop) + " @" +
+                        std::to_string(n.lineNumber));
   }
   return p;
 }
@@ -56,11 +57,12 @@ TEST(CompilerParse, KeywordsSetZoneNetAndNode) {
              "Host,2448,H,L,Same_Net_Other_Zone,P,300\r\n"
              "\x1a"
              ",8,After,The,End,P,300\r\n"});
+  // In address order.
   EXPECT_EQ(p.entries,
-            (std::vector<std::string>{"2:2/0 Zed @2", "2:2/20 At Zone Level @3", "2:24/0 Reg @4",
-                                      "2:24/1 In Region @5", "2:2448/0 Hostie @6", "2:2448/100 Hubert @7",
-                                      "2:2448/5 Private @8", "2:2448/6 Holder @9", "2:2448/7 Downer @10",
-                                      "1:1/0 Other Zone @11", "1:2448/0 Same Net Other Zone @12"}));
+            (std::vector<std::string>{"1:1/0 Other Zone @11", "1:2448/0 Same Net Other Zone @12",
+                                      "2:2/0 Zed @2", "2:2/20 At Zone Level @3", "2:24/0 Reg @4",
+                                      "2:24/1 In Region @5", "2:2448/0 Hostie @6", "2:2448/5 Private @8",
+                                      "2:2448/6 Holder @9", "2:2448/7 Downer @10", "2:2448/100 Hubert @7"}));
   EXPECT_TRUE(p.reports.empty());
   EXPECT_EQ(p.counts.zones, 2u);
   EXPECT_EQ(p.counts.nets, 5u);  // 2:2, 2:24, 2:2448, 1:1, 1:2448
@@ -73,8 +75,8 @@ TEST(CompilerParse, PointListsAndPointLines) {
        "Boss,2:450/16\r\n,1,P,L,Pia_One,P,300\r\nPoint,2,P,L,Pia_Two,P,300\r\nBoss,450/17\r\n"
        "Pvt,1,P,L,Boss_In_Zone,P,300\r\n,0,P,L,Point_Zero,P,300\r\n"});
   EXPECT_EQ(p.entries, (std::vector<std::string>{"2:2/0 Zed @1", "2:450/0 Hal @2", "2:450/16 Nina @3",
-                                                 "2:450/16.3 Inline @4", "2:450/16.1 Pia One @2",
-                                                 "2:450/16.2 Pia Two @3", "2:450/17.1 Boss In Zone @5"}));
+                                                 "2:450/16.1 Pia One @2", "2:450/16.2 Pia Two @3",
+                                                 "2:450/16.3 Inline @4", "2:450/17.1 Boss In Zone @5"}));
   EXPECT_EQ(p.reports, (std::vector<std::string>{"1:6 point 0"}));
   EXPECT_EQ(p.counts.points, 3u + 1u);
   EXPECT_EQ(p.counts.skipped, 1u);

@@ -136,7 +136,7 @@ TEST_F(NlcTest, ANameFindsEverySysopOfThatNameInAnyCase) {
   EXPECT_EQ(sysopsNamed(nl + "nodelist.u17", "p"),
             (std::vector<std::string>{"2:2448/101.1", "2:2448/101.2 (Point)"}));
   EXPECT_TRUE(sysopsNamed(nl + "nodelist.u17", "Smith").empty());  // names are matched from their start
-  EXPECT_EQ(readLines(nl + "nodelist.u17").front(), "Smith Zed Smith,2:2/0");
+  EXPECT_EQ(readLines(nl + "nodelist.u17").front(), "Smith Zoe Smith,1:1/0");
 }
 
 TEST_F(NlcTest, ZippedListsAreUnpackedBesideTheIndex) {
@@ -210,7 +210,7 @@ TEST_F(NlcTest, DomainAndDayOptions) {
   writeFile(nl + "nodelist.txt", NODELIST);
   RunResult r = runNlc({"--domain", "fidonet", "--day", "123", "nodelist.txt", "nodelist"}, nl);
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(readLines(nl + "nodelist.u23").front(), "Smith Zed Smith,2:2/0@fidonet");
+  EXPECT_EQ(readLines(nl + "nodelist.u23").front(), "Smith Zoe Smith,1:1/0@fidonet");
   EXPECT_EQ(sysopsNamed(nl + "nodelist.u23", "zed"), (std::vector<std::string>{"2:2/0 (Zone)"}));
   EXPECT_EQ(runNlc({"--help"}, nl).out.substr(0, 16), "usage: talmir-nl");
 }
