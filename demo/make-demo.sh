@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Writes a demo configuration, outbound, event file and scripts into the
-# directory given (created anew). Nothing here needs more than bash, coreutils and zip.
+# directory given (created anew). Nothing here needs more than bash, coreutils and zip;
+# given the path of talmir-nlc as well, it compiles the demo's nodelists with it.
 set -euo pipefail
-dir=${1:?usage: make-demo.sh DIR}
+dir=${1:?usage: make-demo.sh DIR [TALMIR-NLC]}
+nlc=${2:-}
 # Only a directory this script made (it holds the marker) is ever deleted;
 # anything else in that place is left alone.
 marker=.talmir-demo
@@ -155,6 +157,48 @@ Holidays 1.1, 25.12, 26.12
 49-*
 COSTS
 
+# Nodelists of the demo's own nodes: fidonet (zones 1 and 2, with a point
+# list) and othernet (zone 21), in the CR LF lines of a real nodelist.
+mkdir -p "$dir/nodelist"
+crlf() { sed 's/$/\r/'; }
+crlf > "$dir/nodelist/NODELIST.017" <<'NL'
+;A Demo Nodelist for Friday, January 17, 2025 -- Day number 017 : 00000
+Zone,1,North_America,Chicago,Zoe_Miller,1-312-555-0100,33600,CM,XA,IBN:z1.example.org
+,1,Windy_City_Mail,Chicago,Ann_Miller,1-312-555-0101,33600,CM,IBN
+Host,250,Lakeside_Net,Chicago,Larry_Lake,1-312-555-0250,33600,CM,IBN
+,12,Lake_Shore_BBS,Evanston,Mary_Smith,-Unpublished-,300,INA:shore.example.org,IBN
+Zone,2,Europe,Brussels,Jan_de_Vries,32-2-555-0100,33600,CM,XA,IBN:z2.example.org
+Region,24,Germany,Berlin,Rita_Schulz,-Unpublished-,300,INA:r24.example.org,IBN
+Host,450,Berlin_Net,Berlin,Hans_Meier,49-30-555-0450,33600,CM,XA,IBN
+Hub,1,Spree_Hub,Berlin,Karl_Schmidt,49-30-555-0001,33600,CM,XA,IBN:spree.example.org
+,2,Havel_Mailbox,Potsdam,Anna_Smith,49-331-555-0002,9600,XA
+Pvt,3,Quiet_Point,Spandau,Peter_Schmidt,-Unpublished-,300,INA:quiet.example.org,IBN
+Hold,4,Archive_Box,Mitte,Maria_Keller,49-30-555-0004,300
+,16,Kiez_BBS,Kreuzberg,Anna_Schmidt,49-30-555-0016,33600,CM,IBN:kiez.example.org
+,100,TALMIR_Demo,Berlin,Demo_Sysop,-Unpublished-,300,CM,IBN
+Host,460,Brandenburg_Net,Cottbus,Bernd_Brand,49-355-555-0460,33600,CM
+,10,Lausitz_Line,Cottbus,John_Smith,49-355-555-0010,9600,CM
+Region,50,Russia,Moscow,Ivan_Petrov,7-495-555-0050,33600,CM
+Host,5020,Moscow_Net,Moscow,Sergey_Ivanov,7-495-555-5020,33600,CM,XA
+Down,52,Red_Square_BBS,Moscow,Olga_Smirnova,7-495-555-0052,33600,CM
+NL
+printf '\x1a' >> "$dir/nodelist/NODELIST.017"
+crlf > "$dir/nodelist/POINTS.017" <<'PL'
+;S Demo point list
+Boss,2:450/16
+,3,Kiez_Point_Three,Kreuzberg,Tom_Schmidt,-Unpublished-,300
+,7,Kiez_Point_Seven,Kreuzberg,Anna_Smith,-Unpublished-,300
+PL
+crlf > "$dir/nodelist/OTHERNET.017" <<'NL'
+;A Othernet demo list
+Zone,21,Othernet_Zone,Oslo,Ola_Nordmann,-Unpublished-,300,IBN:z21.example.org
+,2,Fjord_BBS,Bergen,Kari_Nordmann,-Unpublished-,300,IBN:fjord.example.org
+NL
+if [ -n "$nlc" ]; then
+  "$nlc" "$dir/nodelist/NODELIST.017" "$dir/nodelist/POINTS.017" "$dir/nodelist/nodelist"
+  "$nlc" --domain othernet "$dir/nodelist/OTHERNET.017" "$dir/nodelist/othernet"
+fi
+
 cat > "$dir/talmir.cfg" <<CFG
 ; TALMIR demo configuration: every path lies in this directory.
 outbound $out
@@ -163,6 +207,7 @@ logfile $dir/log/talmir.log
 rescan $out/rescan.flg
 domain 1-6 fidonet outbound nodelist
 domain 21 othernet othernet othernet
+nlpath $dir/nodelist
 BinkleyMode
 verbose yes
 autoscan 120

@@ -7,6 +7,6 @@ bash scripts/install-deps.sh
 cmake -S . -B build -DTALMIR_TESTS=OFF >/dev/null
 cmake --build build -j"$(nproc)"
 demo=${TALMIR_DEMO_DIR:-${TMPDIR:-/tmp}/talmir-demo}
-bash demo/make-demo.sh "$demo"
+bash demo/make-demo.sh "$demo" "$PWD/build/talmir-nlc"
 cd "$demo"
 exec "$OLDPWD/build/talmir" "$@"
