@@ -72,8 +72,7 @@ GeneratedNodelist& generated() {
 }
 
 int run(std::vector<std::string> argv) {
-  platform::ChildSpec child{
-      .argv = std::move(argv), .terminal = platform::ChildTerminal::NONE, .outputFile = ""};
+  platform::ChildSpec child{.argv = std::move(argv), .terminal = platform::ChildTerminal::NONE};
   return platform::runAndWait(child);
 }
 

@@ -41,8 +41,9 @@ std::string absoluteNameFor(const std::string& path) {
 std::string unpack(const std::string& archive, ListText& list) {
   const std::string absoluteArchive = platform::absolutePath(archive);
   list.tempCopy = temporaryName(list.copy);
-  platform::ChildSpec unzip{.argv = {"unzip", "-p", absoluteArchive}, .outputFile = list.tempCopy};
-  const int status = platform::runAndWait(unzip);
+  platform::ChildSpec unzip{.argv = {"unzip", "-p", absoluteArchive},
+                            .terminal = platform::ChildTerminal::INHERIT};
+  const int status = platform::runAndWaitInto(unzip, list.tempCopy);
   if (status != 0 || !platform::mapFile(list.tempCopy, list.file)) {
     platform::removeFile(list.tempCopy);
     list.tempCopy.clear();

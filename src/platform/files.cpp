@@ -154,25 +154,19 @@ std::optional<FileInfo> fileInfo(const std::string& path) {
 bool readWholeFile(const std::string& path, std::string& out) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // never waits on a pipe
   if (fd < 0) return false;
-  // Read straight into the string, grown as the file turns out longer than it said.
-  struct stat st;
-  size_t room = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) + 1 : 65536;
-  out.resize(room);
-  size_t used = 0;
+  out.clear();
+  char buffer[65536];
   for (;;) {
-    if (used == out.size()) out.resize(out.size() * 2);
-    ssize_t n = ::read(fd, out.data() + used, out.size() - used);
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
       ::close(fd);
-      out.clear();
       return false;
     }
     if (n == 0) break;
-    used += static_cast<size_t>(n);
+    out.append(buffer, static_cast<size_t>(n));
   }
   ::close(fd);
-  out.resize(used);
   return true;
 }
 

@@ -54,12 +54,13 @@ struct SpawnSetup {
 };
 
 // Starts the child; -1 when it could not be started.
-pid_t spawnChild(const ChildSpec& child, ChildTerminal terminal, bool ownSession) {
+pid_t spawnChild(const ChildSpec& child, ChildTerminal terminal, bool ownSession,
+                 const std::string& outputFile = "") {
   if (child.argv.empty() || child.argv[0].empty()) return -1;
   std::vector<char*> argv;
   for (const auto& a : child.argv) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  SpawnSetup setup(terminal, ownSession, child.outputFile);
+  SpawnSetup setup(terminal, ownSession, outputFile);
   pid_t pid = -1;
   int rc = posix_spawnp(&pid, argv[0], &setup.actions, &setup.attr, argv.data(), environ);
   return rc == 0 ? pid : -1;
@@ -79,6 +80,26 @@ int waitForChild(pid_t pid) {
   return exitStatusOf(status);
 }
 
+int runChild(const ChildSpec& child, const std::string& outputFile, bool* started) {
+  bool handOver = child.terminal == ChildTerminal::HANDOVER;
+  if (handOver) suspendConsole();
+  // As system() does: while the child runs, the terminal's interrupt and quit
+  // are the child's business.
+  struct sigaction ignore {
+  }, oldInt{}, oldQuit{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &oldInt);
+  sigaction(SIGQUIT, &ignore, &oldQuit);
+  pid_t pid = spawnChild(child, child.terminal, false, outputFile);
+  int result = pid < 0 ? CHILD_NOT_STARTED : waitForChild(pid);
+  if (started) *started = pid >= 0;
+  sigaction(SIGINT, &oldInt, nullptr);
+  sigaction(SIGQUIT, &oldQuit, nullptr);
+  if (handOver) resumeConsole();
+  return result;
+}
+
 }  // namespace
 
 std::vector<std::string> shellCommand(const std::string& commandText, const std::string& title) {
@@ -92,29 +113,15 @@ std::vector<std::string> interactiveShell(const std::vector<std::string>& argume
   return argv;
 }
 
-int runAndWait(const ChildSpec& child, bool* started) {
-  bool handOver = child.terminal == ChildTerminal::HANDOVER;
-  if (handOver) suspendConsole();
-  // As system() does: while the child runs, the terminal's interrupt and quit
-  // are the child's business.
-  struct sigaction ignore{}, oldInt{}, oldQuit{};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGINT, &ignore, &oldInt);
-  sigaction(SIGQUIT, &ignore, &oldQuit);
-  pid_t pid = spawnChild(child, child.terminal, false);
-  int result = pid < 0 ? CHILD_NOT_STARTED : waitForChild(pid);
-  if (started) *started = pid >= 0;
-  sigaction(SIGINT, &oldInt, nullptr);
-  sigaction(SIGQUIT, &oldQuit, nullptr);
-  if (handOver) resumeConsole();
-  return result;
+int runAndWait(const ChildSpec& child, bool* started) { return runChild(child, "", started); }
+
+int runAndWaitInto(const ChildSpec& child, const std::string& outputFile) {
+  return outputFile.empty() ? CHILD_NOT_STARTED : runChild(child, outputFile, nullptr);
 }
 
 bool startDetached(const ChildSpec& child) {
   // A detached child cannot share the screen that goes on being drawn.
-  ChildTerminal terminal =
-      child.terminal == ChildTerminal::HANDOVER ? ChildTerminal::NONE : child.terminal;
+  ChildTerminal terminal = child.terminal == ChildTerminal::HANDOVER ? ChildTerminal::NONE : child.terminal;
   pid_t pid = spawnChild(child, terminal, true);
   if (pid < 0) return false;
   // One small thread per running child collects its status when it ends.

@@ -20,9 +20,6 @@ enum class ChildTerminal {
 struct ChildSpec {
   std::vector<std::string> argv;  // argv[0] is the program, looked up in PATH when it has no "/"
   ChildTerminal terminal = ChildTerminal::INHERIT;
-  // When set, standard output goes into this file, which must not exist yet
-  // (it is created, never followed through a symlink).
-  std::string outputFile;
 };
 
 // The argument vector that runs `commandText` with /bin/sh -c; `title` becomes
@@ -36,6 +33,9 @@ std::vector<std::string> interactiveShell(const std::vector<std::string>& argume
 // not be started (then `started`, when given, is set false). Interrupt and
 // quit from the terminal reach the child only, as with system().
 int runAndWait(const ChildSpec& child, bool* started = nullptr);
+// The same with the child's standard output going into `outputFile`, which
+// must not exist yet (it is created, never followed through a symlink).
+int runAndWaitInto(const ChildSpec& child, const std::string& outputFile);
 
 // Starts the child in a session of its own and returns at once; the child is
 // reaped when it ends. False when it could not be started.
