@@ -5,6 +5,7 @@
 #include "nodelist/index_format.h"
 #include "nodelist/numbered_files.h"
 #include "platform/file_handle.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/process.h"
 
@@ -29,17 +30,22 @@ std::string fileNameOf(const std::string& path) {
 
 bool isZip(std::string_view text) { return text.substr(0, 4) == "PK\x03\x04"; }
 
+// The absolute path with symlinks resolved; empty when it cannot be told.
+std::string absolutePath(const std::string& path) {
+  const std::string resolved = platform::realPathOf(path);
+  return !resolved.empty() && resolved[0] == '/' ? resolved : std::string();
+}
+
 // The absolute name of a file that is yet to be made.
 std::string absoluteNameFor(const std::string& path) {
   const size_t slash = path.find_last_of('/');
-  const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const std::string absoluteDir = platform::absolutePath(dir);
-  if (absoluteDir.empty()) return std::string();
-  return absoluteDir + (absoluteDir.back() == '/' ? "" : "/") + fileNameOf(path);
+  const std::string dir = absolutePath(slash == std::string::npos ? "." : path.substr(0, slash + 1));
+  if (dir.empty()) return std::string();
+  return dir + (dir.back() == '/' ? "" : "/") + fileNameOf(path);
 }
 
 std::string unpack(const std::string& archive, ListText& list) {
-  const std::string absoluteArchive = platform::absolutePath(archive);
+  const std::string absoluteArchive = absolutePath(archive);
   list.tempCopy = temporaryName(list.copy);
   platform::ChildSpec unzip{.argv = {"unzip", "-p", absoluteArchive},
                             .terminal = platform::ChildTerminal::INHERIT};
@@ -52,12 +58,6 @@ std::string unpack(const std::string& archive, ListText& list) {
   }
   list.fileName = absoluteNameFor(list.copy);
   return std::string();
-}
-
-// Writes under a temporary name; that name, or empty when it failed.
-std::string writeTemporary(const std::string& path, const std::string& content) {
-  const std::string temp = temporaryName(path);
-  return platform::createExclusiveFile(temp, content) ? temp : std::string();
 }
 
 }  // namespace
@@ -93,7 +93,7 @@ std::string readList(const std::string& path, const std::string& copyPath, ListT
   if (isZip(list.text())) {
     if (std::string wrong = unpack(path, list); !wrong.empty()) return wrong;
   } else {
-    list.fileName = platform::absolutePath(path);
+    list.fileName = absolutePath(path);
   }
   if (list.fileName.empty()) return "cannot tell the full path of " + path;
   if (list.fileName.size() >= FILE_NAME_MAX) return "the path is too long for the index: " + list.fileName;
@@ -109,20 +109,22 @@ std::string writeOutputs(const OutputNames& names, std::vector<ListText>& lists,
                          const std::vector<ListedNode>& listed, const std::string& domain) {
   std::vector<std::string> files;
   for (const auto& list : lists) files.push_back(list.fileName);
-  const std::string index = writeTemporary(names.index, buildIndex(listed, files));
-  const std::string userlist = writeTemporary(names.userlist, buildUserlist(listed, domain));
-  bool ok = !index.empty() && !userlist.empty();
-  // The lists first: the new index must never point into a missing file.
+  // The unpacked lists first: the new index must never point into a missing file.
+  bool ok = true;
   for (auto& list : lists) {
     if (ok && !list.tempCopy.empty()) ok = platform::replaceFile(list.tempCopy, list.copy);
     if (ok) list.tempCopy.clear();
   }
-  ok = ok && platform::replaceFile(userlist, names.userlist) && platform::replaceFile(index, names.index);
-  if (ok) return std::string();
-  discardCopies(lists);
-  if (!index.empty()) platform::removeFile(index);
-  if (!userlist.empty()) platform::removeFile(userlist);
-  return "cannot write " + names.index + " and " + names.userlist;
+  if (!ok) {
+    discardCopies(lists);
+    return "cannot write " + lists.back().copy;
+  }
+  if (!platform::replaceFileWith(names.userlist, temporaryName(names.userlist),
+                                 buildUserlist(listed, domain)))
+    return "cannot write " + names.userlist;
+  if (!platform::replaceFileWith(names.index, temporaryName(names.index), buildIndex(listed, files)))
+    return "cannot write " + names.index;
+  return std::string();
 }
 
 void removeOtherDays(const OutputNames& names) {
