@@ -3,6 +3,7 @@
 // address and by sysop name.
 #include <gtest/gtest.h>
 
+#include "support/nodelist_setup.h"
 #include "support/test_support.h"
 #include "support/tmux_session.h"
 

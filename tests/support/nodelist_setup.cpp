@@ -9,6 +9,10 @@ void useNodelistDir(const std::string& dir) {
   config::settings.nodelistEnabled = true;
 }
 
+RunResult runNlc(const std::vector<std::string>& args, const std::string& cwd) {
+  return runProgram(TALMIR_NLC_BINARY, args, cwd, {}, 60);
+}
+
 RunResult compileNodelist(const std::string& dir, const std::string& nodelist, const std::string& points) {
   writeFile(dir + "NODELIST.017", nodelist);
   std::vector<std::string> args{dir + "NODELIST.017"};

@@ -12,6 +12,9 @@ namespace talmir::testing {
 // base name "nodelist", as useTemporaryOutbound sets it).
 void useNodelistDir(const std::string& dir);
 
+// Runs the built talmir-nlc in `cwd`.
+RunResult runNlc(const std::vector<std::string>& args, const std::string& cwd);
+
 // Writes `nodelist` as dir + "NODELIST.017" (and `points`, when not empty,
 // as "POINTS.017") and compiles them into dir + "nodelist.i17" / ".u17".
 RunResult compileNodelist(const std::string& dir, const std::string& nodelist,

@@ -77,13 +77,8 @@ static void drain(int fd, std::string& into) {
 }
 
 RunResult runTalmir(const std::vector<std::string>& args, const std::string& cwd,
-                    const std::vector<std::pair<std::string, std::string>>& env,
-                    int timeoutSeconds) {
+                    const std::vector<std::pair<std::string, std::string>>& env, int timeoutSeconds) {
   return runProgram(TALMIR_BINARY, args, cwd, env, timeoutSeconds);
-}
-
-RunResult runNlc(const std::vector<std::string>& args, const std::string& cwd) {
-  return runProgram(TALMIR_NLC_BINARY, args, cwd, {}, 60);
 }
 
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,

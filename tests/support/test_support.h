@@ -39,8 +39,7 @@ RunResult runTalmir(const std::vector<std::string>& args, const std::string& cwd
                     const std::vector<std::pair<std::string, std::string>>& env = {},
                     int timeoutSeconds = 60);
 
-// The same for the built talmir-nlc, and for any program.
-RunResult runNlc(const std::vector<std::string>& args, const std::string& cwd);
+// The same for any program.
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
                      const std::vector<std::pair<std::string, std::string>>& env, int timeoutSeconds);
 
