@@ -8,6 +8,7 @@
 #include "app/main_keys.h"
 #include "app/main_screen.h"
 #include "app/monitor_wiring.h"
+#include "app/triggers.h"
 #include "commands/executor.h"
 #include "config/settings.h"
 #include "core/app_state.h"
@@ -125,19 +126,6 @@ void blankWhenIdle() {
     sched.blankRequested = false;
   else
     blankMainScreen();
-}
-
-void runTriggers() {
-  for (const auto& trigger : config::settings.triggers) {
-    std::string path = platform::resolvePath(trigger.semaphoreFile);
-    if (!platform::pathExists(path)) continue;
-    char text[80];
-    std::snprintf(text, sizeof text, "+Triggering %-40.40s...", trigger.command.c_str());
-    core::writeLog(text, ui::mainColour(2));
-    platform::removeFile(path);
-    commands::runCommandLine(trigger.command, core::ORIGIN_EVENT);
-    core::writeLog("+Trigger completed", ui::mainColour(2));
-  }
 }
 
 void runSchedules() {

@@ -18,6 +18,7 @@
 #include "core/app_state.h"
 #include "core/log.h"
 #include "core/result_codes.h"
+#include "core/run_outcome.h"
 #include "core/shutdown.h"
 #include "core/text.h"
 #include "ftn/address.h"
@@ -27,6 +28,7 @@
 #include "outbound/scanner.h"
 #include "platform/bell.h"
 #include "platform/clock.h"
+#include "platform/exit_guard.h"
 #include "platform/files.h"
 #include "scheduler/event_file.h"
 #include "ui/colours.h"
@@ -93,11 +95,25 @@ void logReaderWarnings() {
 [[noreturn]] void runBatchMode(const std::vector<std::string>& arguments) {
   core::writeLog("-Begin (batch_mode)");
   core::writeLog(commandLineLogText(arguments));
-  if (core::equalsIgnoringCase(arguments[0], "macro"))
-    commands::runMacro(arguments.size() > 1 ? arguments[1] : std::string(), core::ORIGIN_BATCH);
+  bool macro = core::equalsIgnoringCase(arguments[0], "macro");
+  if (macro && arguments.size() < 2)
+    core::fatalError(core::RC_TOO_FEW_PARAMETERS);
+  else if (macro)
+    commands::runMacro(arguments[1], core::ORIGIN_BATCH);
   else
     commands::runBatchCommand(arguments, core::ORIGIN_BATCH);
-  core::shutdown(0);
+  // 0 only when everything asked was done.
+  core::shutdown(core::runExitCode());
+}
+
+[[noreturn]] void configurationNotFound() {
+  std::string places = core::appState.startDirectory;
+  if (core::appState.configFromEnvironment) places += " and " + core::appState.configDirectory;
+  std::printf("Fatal Error: Configuration file not found\nLooked for %s (in any case) in %s\n",
+              config::CONFIG_FILE_NAME, places.c_str());
+  std::fflush(stdout);
+  platform::beep(300, 2000);
+  core::shutdown(core::RC_FILE_NOT_EXIST);
 }
 
 }  // namespace
@@ -168,12 +184,10 @@ void startProgram(int argc, char** argv) {
   if (core::appState.batchMode) core::appState.verbose = false;
   readEnvironment();
 
-  if (!loadConfiguration()) {
-    std::printf("Fatal Error: Configuration file not found\n");
-    std::fflush(stdout);
-    platform::beep(300, 2000);
-    core::shutdown(0);
-  }
+  // Busy flags this process holds go on every way out it can catch.
+  platform::installExitSignals();
+  core::shutdownSteps.releaseBusyFlags = [] { outbound::releaseAllHolds(); };
+  if (!loadConfiguration()) configurationNotFound();
   auto& settings = config::settings;
   core::writeLog(core::appState.autoMode ? "-BEGIN: (auto_mode)" : "-BEGIN: (batch_mode)");
   if (core::appState.autoMode && !settings.eventFile.empty()) scheduler::readEventFile(settings.eventFile);

@@ -6,9 +6,12 @@
 #include "commands/command_hooks.h"
 #include "core/log.h"
 #include "core/result_codes.h"
+#include "core/run_outcome.h"
 #include "core/shutdown.h"
 #include "core/text.h"
 #include "outbound/node_entry.h"
+#include "outbound/operations.h"
+#include "outbound/mail_log.h"
 #include "outbound/polls.h"
 #include "outbound/selections.h"
 #include "platform/files.h"
@@ -64,16 +67,40 @@ int poll(const Parameters& p, core::CommandOrigin origin) {
   for (size_t i = 0; i + 1 < p.size(); ++i) {
     auto address = batchAddress(p[i]);
     if (!address) {
-      core::writeLog("-POLL: bad adress, skipped");
+      logText("-POLL: bad adress, skipped: %.80s", p[i]);
+      core::noteFailure(core::RC_BAD_ADDRESS);
       continue;
     }
-    std::string path = outbound::createPoll(*address, flavour);
-    if (path.empty())
-      logText("-POLL: could not create the flow file for %s", ftn::formatAddress(*address));
-    else
+    std::string path;
+    int rc = outbound::createPoll(*address, flavour, path);
+    if (rc == core::RC_OK) {
       logText("-%s Created", path);
+    } else if (rc != core::RC_NODE_BUSY) {  // a busy node is logged by the poll itself
+      logText("-POLL: could not create the flow file for %s", ftn::formatAddress(*address));
+      core::noteFailure(rc);
+    }
   }
   markChanged(origin);
+  return core::RC_OK;
+}
+
+// KILL pattern... ALL|MAIL|REQUESTS: the kind word is required, so that a
+// KILL without one (as older scripts write it) kills nothing.
+int kill(const Parameters& p, core::CommandOrigin origin) {
+  static const std::pair<const char*, int> kinds[] = {
+      {"ALL", outbound::KILL_ALL}, {"MAIL", outbound::KILL_MAIL}, {"REQUESTS", outbound::KILL_REQUESTS}};
+  if (p.size() < 2) {
+    core::writeLog("-KILL: nothing killed (KILL pattern... ALL, MAIL or REQUESTS)");
+    return core::RC_OK;
+  }
+  int kind = -1;
+  for (const auto& [word, value] : kinds)
+    if (core::equalsIgnoringCase(p.back(), word)) kind = value;
+  if (kind < 0) return core::RC_BAD_PARAMETER;
+  if (nodeListEmpty()) return core::RC_NOTHING_FOUND;
+  int count = 0;
+  for (size_t i = 0; i + 1 < p.size(); ++i) count += outbound::killMatching(p[i], kind);
+  if (count != 0) markChanged(origin);
   return core::RC_OK;
 }
 
@@ -114,11 +141,28 @@ int request(const Parameters& p, core::CommandOrigin origin) {
   if (!address) return core::RC_BAD_ADDRESS;
   for (size_t i = 1; i < p.size(); ++i) {
     std::string line = requestLine(p[i]);
-    if (outbound::appendNodeLine(*address, line, "req", false) != outbound::APPEND_OK)
-      logText("-REQUEST: could not write the request for %s", line);
+    int rc = outbound::appendNodeLine(*address, line, "req", false);
+    if (rc == outbound::APPEND_BUSY) break;  // logged and noted; the node stays busy for the other lines
+    if (rc != outbound::APPEND_OK) {
+      logText("-REQUEST: could not write the request for %s", outbound::requestLineForLog(line));
+      core::noteFailure(rc == outbound::APPEND_BAD_LINE ? core::RC_BAD_PARAMETER : core::RC_FILE_PROBLEM);
+    }
   }
   markChanged(origin);
   return core::RC_OK;
+}
+
+// EXIT [n]: the code is kept within 0-255, what an exit code can carry.
+[[noreturn]] void exitProgram(const Parameters& p) {
+  long code = p.empty() ? 0 : core::readNumber(p[0]);
+  if (code < 0 || code > 255) {
+    long used = code < 0 ? 0 : 255;
+    char text[96];
+    std::snprintf(text, sizeof text, "-EXIT %ld is outside 0-255, ending with %ld", code, used);
+    core::writeLog(text);
+    code = used;
+  }
+  core::shutdown(static_cast<int>(code));
 }
 
 int touch(const Parameters& p) {
@@ -140,7 +184,7 @@ int executeBatchCommand(const std::vector<std::string>& words, core::CommandOrig
     case WORD_CHANGE:
       return change(p, origin);
     case WORD_KILL:
-      return core::RC_OK;  // a known word without an action
+      return kill(p, origin);
     case WORD_POLL:
       return poll(p, origin);
     case WORD_FREEZE:
@@ -154,7 +198,7 @@ int executeBatchCommand(const std::vector<std::string>& words, core::CommandOrig
     case WORD_REQUEST:
       return request(p, origin);
     case WORD_EXIT:
-      core::shutdown(p.empty() ? 0 : static_cast<int>(core::readNumber(p[0])));
+      exitProgram(p);
     case WORD_TOUCH:
       return touch(p);
   }

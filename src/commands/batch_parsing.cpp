@@ -39,12 +39,7 @@ std::optional<BatchCommandWord> findCommandWord(std::string_view word) {
 }
 
 std::optional<ftn::FtnAddress> batchAddress(std::string_view text) {
-  std::string_view local = text.substr(0, text.find('@'));
-  if (local.find(':') != std::string_view::npos && local.find('/') == std::string_view::npos)
-    return std::nullopt;
-  ftn::FtnAddress address = ftn::parseAddress(text, false);
-  if (!ftn::isValidAddress(address)) return std::nullopt;
-  return address;
+  return ftn::parseAddressText(text, false);
 }
 
 bool isBatchFlavour(char letter) { return letter != 0 && std::strchr("CNHIDcnhid", letter); }

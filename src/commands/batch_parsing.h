@@ -39,8 +39,8 @@ std::span<const BatchCommandInfo> batchCommandTable();
 std::optional<BatchCommandWord> findCommandWord(std::string_view word);
 
 // A node address parameter, parsed without defaults; nothing when it is not
-// valid. A text with ":" but no "/" (such as 2:313) names no node and is not
-// valid, though the parser would read its zone as the node number.
+// a whole, valid address (ftn::parseAddressText): 2:313, 2:450/70000, foo
+// and 2:450/2;x name no node.
 std::optional<ftn::FtnAddress> batchAddress(std::string_view text);
 
 // C, N, H, I, D in either case.

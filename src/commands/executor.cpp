@@ -8,6 +8,7 @@
 #include "config/config_reader.h"
 #include "core/log.h"
 #include "core/result_codes.h"
+#include "core/run_outcome.h"
 #include "core/text.h"
 #include "platform/files.h"
 
@@ -45,10 +46,11 @@ bool readLine(std::FILE* file, std::string& line, size_t max, bool& tooLong) {
     any = true;
     size_t n = std::strlen(buffer);
     bool ended = n > 0 && buffer[n - 1] == '\n';
-    line.append(buffer, ended ? n - 1 : n);
+    // Only what can tell the line apart is kept: a line without end takes no memory without end.
+    if (line.size() <= max + 1) line.append(buffer, ended ? n - 1 : n);
     if (ended) break;
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.size() <= max + 1 && !line.empty() && line.back() == '\r') line.pop_back();
   if (line.size() > max) tooLong = true;
   return any;
 }
@@ -61,7 +63,12 @@ void logSkippedLine(const std::string& line) {
 
 // Keeps the depth of macros and scripts running inside each other.
 struct NestingLevel {
-  NestingLevel() { ++executorState.nestingDepth; }
+  NestingLevel() {
+    if (executorState.nestingDepth++ == 0) {  // the outermost macro or script: a new budget
+      executorState.commandsInRun = 0;
+      executorState.runStopped = false;
+    }
+  }
   ~NestingLevel() { --executorState.nestingDepth; }
   NestingLevel(const NestingLevel&) = delete;
   NestingLevel& operator=(const NestingLevel&) = delete;
@@ -73,6 +80,21 @@ bool nestingAllowed(const char* what, std::string_view name) {
   std::snprintf(text, sizeof text, "-Nesting deeper than %d, %s %.80s not run", MAX_NESTING_DEPTH,
                 what, std::string(name).c_str());
   core::writeLog(text);
+  core::noteFailure(core::RC_INVALID_COMMAND);
+  return false;
+}
+
+// Inside macros and scripts every line counts against the run's budget, so
+// that a macro calling itself twice per level cannot run without end.
+bool withinBudget() {
+  if (executorState.nestingDepth == 0) return true;
+  if (executorState.runStopped) return false;
+  if (++executorState.commandsInRun <= MAX_COMMANDS_PER_RUN) return true;
+  executorState.runStopped = true;
+  char text[96];
+  std::snprintf(text, sizeof text, "-Macro or script run stopped after %d commands", MAX_COMMANDS_PER_RUN);
+  core::writeLog(text);
+  core::noteFailure(core::RC_INVALID_COMMAND);
   return false;
 }
 
@@ -89,7 +111,7 @@ std::string_view headerName(std::string_view header) {
 void runMacroBody(std::FILE* file, core::CommandOrigin origin) {
   std::string line;
   bool tooLong = false;
-  while (readLine(file, line, MACRO_LINE_MAX, tooLong)) {
+  while (!executorState.runStopped && readLine(file, line, MACRO_LINE_MAX, tooLong)) {
     if (startsWithIgnoringCase(line, "endmacro")) return;
     std::string_view text = skipSpace(line);
     // Empty and comment lines are layout, not commands.
@@ -118,6 +140,7 @@ std::vector<std::string> splitCommandWords(std::string_view line) {
 }
 
 int runCommandLine(std::string_view line, core::CommandOrigin origin) {
+  if (!withinBudget()) return core::RC_INVALID_COMMAND;
   line = skipSpace(line);
   if (isExternalProgramLine(line)) {
     runExternalProgram(parseExternalProgram(line), origin);
@@ -141,24 +164,37 @@ bool runMacro(std::string_view name, core::CommandOrigin origin) {
   if (!file) return false;
   NestingLevel level;
   std::string line;
-  bool tooLong = false;
-  while (readLine(file, line, MACRO_LINE_MAX, tooLong)) {
-    if (startsWithIgnoringCase(line, "macro") && core::equalsIgnoringCase(headerName(line), name))
-      runMacroBody(file, origin);
+  bool tooLong = false, found = false;
+  while (!executorState.runStopped && readLine(file, line, MACRO_LINE_MAX, tooLong)) {
+    if (!startsWithIgnoringCase(line, "macro") || !core::equalsIgnoringCase(headerName(line), name)) continue;
+    found = true;
+    runMacroBody(file, origin);
   }
   std::fclose(file);
+  if (!found) {
+    char text[96];
+    std::snprintf(text, sizeof text, "-Macro %.40s not found", std::string(name).c_str());
+    core::writeLog(text);
+    core::noteFailure(core::RC_INVALID_COMMAND);
+  }
   return true;
 }
 
 bool runScript(std::string_view path, core::CommandOrigin origin) {
   std::string name(trimEnd(skipSpace(path)));
   if (!nestingAllowed("script", name)) return false;
-  std::FILE* file = name.empty() ? nullptr : std::fopen(platform::resolvePath(name).c_str(), "r");
-  if (!file) return false;
+  std::FILE* file = name.empty() ? nullptr : platform::openRegularFileStream(platform::resolvePath(name));
+  if (!file) {
+    char text[120];
+    std::snprintf(text, sizeof text, "-Script %.80s cannot be read", name.c_str());
+    core::writeLog(text);
+    core::noteFailure(core::RC_FILE_NOT_EXIST);
+    return false;
+  }
   NestingLevel level;
   std::string line;
   bool tooLong = false;
-  while (readLine(file, line, SCRIPT_LINE_MAX, tooLong)) {
+  while (!executorState.runStopped && readLine(file, line, SCRIPT_LINE_MAX, tooLong)) {
     std::string_view text = std::string_view(line).substr(0, line.find(';'));
     text = skipSpace(text);
     if (text.size() < 3) continue;

@@ -12,6 +12,9 @@ namespace talmir::commands {
 
 // Macros and scripts that run each other stop at this depth.
 constexpr int MAX_NESTING_DEPTH = 16;
+// Most command lines one run of macros and scripts (the outermost one and
+// all it calls) may run; past it the run stops, logged and noted as a failure.
+constexpr int MAX_COMMANDS_PER_RUN = 10000;
 // Longest line of a script; longer lines are skipped whole.
 constexpr size_t SCRIPT_LINE_MAX = 299;
 // Most words a batch command line is split into.
@@ -20,6 +23,8 @@ constexpr size_t COMMAND_WORDS_MAX = 254;
 struct ExecutorState {
   int lastChildResult = 0;  // status of the last Spawned program, 0 after a Start
   int nestingDepth = 0;     // macros and scripts running inside each other now
+  int commandsInRun = 0;    // command lines the outermost macro or script has run so far
+  bool runStopped = false;  // the run went past its budget: nothing more runs in it
   // Set after a waited child when the node list was rebuilt; the main loop redraws and clears it.
   bool outboundRedrawDue = false;
 };
@@ -32,7 +37,8 @@ extern ExecutorState executorState;
 int runCommandLine(std::string_view line, core::CommandOrigin origin);
 
 // False when the configuration file cannot be opened or the nesting limit
-// stopped it; true otherwise, also when no block has that name.
+// stopped it; true otherwise, also when no block has that name (which is
+// logged and noted as a failure).
 bool runMacro(std::string_view name, core::CommandOrigin origin);
 
 // False when the file cannot be opened or the nesting limit stopped it.

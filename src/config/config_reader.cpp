@@ -323,9 +323,18 @@ void noteMacroHeader(const std::string& raw) {
 
 bool readRawLine(std::FILE* file, std::string& raw) {
   char buffer[LINE_MAX_CHARS + 1];
-  if (!std::fgets(buffer, sizeof buffer, file)) return false;
-  raw = buffer;
-  return true;
+  for (;;) {
+    if (!std::fgets(buffer, sizeof buffer, file)) return false;
+    raw = buffer;
+    if (raw.back() == '\n') return true;
+    int next = std::fgetc(file);
+    if (next == EOF || next == '\n') return true;  // exactly as long as a line may be
+    // Longer: skipped whole, never read in pieces that would each act.
+    while (next != EOF && next != '\n') next = std::fgetc(file);
+    char text[120];
+    std::snprintf(text, sizeof text, "-Line too long, skipped: %.40s...", raw.c_str());
+    core::writeLog(text);
+  }
 }
 
 std::string prepareLine(std::string raw) {
@@ -350,7 +359,7 @@ std::string findConfiguration() {
 
 std::FILE* openConfiguration() {
   std::string path = findConfiguration();
-  return path.empty() ? nullptr : std::fopen(path.c_str(), "r");
+  return path.empty() ? nullptr : platform::openRegularFileStream(path);
 }
 
 bool readConfiguration() {

@@ -20,6 +20,22 @@ OverviewSink overviewSink;
 
 }  // namespace
 
+std::string escapeControlCharacters(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u != 0x7F) {
+      out += c;
+      continue;
+    }
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\x%02x", u);
+    out += escaped;
+  }
+  return out;
+}
+
 std::string formatLogLine(std::string_view text, int day, int month, int hour, int minute, int second) {
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%02d %s %02d:%02d:%02d", day, platform::monthAbbreviation(month), hour,
@@ -29,7 +45,7 @@ std::string formatLogLine(std::string_view text, int day, int month, int hour, i
   line += ' ';
   line += stamp;
   line += " TALMIR  ";
-  if (!text.empty()) line += text.substr(1);
+  if (!text.empty()) line += escapeControlCharacters(text.substr(1));
   line += '\n';
   return line;
 }
@@ -45,9 +61,9 @@ void writeLog(std::string_view text, uint8_t colour) {
   std::string line = formatLogLine(text, now.day, now.month, now.hour, now.minute, now.second);
   char kind = text[0];
   std::lock_guard lock(logMutex);
-  if (kind != '~' && !logSettings.file.empty()) platform::appendToFile(logSettings.file, line);
+  if (kind != '~' && !logSettings.file.empty()) platform::appendLogLine(logSettings.file, line);
   if ((kind == '+' || kind == '~') && !appState.batchMode && !appState.keyInProgress && overviewSink) {
-    std::string panel = line.substr(2, 15) + ":" + std::string(text.substr(1));
+    std::string panel = line.substr(2, 15) + ":" + escapeControlCharacters(text.substr(1));
     overviewSink(panel, colour);
   }
 }

@@ -21,7 +21,11 @@ extern LogSettings logSettings;
 void writeLog(std::string_view text, uint8_t colour = 0);
 
 // The file line for `text` at the given time parts: "%c %s TALMIR  %s\n".
+// Control characters of the text are written escaped ("\x0a"), so that no
+// text can split a line or forge one.
 std::string formatLogLine(std::string_view text, int day, int month, int hour, int minute, int second);
+
+std::string escapeControlCharacters(std::string_view text);
 
 // Where '+' and '~' lines are shown in auto mode; set by the screen once it exists.
 using OverviewSink = std::function<void(const std::string& line, uint8_t colour)>;

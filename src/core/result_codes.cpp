@@ -14,6 +14,7 @@ constexpr ResultCodeEntry RESULT_CODES[] = {
     {RC_MEMORY, "Memory allocation problem"},
     {RC_FILE_PROBLEM, "File does not exist, or other filesystem problem"},
     {RC_NODE_BUSY, "Node is busy."},
+    {RC_BUSY_SKIPPED, "Done, but busy nodes were skipped"},
     {RC_CONFIG_MISSING_PARAMETER, "Error in configuration file, missing parameter"},
     {RC_ZONE_MUST_MATCH, "Error, zone must be the same"},
     {RC_IDENTICAL_ADDRESSES, "Identical adresses not allowed here"},

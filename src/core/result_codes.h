@@ -15,6 +15,7 @@ enum ResultCode : int {
   RC_MEMORY = 6,
   RC_FILE_PROBLEM = 7,
   RC_NODE_BUSY = 8,
+  RC_BUSY_SKIPPED = 9,  // batch: done, but busy nodes were left for a later run
   RC_CONFIG_MISSING_PARAMETER = 10,
   RC_ZONE_MUST_MATCH = 11,
   RC_IDENTICAL_ADDRESSES = 12,

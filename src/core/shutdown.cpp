@@ -5,6 +5,7 @@
 
 #include "core/app_state.h"
 #include "core/log.h"
+#include "platform/exit_guard.h"
 
 namespace talmir::core {
 
@@ -23,6 +24,8 @@ void run(std::function<void()>& step) {
 }  // namespace
 
 void shutdown(int exitCode, std::string_view finalText) {
+  run(shutdownSteps.releaseBusyFlags);
+  platform::removeGuardedPaths();
   run(shutdownSteps.stopPipeReaders);
   run(shutdownSteps.stopInputThread);
   run(shutdownSteps.stopScheduler);

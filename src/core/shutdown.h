@@ -9,6 +9,8 @@
 namespace talmir::core {
 
 struct ShutdownSteps {
+  // Finishes a change a fatal error broke off and removes this process's busy flags.
+  std::function<void()> releaseBusyFlags;
   std::function<void()> stopPipeReaders;
   std::function<void()> stopInputThread;
   std::function<void()> stopScheduler;

@@ -1,5 +1,6 @@
 #include "ftn/address.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include "core/text.h"
@@ -63,6 +64,61 @@ FtnAddress parseAddress(std::string_view text, bool useDefaults) {
     a.node = numberAt(text, 0);
   }
   if (a.point == 0) a.form = FORM_3D;
+  return a;
+}
+
+namespace {
+
+// Reads 1 to 5 digits at `pos` as a number up to 65535.
+bool takeNumber(std::string_view text, size_t& pos, uint16_t& value) {
+  size_t start = pos;
+  unsigned long n = 0;
+  while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos])) && pos - start < 6)
+    n = n * 10 + static_cast<unsigned long>(text[pos++] - '0');
+  if (pos == start || pos - start > 5 || n > 65535) return false;
+  value = static_cast<uint16_t>(n);
+  return true;
+}
+
+bool isDomainName(std::string_view name) {
+  if (name.empty() || name.size() > 40) return false;
+  for (char c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.') return false;
+  return true;
+}
+
+// The zone, net and node part: "zone:net/node", "net/node" or "node".
+bool takeNodePart(std::string_view text, size_t& pos, FtnAddress& a, bool useDefaults) {
+  uint16_t first = 0;
+  if (!takeNumber(text, pos, first)) return false;
+  bool hasZone = pos < text.size() && text[pos] == ':';
+  bool hasNet = hasZone || (pos < text.size() && text[pos] == '/');
+  if (hasZone) {
+    a.zone = first;
+    if (!takeNumber(text, ++pos, a.net) || pos >= text.size() || text[pos] != '/') return false;
+  } else if (hasNet) {
+    a.net = first;
+  }
+  if (hasNet) return takeNumber(text, ++pos, a.node) && (hasZone || useDefaults);
+  a.node = first;
+  return useDefaults;
+}
+
+}  // namespace
+
+std::optional<FtnAddress> parseAddressText(std::string_view text, bool useDefaults) {
+  size_t at = text.find('@');
+  if (at != std::string_view::npos) {
+    if (!isDomainName(text.substr(at + 1))) return std::nullopt;
+    text = text.substr(0, at);
+  }
+  FtnAddress a{ownAddress.zone, ownAddress.net, ownAddress.node, 0, FORM_3D};
+  size_t pos = 0;
+  if (text.empty() || (text[0] != '.' && !takeNodePart(text, pos, a, useDefaults))) return std::nullopt;
+  if (pos < text.size() && text[pos] == '.' && !takeNumber(text, ++pos, a.point)) return std::nullopt;
+  if (pos != text.size()) return std::nullopt;
+  a.form = a.point == 0 ? FORM_3D : FORM_4D;
+  if (!isValidAddress(a)) return std::nullopt;
   return a;
 }
 

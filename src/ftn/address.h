@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace talmir::ftn {
@@ -36,6 +37,12 @@ extern OwnAddress ownAddress;
 // The text is cut at its first "@"; with useDefaults missing zone and net come from ownAddress.
 FtnAddress parseAddress(std::string_view text, bool useDefaults);
 bool isValidAddress(const FtnAddress& address);
+// The address a text written by a user names, or nothing when it names none:
+// "zone:net/node[.point]", or with useDefaults "net/node[.point]" and
+// "node[.point]", and ".point" (of the own node), each with an optional
+// "@domain". A number beyond 65535, a part without digits or any other text
+// makes it no address; it is never wrapped or read as node 0.
+std::optional<FtnAddress> parseAddressText(std::string_view text, bool useDefaults);
 std::string formatAddress(const FtnAddress& address);
 bool addressMatchesPattern(const FtnAddress& address, std::string_view pattern);
 

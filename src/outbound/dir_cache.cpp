@@ -2,7 +2,7 @@
 
 #include "core/text.h"
 #include "platform/files.h"
-#include "platform/files.h"
+#include "platform/safe_files.h"
 
 namespace talmir::outbound {
 
@@ -24,12 +24,13 @@ long slotOf(const CachedDirectory& listing, const std::string& name, const std::
 
 // Names that differ only in case (left by some other program) are all kept;
 // a lookup ignoring case finds the first.
-void addToListing(CachedDirectory& listing, const std::string& name, bool isDirectory) {
+void addToListing(CachedDirectory& listing, const std::string& name, bool isDirectory, bool isRegular) {
   std::string lower = core::toLower(name);
   if (slotOf(listing, name, lower) >= 0) return;
   size_t slot = listing.names.size();
   listing.names.push_back(name);
   listing.isDirectory.push_back(isDirectory);
+  listing.isRegular.push_back(isRegular);
   listing.byLowerName.emplace(lower, slot);
   listing.byLowerBase[lowerBase(lower)].push_back(slot);
 }
@@ -48,7 +49,7 @@ CachedDirectory& cachedDirectory(DirectoryCache& cache, const std::string& dir) 
   std::vector<platform::EntryName> entries;
   CachedDirectory& listing = it->second;
   listing.readable = platform::listEntryNames(dir, entries);
-  for (const auto& entry : entries) addToListing(listing, entry.name, entry.isDirectory);
+  for (const auto& entry : entries) addToListing(listing, entry.name, entry.isDirectory, entry.isRegularFile);
   return listing;
 }
 
@@ -66,7 +67,7 @@ bool entryExists(DirectoryCache* cache, const std::string& dir, const std::strin
 
 void noteEntryAdded(DirectoryCache* cache, const std::string& dir, const std::string& name,
                     bool isDirectory) {
-  if (CachedDirectory* listing = loadedDirectory(cache, dir)) addToListing(*listing, name, isDirectory);
+  if (CachedDirectory* listing = loadedDirectory(cache, dir)) addToListing(*listing, name, isDirectory, !isDirectory);
 }
 
 void noteEntryRemoved(DirectoryCache* cache, const std::string& dir, const std::string& name) {
@@ -100,24 +101,24 @@ std::string namePart(const std::string& path) {
 }
 
 bool removeOutboundFile(DirectoryCache* cache, const std::string& path) {
-  if (!platform::removeFile(path)) return false;
+  if (platform::removeName(path) != platform::FsResult::OK) return false;
   noteEntryRemoved(cache, directoryPart(path), namePart(path));
   return true;
 }
 
 bool renameOutboundFile(DirectoryCache* cache, const std::string& from, const std::string& to) {
-  if (!platform::renameFile(from, to)) return false;
+  if (platform::renameNoReplace(from, to) != platform::FsResult::OK) return false;
   noteEntryRemoved(cache, directoryPart(from), namePart(from));
   noteEntryAdded(cache, directoryPart(to), namePart(to), false);
   return true;
 }
 
 bool ensureDirectory(DirectoryCache* cache, const std::string& dir) {
-  if (platform::isDirectory(dir)) return true;
   std::string path = dir;
   if (path.size() > 1 && path.back() == '/') path.pop_back();
-  if (!platform::makeDirectory(path)) return platform::isDirectory(dir);
-  noteEntryAdded(cache, directoryPart(path), namePart(path), true);
+  bool existed = platform::entryStatus(path).kind == platform::EntryKind::DIRECTORY;
+  if (platform::makeDirectoryIfMissing(path) != platform::FsResult::OK) return false;
+  if (!existed) noteEntryAdded(cache, directoryPart(path), namePart(path), true);
   return true;
 }
 

@@ -14,6 +14,7 @@ struct CachedDirectory {
   bool readable = false;
   std::vector<std::string> names;  // directory order; "" for a removed slot
   std::vector<bool> isDirectory;
+  std::vector<bool> isRegular;  // a symlink, pipe or device is neither
   std::unordered_map<std::string, size_t> byLowerName;
   std::unordered_map<std::string, std::vector<size_t>> byLowerBase;  // text before the last "."
 };
@@ -41,7 +42,8 @@ std::string namePart(const std::string& path);
 // File changes that also keep the cache in step (cache may be null).
 bool removeOutboundFile(DirectoryCache* cache, const std::string& path);
 bool renameOutboundFile(DirectoryCache* cache, const std::string& from, const std::string& to);
-// Creates the last level of `dir` when missing; true when it exists afterwards.
+// Creates the last level of `dir` when missing; true when it is a real
+// directory afterwards (a symlink there is not).
 bool ensureDirectory(DirectoryCache* cache, const std::string& dir);
 
 }  // namespace talmir::outbound

@@ -1,156 +1,141 @@
 #include "outbound/file_ops.h"
 
-#include <unordered_set>
-
 #include "core/log.h"
+#include "core/result_codes.h"
+#include "core/run_outcome.h"
 #include "core/text.h"
 #include "outbound/dir_cache.h"
 #include "outbound/layout.h"
-#include "platform/file_handle.h"
-#include "platform/files.h"
+#include "outbound/work_dir.h"
+#include "platform/safe_files.h"
 
 namespace talmir::outbound {
 
 namespace {
 
-constexpr size_t PACKET_HEADER_SIZE = 58;
-constexpr size_t PACKET_END_SIZE = 2;
-
-JoinKind joinKindOfTarget(const std::string& name) {
+bool joinContentOf(const std::string& name, JoinContent& content) {
   switch (classifyOutboundFile(name)) {
     case CLASS_FLOW:
     case CLASS_REQUEST:
     case CLASS_FROZEN_FLOW:
     case CLASS_FROZEN_REQUEST:
-      return JoinKind::FLOW_LINES;
+      content = JoinContent::FLOW_LINES;
+      return true;
     case CLASS_PACKET:
     case CLASS_FROZEN_PACKET:
-      return JoinKind::PACKET;
+      content = JoinContent::PACKET;
+      return true;
     default:
-      return JoinKind::BY_TARGET_CLASS;  // no join for this kind
+      return false;  // no join for this kind
   }
 }
 
-bool isMarker(char c) { return c == '^' || c == '#' || c == '~' || c == '!' || c == '@'; }
-
-std::string lineKey(std::string_view content) {
-  if (!content.empty() && isMarker(content[0])) content.remove_prefix(1);
-  return core::toLower(content);
+int failed(int result) {
+  core::noteFailure(core::RC_FILE_PROBLEM);
+  return result;
 }
 
-// Splits text into lines; each keeps its line end ("" for a last line without one).
-template <typename Visit>
-void forEachLine(const std::string& text, Visit visit) {
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    size_t next = end == std::string::npos ? text.size() : end + 1;
-    std::string_view line = std::string_view(text).substr(pos, next - pos);
-    std::string_view content = line;
-    while (!content.empty() && (content.back() == '\n' || content.back() == '\r')) content.remove_suffix(1);
-    visit(content, line);
-    pos = next;
-  }
+// A name that is there but no regular file is never opened, renamed or removed.
+bool isRegular(const std::string& path, const platform::EntryStatus& status) {
+  if (status.kind == platform::EntryKind::REGULAR) return true;
+  if (status.kind != platform::EntryKind::MISSING) core::writeLog("-" + path + " is no regular file, left alone");
+  return false;
 }
 
-bool endsWithPacketEnd(const std::string& bytes) {
-  return bytes.size() >= PACKET_END_SIZE && bytes[bytes.size() - 1] == 0 && bytes[bytes.size() - 2] == 0;
+int moveInto(const std::string& source, const std::string& target, bool replace, int result,
+             DirectoryCache* cache) {
+  platform::FsResult moved =
+      replace ? platform::renameReplacing(source, target) : platform::renameNoReplace(source, target);
+  if (moved != platform::FsResult::OK) return failed(MERGE_FAILED);
+  noteEntryRemoved(cache, directoryPart(source), namePart(source));
+  if (!replace) noteEntryAdded(cache, directoryPart(target), namePart(target), false);
+  return result;
 }
 
-bool join(const std::string& source, const std::string& target, JoinKind kind) {
-  if (kind == JoinKind::FLOW_LINES) return appendFlowLines(source, target);
-  if (kind == JoinKind::PACKET) return appendPacket(source, target);
+// Joins the source into the target and keeps the source (appendFlowLines, appendPacket).
+bool joinKeepingSource(const std::string& source, const std::string& target, JoinContent content) {
+  platform::EntryStatus status = platform::entryStatus(target);
+  if (status.kind != platform::EntryKind::REGULAR || !ensureWorkDir(workDirFor(directoryPart(target))))
+    return false;
+  std::string newPath = workDirFor(directoryPart(target)) + newWorkName(WORK_NEW);
+  platform::FileHandle out;
+  if (platform::createNewFile(out, newPath) != platform::FsResult::OK) return false;
+  bool built = content == JoinContent::FLOW_LINES ? writeFlowJoin(out, target, {source}, {})
+                                                  : writePacketJoin(out, target, {source});
+  platform::closeFile(out);
+  if (built && platform::renameReplacing(newPath, target) == platform::FsResult::OK) return true;
+  platform::removeName(newPath);
   return false;
 }
 
 }  // namespace
 
-int mergeFileInto(const std::string& source, const std::string& target, JoinKind kind,
-                  DirectoryCache* cache) {
+int moveOrMergeFile(const std::string& source, const std::string& target, DirectoryCache* cache) {
   std::string dir = directoryPart(target);
-  std::string real = realEntryName(cache, dir, namePart(target));
-  std::string targetPath = dir + real;
+  std::string targetPath = dir + realEntryName(cache, dir, namePart(target));
   if (targetPath == source) return MERGE_FAILED;
-  platform::PathStatus targetStatus = platform::pathStatus(targetPath);
-  if (targetStatus.outcome == platform::StatOutcome::MISSING) {
-    // A name this program creates is lower case.
-    return renameOutboundFile(cache, source, dir + core::toLower(namePart(target))) ? MERGE_MOVED
-                                                                                    : MERGE_FAILED;
+  platform::EntryStatus from = platform::entryStatus(source), to = platform::entryStatus(targetPath);
+  if (!isRegular(source, from)) return failed(MERGE_FAILED);
+  // A name this program creates is lower case.
+  if (to.kind == platform::EntryKind::MISSING)
+    return moveInto(source, dir + core::toLower(namePart(target)), false, MERGE_MOVED, cache);
+  if (!isRegular(targetPath, to)) return failed(MERGE_FAILED);
+  if (to.size == 0) return moveInto(source, targetPath, true, MERGE_REPLACED_EMPTY, cache);
+  if (from.size == 0) {
+    if (platform::removeName(source) != platform::FsResult::OK) return failed(MERGE_FAILED);
+    noteEntryRemoved(cache, directoryPart(source), namePart(source));
+    return MERGE_SOURCE_EMPTY;
   }
-  if (targetStatus.outcome != platform::StatOutcome::FOUND || targetStatus.isDirectory) return MERGE_FAILED;
-  platform::PathStatus sourceStatus = platform::pathStatus(source);
-  if (sourceStatus.outcome != platform::StatOutcome::FOUND || sourceStatus.isDirectory) return MERGE_FAILED;
-  if (targetStatus.size == 0) {
-    if (!removeOutboundFile(cache, targetPath)) return MERGE_FAILED;
-    return renameOutboundFile(cache, source, targetPath) ? MERGE_REPLACED_EMPTY : MERGE_FAILED;
-  }
-  if (sourceStatus.size == 0) return removeOutboundFile(cache, source) ? MERGE_SOURCE_EMPTY : MERGE_FAILED;
-  if (kind == JoinKind::BY_TARGET_CLASS) kind = joinKindOfTarget(real);
-  if (!join(source, targetPath, kind)) {
+  JoinPlan plan;
+  if (!joinContentOf(namePart(targetPath), plan.content)) {
     core::writeLog("+" + source + " not joined to " + targetPath + ", both kept");
-    return MERGE_NOT_JOINED;
+    return failed(MERGE_NOT_JOINED);
   }
-  removeOutboundFile(cache, source);
-  return MERGE_JOINED;
+  plan.target = targetPath;
+  plan.sources = {source};
+  switch (runJoin(plan, cache)) {
+    case JoinOutcome::JOINED:
+      return MERGE_JOINED;
+    case JoinOutcome::NOT_JOINED:
+      return failed(MERGE_NOT_JOINED);
+    default:
+      return failed(MERGE_FAILED);
+  }
 }
 
-int moveOrMergeFile(const std::string& source, const std::string& target, DirectoryCache* cache) {
-  return mergeFileInto(source, target, JoinKind::BY_TARGET_CLASS, cache);
+int gatherFiles(const std::vector<std::string>& sources, const std::string& target, JoinContent content,
+                DirectoryCache* cache) {
+  std::string dir = directoryPart(target);
+  std::string targetPath = dir + realEntryName(cache, dir, namePart(target));
+  JoinPlan plan;
+  plan.content = content;
+  int handled = 0;
+  for (const auto& source : sources) {
+    if (source == targetPath) continue;
+    platform::EntryStatus status = platform::entryStatus(source);
+    if (!isRegular(source, status)) continue;
+    if (status.size > 0) {
+      plan.sources.push_back(source);
+    } else if (platform::removeName(source) == platform::FsResult::OK) {
+      noteEntryRemoved(cache, directoryPart(source), namePart(source));
+      ++handled;
+    }
+  }
+  if (plan.sources.empty()) return handled;
+  platform::EntryStatus to = platform::entryStatus(targetPath);
+  if (to.kind == platform::EntryKind::MISSING && plan.sources.size() == 1)
+    return moveOrMergeFile(plan.sources[0], target, cache) > 0 ? handled + 1 : handled;
+  plan.target = to.kind == platform::EntryKind::MISSING ? dir + core::toLower(namePart(target)) : targetPath;
+  if (runJoin(plan, cache) != JoinOutcome::JOINED) return failed(handled);
+  return handled + static_cast<int>(plan.sources.size());
 }
 
 bool appendFlowLines(const std::string& source, const std::string& target) {
-  std::string sourceText, targetText;
-  if (!platform::readWholeFile(source, sourceText) || !platform::readWholeFile(target, targetText))
-    return false;
-  // A line marked "~" was sent already: it holds its path only against other sent lines,
-  // so that the same file attached anew is still sent.
-  std::unordered_set<std::string> keys, sentKeys;
-  auto keysFor = [&](std::string_view content) -> auto& {
-    return !content.empty() && content[0] == '~' ? sentKeys : keys;
-  };
-  forEachLine(targetText,
-              [&](std::string_view content, std::string_view) { keysFor(content).insert(lineKey(content)); });
-  std::string added;
-  if (!targetText.empty() && targetText.back() != '\n') added = "\r\n";
-  bool any = false;
-  forEachLine(sourceText, [&](std::string_view content, std::string_view line) {
-    if (content.empty() || keys.count(lineKey(content)) != 0) return;
-    if (!keysFor(content).insert(lineKey(content)).second) return;
-    added += line;
-    if (line.size() == content.size()) added += "\r\n";
-    any = true;
-  });
-  return !any || platform::appendToFile(target, added);
+  return joinKeepingSource(source, target, JoinContent::FLOW_LINES);
 }
 
 bool appendPacket(const std::string& source, const std::string& target) {
-  std::string body;
-  platform::FileHandle file;
-  uint64_t size = 0;
-  char end[PACKET_END_SIZE] = {1, 1};
-  size_t got = 0;
-  if (!platform::readWholeFile(source, body) ||
-      !platform::openFile(file, target, platform::OpenMode::READ_WRITE) || !platform::fileSize(file, size)) {
-    core::writeLog("+Packet " + source + " not joined: a file cannot be opened");
-    return false;
-  }
-  if (size >= PACKET_HEADER_SIZE + PACKET_END_SIZE)
-    platform::readAt(file, size - PACKET_END_SIZE, end, PACKET_END_SIZE, got);
-  bool wholeTarget = got == PACKET_END_SIZE && end[0] == 0 && end[1] == 0;
-  bool wholeSource = body.size() >= PACKET_HEADER_SIZE + PACKET_END_SIZE && endsWithPacketEnd(body);
-  if (!wholeTarget || !wholeSource) {
-    core::writeLog("+Packet " + source + " not joined to " + target + ": not a whole packet");
-    return false;
-  }
-  uint64_t at = size - PACKET_END_SIZE;
-  if (!platform::writeAt(file, at, body.data() + PACKET_HEADER_SIZE, body.size() - PACKET_HEADER_SIZE)) {
-    // Put the target back as it was.
-    platform::truncateFile(file, at);
-    platform::writeAt(file, at, "\0\0", PACKET_END_SIZE);
-    core::writeLog("+Packet " + source + " not joined to " + target + ": write failed");
-    return false;
-  }
-  return true;
+  return joinKeepingSource(source, target, JoinContent::PACKET);
 }
 
 namespace {
@@ -179,7 +164,7 @@ int moveFileToAddress(const std::string& name, const ftn::FtnAddress& source, co
                       DirectoryCache* cache) {
   OutboundLocation from = outboundDirFor(source, cache);
   OutboundLocation to = outboundDirFor(target, cache);
-  if (!from.ok() || !to.ok() || !ensureDirectory(cache, to.dir)) return MERGE_FAILED;
+  if (!from.ok() || !to.ok() || !ensureDirectory(cache, to.dir)) return failed(MERGE_FAILED);
   std::string ext = core::toLower(extensionOf(name));
   return moveOrMergeFile(from.dir + name, to.dir + to.baseName + "." + ext, cache);
 }

@@ -1,12 +1,17 @@
-// The three file primitives the node operations and the detail view share:
-// move-or-merge one file, join two flow files or request lists, join two
-// packets; and the per-file freeze, unfreeze and move to another address.
-// Paths are complete file paths.
+// The file primitives the node operations and the detail view share:
+// move-or-merge one file, gather several into one, join two flow files or
+// request lists, join two packets; and the per-file freeze, unfreeze and
+// move to another address. Paths are complete file paths. Every change is
+// crash-safe (outbound/transaction.h), acts only on regular files (a
+// symlink, pipe or device is logged and left alone) and reads in bounded
+// chunks; a failure is logged and noted for the run's exit code.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "ftn/address.h"
+#include "outbound/transaction.h"
 
 namespace talmir::outbound {
 
@@ -16,8 +21,8 @@ enum MergeResult : int {
   MERGE_SOURCE_EMPTY = 1,    // the source was empty and was deleted
   MERGE_MOVED = 2,           // no target: the source took its name
   MERGE_JOINED = 3,          // both had content: joined, source deleted
-  MERGE_REPLACED_EMPTY = 4,  // the target was empty: deleted, the source took its name
-  MERGE_FAILED = -1,         // the target could not be examined or the move failed; nothing lost
+  MERGE_REPLACED_EMPTY = 4,  // the target was empty: the source took its name
+  MERGE_FAILED = -1,         // a file could not be examined or renamed; nothing lost
   MERGE_NOT_JOINED = -2,     // both have content and cannot be joined; both kept
 };
 
@@ -25,21 +30,18 @@ enum MergeResult : int {
 // case is merged with, never doubled. The join is chosen by the target's class.
 int moveOrMergeFile(const std::string& source, const std::string& target, DirectoryCache* cache = nullptr);
 
-// How a source is joined into a target whose own name does not say it (the
-// transient names of a flavour change).
-enum class JoinKind { BY_TARGET_CLASS, FLOW_LINES, PACKET };
-int mergeFileInto(const std::string& source, const std::string& target, JoinKind kind,
-                  DirectoryCache* cache = nullptr);
+// Every source into `target` (made, lower case, when missing), joined as
+// `content` in one change: the target's own lines or messages first, then the
+// sources' in order. Answers how many sources were handled (moved, joined, or
+// removed when empty); 0 when the change failed (logged, nothing changed).
+int gatherFiles(const std::vector<std::string>& sources, const std::string& target, JoinContent content,
+                DirectoryCache* cache = nullptr);
 
-// Adds every source line whose key the target does not hold yet; the key is
-// the line without a leading marker ("^", "#", "~", "!", "@"), ignoring case.
-// False when either file cannot be read or the target not written.
+// Adds the source's lines (each attached path once; outbound/join_content.h)
+// or messages to the target, which is written anew and renamed into place;
+// the source stays as it is. False (logged) when either cannot be read, the
+// files are not whole packets, or the target cannot be written.
 bool appendFlowLines(const std::string& source, const std::string& target);
-
-// Adds the messages of the source packet to the target. Only whole packets
-// are joined: the source must hold its 58-byte header and both must end in
-// the 2-byte end marker; otherwise both stay as they were, the failure is
-// logged and false answered.
 bool appendPacket(const std::string& source, const std::string& target);
 
 // Give one file (`name`, in the directory of `path`) its frozen or unfrozen

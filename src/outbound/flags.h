@@ -13,23 +13,26 @@ namespace talmir::outbound {
 struct DirectoryCache;
 struct OutboundLocation;
 
-// True when the address's ".bsy" or ".csy" (any case) exists and can be
-// opened. For a point this is the point's own flag in its point directory.
+// True when the address's ".bsy" or ".csy" (any case) exists, whether it can
+// be read or not. For a point this is the point's own flag in its point
+// directory.
 bool isBusy(const ftn::FtnAddress& address, DirectoryCache* cache = nullptr);
 bool isBusy(const NodeEntry& entry, DirectoryCache* cache = nullptr);
 
-// on: creates the node's lower-case ".bsy" exclusively, holding this
-// process's id; false when one exists already (someone else works on the
-// node). off: removes the flag, but only one this process created.
-// The point part is dropped: a point's dialog marks its boss node.
-bool setBusy(const ftn::FtnAddress& address, bool on);
-bool clearBusy(const ftn::FtnAddress& address);
-
-// This process's own busy flag on a node for the time of one change of its
-// files, as every program that changes a node's files must hold one: the
-// mailer then starts no session on the node meanwhile. Removed at the end.
+// Our busy flags. The mailer writes its process id into its flags; ours hold
+// the process id too, then "TALMIR " and our process token, then the flag's
+// path, so that the next run can tell a flag of ours whose process is gone
+// from the mailer's (which it never touches). A flag is made in one step as
+// a second name of its record in the work directory, so it is never seen
+// half written, and the record tells the next run where the flag is.
+//
+// This process's flag on a node for the time of a change of its files: the
+// mailer starts no session on the node meanwhile. Taking a flag this process
+// holds already (a dialog that holds its node and then polls it) nests.
 struct BusyHold {
-  std::string path;  // our flag; empty when none is held
+  std::string flagPath;  // empty when none is held
+  bool nested = false;
+  bool critical = false;  // termination signals wait for the end of the hold
   BusyHold() = default;
   BusyHold(const BusyHold&) = delete;
   BusyHold& operator=(const BusyHold&) = delete;
@@ -37,14 +40,30 @@ struct BusyHold {
 };
 
 // Takes the flag of the location's own directory and base name (a point's
-// flag lies in its point directory). False when the node is busy: a flag is
-// there, or another program created one first. A directory that does not
-// exist holds no files, so nothing is taken there.
-bool holdBusy(const OutboundLocation& location, DirectoryCache* cache, BusyHold& hold);
+// flag lies in its point directory). RC_OK, also when the directory does not
+// exist (it holds no files, nothing is taken); RC_NODE_BUSY when a flag is
+// there (a stale flag of ours is cleared first); RC_FILE_PROBLEM when the
+// directory is no real directory or no flag can be made. With `critical`,
+// SIGINT, SIGTERM and SIGHUP wait until the hold ends.
+int holdBusy(const OutboundLocation& location, DirectoryCache* cache, BusyHold& hold, bool critical = true);
+
+// Releases every flag this process holds, after finishing a change that a
+// fatal error broke off. For the way out of the program.
+void releaseAllHolds();
+
+// The dialogs' form. on: takes the node's flag (the point part is dropped,
+// so a point's dialog marks its boss node); false when the node is busy or
+// no flag can be made. off: releases a flag taken so; false when none was.
+bool setBusy(const ftn::FtnAddress& address, bool on);
+bool clearBusy(const ftn::FtnAddress& address);
+
+// The token a flag's content names when it is one of ours, else "".
+std::string flagOwnerToken(const std::string& flagPath);
 
 // which: 'n' no-connect ($$0), 'f' failed-connect ($$2), 'a' all ($$0-$$9).
 // 1 when the node list is empty; 0 for 'a'; for 'n' and 'f' 0 when a file
-// was deleted, nonzero when there was none; 4 for another letter.
+// was deleted, nonzero when there was none; 4 for another letter; 8 when
+// the node is busy (the mailer counts in these files while it calls).
 int resetDialCounters(const NodeEntry& entry, char which);
 // The first two bytes of a $$0 file, little-endian; 0 when unreadable.
 uint16_t readDialCounter(const std::string& path);

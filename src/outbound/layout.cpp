@@ -5,6 +5,7 @@
 
 #include "config/settings.h"
 #include "core/app_state.h"
+#include "core/log.h"
 #include "core/text.h"
 #include "ftn/domains.h"
 #include "outbound/dir_cache.h"
@@ -196,7 +197,12 @@ std::vector<std::string> listFilesWithBase(const OutboundLocation& location, Dir
   for (size_t slot : it->second) {
     const std::string& name = listing.names[slot];
     if (name.empty() || listing.isDirectory[slot] || !hasOutboundShape(name)) continue;
-    if (classifyOutboundFile(name) != CLASS_NONE) names.push_back(name);
+    if (classifyOutboundFile(name) == CLASS_NONE) continue;
+    if (!listing.isRegular[slot]) {
+      core::writeLog("-" + location.dir + name + " is no regular file, left alone");
+      continue;
+    }
+    names.push_back(name);
   }
   return names;
 }

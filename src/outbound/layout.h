@@ -75,8 +75,9 @@ bool hasOutboundShape(std::string_view name);
 std::string extensionOf(std::string_view name);  // after the last ".", or ""
 std::string baseOf(std::string_view name);       // before the last "."
 
-// Names (as on disk) of the node's plain files whose base name is the node's
-// and whose class is not 0, in directory order. No limit on their number.
+// Names (as on disk) of the node's regular files whose base name is the
+// node's and whose class is not 0, in directory order. No limit on their
+// number. A symlink, pipe or device under such a name is logged and left out.
 std::vector<std::string> listNodeFiles(const ftn::FtnAddress& address, DirectoryCache* cache = nullptr);
 std::vector<std::string> listNodeFiles(const NodeEntry& entry, DirectoryCache* cache = nullptr);
 

@@ -8,11 +8,16 @@
 #include "outbound/flags.h"
 #include "outbound/layout.h"
 #include "outbound/scanner.h"
+#include "platform/file_handle.h"
 #include "platform/files.h"
+#include "platform/safe_files.h"
 
 namespace talmir::outbound {
 
 namespace {
+
+// A flow line longer than this names no file; measuring stops there.
+constexpr size_t MEASURED_LINE_MAX = 4096;
 
 size_t positionOf(char letter) {
   switch (letter) {
@@ -100,21 +105,18 @@ std::pair<uint32_t, uint16_t> measureOutboundPath(const std::string& path) {
   std::string ext = core::toUpper(extensionOf(namePart(path)));
   if (ext.size() != 3) return {0, 0};
   std::string_view tail = std::string_view(ext).substr(1);
-  if (tail == "UT" || ext == "REQ") {
-    auto info = platform::fileInfo(path);
-    return {info ? static_cast<uint32_t>(std::min<uint64_t>(info->size, UINT32_MAX)) : 0, 1};
-  }
-  if (tail != "LO") return {0, 0};
-  std::string content;
-  if (!platform::readWholeFile(path, content)) return {0, 0};
+  platform::EntryStatus status = platform::entryStatus(path);
+  if (tail == "UT" || ext == "REQ")
+    return {static_cast<uint32_t>(std::min<uint64_t>(status.size, UINT32_MAX)), 1};
+  platform::FileHandle file;
+  if (tail != "LO" || !platform::openRegularForReading(file, path)) return {0, 0};
+  platform::ChunkReader reader;
+  reader.file = &file;
   uint64_t bytes = 0;
   unsigned files = 0;
-  size_t pos = 0;
-  while (pos < content.size()) {
-    size_t end = content.find('\n', pos);
-    if (end == std::string::npos) end = content.size();
-    std::string listed = listedPath(std::string_view(content).substr(pos, end - pos));
-    pos = end + 1;
+  std::string line;
+  while (platform::readLine(reader, line, MEASURED_LINE_MAX)) {
+    std::string listed = listedPath(line);
     if (listed.empty()) continue;
     auto info = platform::fileInfo(listed);
     if (info) bytes += info->size;

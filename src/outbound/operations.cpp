@@ -4,51 +4,82 @@
 
 #include "core/log.h"
 #include "core/result_codes.h"
+#include "core/run_outcome.h"
 #include "core/text.h"
 #include "outbound/dir_cache.h"
 #include "outbound/file_ops.h"
 #include "outbound/flags.h"
+#include "outbound/join_content.h"
 #include "outbound/layout.h"
+#include "outbound/mail_log.h"
 #include "outbound/node_entry.h"
 #include "outbound/node_status.h"
 #include "outbound/scanner.h"
-#include "platform/files.h"
+#include "platform/safe_files.h"
 
 namespace talmir::outbound {
 
 namespace {
 
+constexpr size_t MARKED_PATH_MAX = 4096;
+
 char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+char shownFlavour(char letter) { return upper(letter) == 'F' || upper(letter) == 'O' ? 'N' : upper(letter); }
 
 bool endsInLo(const std::string& name) {
   std::string ext = core::toUpper(extensionOf(name));
   return ext.size() == 3 && ext.compare(1, 2, "LO") == 0;
 }
 
-// Deletes the files named on lines marked "^" or "#" (the mailer's own
-// "delete after sending"); lines marked "~" were sent already.
-void deleteMarkedFiles(const std::string& flowPath, DirectoryCache* cache) {
-  std::string text;
-  if (!platform::readWholeFile(flowPath, text)) return;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(pos, end - pos);
-    pos = end + 1;
+// Deletes the regular files named on lines marked "^" or "#" (the mailer's
+// own "delete after sending"; lines marked "~" were sent already). The flow
+// file is read a line at a time; false when it cannot be read whole.
+bool deleteMarkedFiles(const std::string& flowPath, DirectoryCache* cache) {
+  platform::FileHandle file;
+  if (!platform::openRegularForReading(file, flowPath)) return false;
+  platform::ChunkReader reader;
+  reader.file = &file;
+  std::string line;
+  while (platform::readLine(reader, line, MARKED_PATH_MAX)) {
     if (line.empty() || (line[0] != '^' && line[0] != '#')) continue;
-    std::string path = line.substr(1);
-    if (size_t cr = path.find('\r'); cr != std::string::npos) path.resize(cr);
-    if (!path.empty()) removeOutboundFile(cache, path);
+    std::string path = flowLinePath(line);
+    if (path.empty()) continue;
+    if (platform::entryStatus(path).kind == platform::EntryKind::REGULAR)
+      removeOutboundFile(cache, path);
+    else if (platform::entryStatus(path).kind != platform::EntryKind::MISSING)
+      core::writeLog("-" + path + " is no regular file, left alone");
   }
+  return !reader.failed;
 }
 
 }  // namespace
 
-void killNodeFile(const std::string& dir, const std::string& name, DirectoryCache* cache) {
-  if (endsInLo(name)) deleteMarkedFiles(dir + name, cache);
-  removeOutboundFile(cache, dir + name);
+bool killNodeFile(const std::string& dir, const std::string& name, DirectoryCache* cache) {
+  if (endsInLo(name) && !deleteMarkedFiles(dir + name, cache)) {
+    core::writeLog("+" + dir + name + " cannot be read whole: it and the files it names were left");
+    core::noteFailure(core::RC_FILE_PROBLEM);
+    return false;
+  }
+  if (removeOutboundFile(cache, dir + name)) return true;
+  core::noteFailure(core::RC_FILE_PROBLEM);
+  return false;
 }
+
+namespace {
+
+const char* killWhat(int kind) {
+  return kind == KILL_ALL ? " all mail" : kind == KILL_REQUESTS ? " requests" : " mail";
+}
+
+std::vector<std::string> pathsOfClass(const std::vector<std::string>& files, const std::string& dir,
+                                      FileClass wanted) {
+  std::vector<std::string> paths;
+  for (const auto& name : files)
+    if (classifyOutboundFile(name) == wanted) paths.push_back(dir + name);
+  return paths;
+}
+
+}  // namespace
 
 int killNodeMail(size_t index, int kind, DirectoryCache* cache) {
   if (index >= outbound::nodes.size()) return core::RC_NOTHING_FOUND;
@@ -56,19 +87,23 @@ int killNodeMail(size_t index, int kind, DirectoryCache* cache) {
   DirectoryCache local;
   DirectoryCache* c = cache ? cache : &local;
   NodeEntry& entry = outbound::nodes[index];
+  ftn::FtnAddress address = addressOf(entry);
   BusyHold hold;
-  if (!holdBusy(entryDirFor(entry, c), c, hold)) return core::RC_NODE_BUSY;
+  if (int rc = holdBusy(entryDirFor(entry, c), c, hold); rc != core::RC_OK) {
+    logNodeSkipped(address, rc);
+    return rc;
+  }
   std::vector<std::string> files = listNodeFiles(entry, c);
   if (files.empty()) return core::RC_NOTHING_FOUND;
   std::string dir = entryDirFor(entry, c).dir;
+  int killed = 0, wanted = 0;
   for (const auto& name : files) {
     bool request = core::equalsIgnoringCase(extensionOf(name), "REQ");
-    if (kind == KILL_REQUESTS) {
-      if (request) removeOutboundFile(c, dir + name);
-    } else if (kind == KILL_ALL || !request) {
-      killNodeFile(dir, name, c);
-    }
+    if (kind == KILL_REQUESTS ? !request : (kind == KILL_MAIL && request)) continue;
+    ++wanted;
+    if (killNodeFile(dir, name, c)) ++killed;
   }
+  if (killed > 0) logMailChange("Killed", address, killWhat(kind), filesText(killed));
   if (kind == KILL_ALL) {
     removeNodeEntry(index);
   } else if (kind == KILL_REQUESTS) {
@@ -78,7 +113,7 @@ int killNodeMail(size_t index, int kind, DirectoryCache* cache) {
     entry.status = STATUS_EMPTY;
     entry.status[STATUS_POS_REQUEST] = request;
   }
-  return core::RC_OK;
+  return killed == wanted ? core::RC_OK : core::RC_FILE_PROBLEM;
 }
 
 int changeFlavour(NodeEntry& entry, char letter, DirectoryCache* cache) {
@@ -87,35 +122,47 @@ int changeFlavour(NodeEntry& entry, char letter, DirectoryCache* cache) {
   char l = upper(letter);
   if (l == 'X') return freezeNode(entry, c) == core::RC_NODE_BUSY ? core::RC_NODE_BUSY : core::RC_OK;
   if (l == 'Z') return unfreezeNode(entry, c) == core::RC_NODE_BUSY ? core::RC_NODE_BUSY : core::RC_OK;
-  BusyHold hold;
-  if (!holdBusy(entryDirFor(entry, c), c, hold)) return core::RC_NODE_BUSY;
   if (!isFlavourLetter(l)) return core::RC_BAD_PARAMETER;
+  BusyHold hold;
+  if (int rc = holdBusy(entryDirFor(entry, c), c, hold); rc != core::RC_OK) {
+    logNodeSkipped(addressOf(entry), rc);
+    return rc;
+  }
   std::vector<std::string> files = listNodeFiles(entry, c);
   if (files.empty()) return core::RC_NOTHING_FOUND;
-
   OutboundLocation location = entryDirFor(entry, c);
-  const std::string& dir = location.dir;
-  std::string transientFlow = dir + location.baseName + ".!lo";
-  std::string transientPacket = dir + location.baseName + ".!ut";
-  for (const auto& name : files) {
-    FileClass cls = classifyOutboundFile(name);
-    if (cls == CLASS_FLOW) mergeFileInto(dir + name, transientFlow, JoinKind::FLOW_LINES, c);
-    if (cls == CLASS_PACKET) mergeFileInto(dir + name, transientPacket, JoinKind::PACKET, c);
-  }
+  std::string base = location.dir + location.baseName + ".";
+  // Every flow file into the one of the new flavour, every packet into its packet: one change each.
+  int changed = gatherFiles(pathsOfClass(files, location.dir, CLASS_FLOW), base + flowExtension(l),
+                            JoinContent::FLOW_LINES, c) +
+                gatherFiles(pathsOfClass(files, location.dir, CLASS_PACKET), base + packetExtension(l),
+                            JoinContent::PACKET, c);
   for (size_t pos = 0; pos < STATUS_POS_REQUEST; ++pos) entry.status[pos] = '-';
   applyFlavourToStatus(entry, l, true);
+  if (changed > 0) logMailChange("Changed", addressOf(entry), std::string(" to ") + shownFlavour(l), filesText(changed));
+  return core::RC_OK;
+}
 
-  std::pair<std::string, std::string> moves[] = {
-      {transientFlow, dir + location.baseName + "." + flowExtension(l)},
-      {transientPacket, dir + location.baseName + "." + packetExtension(l)}};
-  for (const auto& [transient, to] : moves) {
-    if (!entryExists(c, dir, namePart(transient))) continue;
-    // The joins went into a transient name left in another case, if there was one.
-    std::string from = dir + realEntryName(c, dir, namePart(transient));
-    // A transient name is sent by nobody: say so when it cannot be given its real name.
-    if (moveOrMergeFile(from, to, c) < 0)
-      core::writeLog("+ERROR: " + from + " could not be renamed to " + to);
+int changeFlavourOf(NodeEntry& entry, char from, char to, int& changed, DirectoryCache* cache) {
+  changed = 0;
+  DirectoryCache local;
+  DirectoryCache* c = cache ? cache : &local;
+  char f = shownFlavour(from), t = shownFlavour(to);
+  BusyHold hold;
+  if (int rc = holdBusy(entryDirFor(entry, c), c, hold); rc != core::RC_OK) {
+    logNodeSkipped(addressOf(entry), rc);
+    return rc;
   }
+  std::string dir = entryDirFor(entry, c).dir;
+  for (const auto& name : listNodeFiles(entry, c)) {
+    FileClass cls = classifyOutboundFile(name);
+    if ((cls != CLASS_FLOW && cls != CLASS_PACKET) || flavourOfFile(name) != f) continue;
+    std::string renamed = setFlavourInName(name, t);
+    if (core::equalsIgnoringCase(renamed, name)) continue;
+    if (moveOrMergeFile(dir + name, dir + renamed, c) > 0) ++changed;
+  }
+  if (changed > 0)
+    logMailChange("Changed", addressOf(entry), std::string(" ") + f + " to " + t, filesText(changed));
   return core::RC_OK;
 }
 

@@ -1,10 +1,19 @@
 #include "outbound/polls.h"
 
+#include <cctype>
+
+#include "core/log.h"
+#include "core/result_codes.h"
+#include "core/run_outcome.h"
 #include "core/text.h"
 #include "outbound/dir_cache.h"
+#include "outbound/flags.h"
 #include "outbound/layout.h"
+#include "outbound/mail_log.h"
+#include "outbound/transaction.h"
 #include "platform/file_handle.h"
 #include "platform/files.h"
+#include "platform/safe_files.h"
 
 namespace talmir::outbound {
 
@@ -37,16 +46,46 @@ std::string attachedPath(const std::string& line) {
   return line;
 }
 
+char flavourShown(const std::string& extension) {
+  char l = static_cast<char>(std::toupper(static_cast<unsigned char>(extension[0])));
+  return l == 'F' ? 'N' : l;
+}
+
+void logAdded(const ftn::FtnAddress& address, const std::string& line, const std::string& extension) {
+  if (core::equalsIgnoringCase(extension, "req"))
+    logMailChange("Requested from", address, "", requestLineForLog(line));
+  else
+    logMailChange("Attached to", address, std::string(" ") + flavourShown(extension), line);
+}
+
 }  // namespace
 
-std::string createPoll(const ftn::FtnAddress& address, char flavour) {
+int createPoll(const ftn::FtnAddress& address, char flavour, std::string& path) {
+  path.clear();
   std::string extension = flowExtension(flavour);
-  if (extension.empty() || !ftn::isValidAddress(address)) return {};
+  if (extension.empty()) return core::RC_BAD_PARAMETER;
+  if (!ftn::isValidAddress(address)) return core::RC_BAD_ADDRESS;
   OutboundLocation location = outboundDirFor(address);
-  if (!ensureNodeDirectory(location, address)) return {};
-  std::string path = nodeFilePath(location, extension);
-  platform::FileHandle file;
-  return platform::openFile(file, path, platform::OpenMode::WRITE_CREATE) ? path : std::string();
+  if (!ensureNodeDirectory(location, address)) return core::RC_FILE_PROBLEM;
+  BusyHold hold;
+  if (int rc = holdBusy(location, nullptr, hold); rc != core::RC_OK) {
+    logNodeSkipped(address, rc);
+    return rc;
+  }
+  std::string file = nodeFilePath(location, extension);
+  platform::EntryKind kind = platform::entryStatus(file).kind;
+  if (kind == platform::EntryKind::REGULAR) {
+    path = file;
+    return core::RC_OK;
+  }
+  platform::FileHandle created;
+  if (kind != platform::EntryKind::MISSING || platform::createNewFile(created, file) != platform::FsResult::OK) {
+    core::writeLog("-" + file + " cannot be made");
+    return core::RC_FILE_PROBLEM;
+  }
+  logMailChange("Polled", address, std::string(" ") + flavourShown(extension), namePart(file) + " created");
+  path = file;
+  return core::RC_OK;
 }
 
 int appendNodeLine(const ftn::FtnAddress& address, const std::string& line, const std::string& extension,
@@ -55,8 +94,20 @@ int appendNodeLine(const ftn::FtnAddress& address, const std::string& line, cons
   OutboundLocation location = outboundDirFor(address);
   if (!ftn::isValidAddress(address) || !ensureNodeDirectory(location, address)) return APPEND_CANNOT_OPEN;
   if (mustExist && !platform::canOpenForReading(attachedPath(line))) return APPEND_FILE_MISSING;
+  BusyHold hold;
+  if (int rc = holdBusy(location, nullptr, hold); rc != core::RC_OK) {
+    logNodeSkipped(address, rc);
+    return rc == core::RC_NODE_BUSY ? APPEND_BUSY : APPEND_CANNOT_OPEN;
+  }
   std::string path = nodeFilePath(location, extension);
-  return platform::appendToFile(path, line + "\r\n") ? APPEND_OK : APPEND_CANNOT_OPEN;
+  LineAdded added = appendLineSafely(path, line, nullptr);
+  if (added == LineAdded::FAILED) {
+    core::writeLog("+" + path + " cannot be written, line not added");
+    core::noteFailure(core::RC_FILE_PROBLEM);
+    return APPEND_CANNOT_OPEN;
+  }
+  if (added == LineAdded::ADDED) logAdded(address, line, extension);
+  return APPEND_OK;
 }
 
 int attachFiles(const ftn::FtnAddress& address, char flavour, const std::vector<std::string>& lines) {

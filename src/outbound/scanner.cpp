@@ -17,6 +17,8 @@
 #include "outbound/node_entry.h"
 #include "outbound/node_status.h"
 #include "outbound/outbound_state.h"
+#include "outbound/recovery.h"
+#include "outbound/work_dir.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 
@@ -59,6 +61,19 @@ void showStatus(const std::string& text) {
 void addFile(uint16_t zone, const std::string& dirPath, const std::string& name, uint16_t date, uint64_t size,
              const std::string& pointDir, ScanIndex& index);
 
+// What processes that are gone left in this directory is finished first, so
+// that the list shows the mail as it is meant to be. True when anything changed.
+bool recoverLeftovers(const std::string& dirPath, const std::vector<platform::FileInfo>& entries) {
+  bool changed = false;
+  for (const auto& entry : entries) {
+    if (entry.isDirectory && entry.name == WORK_DIR_NAME)
+      changed = recoverWorkDir(dirPath + entry.name + "/") || changed;
+    else if (entry.isRegularFile && isTransientName(entry.name))
+      changed = recoverTransientName(dirPath, entry.name) || changed;
+  }
+  return changed;
+}
+
 size_t scanDirectory(uint16_t zone, const std::string& dirPath, const std::string& pointDir,
                      ScanIndex& index) {
   std::vector<platform::FileInfo> entries;
@@ -67,9 +82,18 @@ size_t scanDirectory(uint16_t zone, const std::string& dirPath, const std::strin
     if (platform::pathExists(dirPath)) core::writeLog("-WARNING: cannot read directory " + dirPath);
     return 0;
   }
+  if (recoverLeftovers(dirPath, entries)) {
+    entries.clear();
+    platform::listDirectory(dirPath, entries);
+  }
   size_t examined = 0;
   for (const auto& entry : entries) {
-    if (pointDir.empty() && entry.isDirectory && isPointDirectoryName(entry.name)) {
+    if (entry.name == WORK_DIR_NAME) continue;
+    if (pointDir.empty() && isPointDirectoryName(entry.name)) {
+      if (!entry.isDirectory) {
+        core::writeLog("-" + dirPath + entry.name + " is no real directory, left alone");
+        continue;
+      }
       std::string inner = dirPath + entry.name + "/";
       if (scanDirectory(zone, inner, entry.name, index) == 0 && config::settings.keepClean)
         platform::removeDirectory(dirPath + entry.name);
@@ -87,13 +111,18 @@ void scanZoneDirectories(ScanIndex& index) {
   if (!platform::listDirectory(parent, entries)) return;
   for (const auto& entry : entries) {
     size_t dot = entry.name.find('.');
-    if (!entry.isDirectory || dot == std::string::npos) continue;
+    if (dot == std::string::npos) continue;
     uint16_t zone = 0;
     if (entry.name.size() - dot - 1 != 3 || !readHex(entry.name.substr(dot + 1), zone)) continue;
     if (zone == 0) continue;
     int domain = ftn::findDomainForZone(zone, nullptr);
     if (domain < 0) continue;
     if (!core::equalsIgnoringCase(ftn::domains[domain].outboundName, entry.name.substr(0, dot))) continue;
+    // A symlink here could lead the changes out of the outbound.
+    if (!entry.isDirectory) {
+      if (!entry.isRegularFile) core::writeLog("-" + parent + entry.name + " is no real directory, left alone");
+      continue;
+    }
     scanDirectory(zone, parent + entry.name + "/", "", index);
   }
 }

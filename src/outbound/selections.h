@@ -1,7 +1,8 @@
 // The batch forms: a node operation applied to every listed node whose
 // address matches a pattern (ftn::addressMatchesPattern). Each form reads every
-// directory it needs once. A busy node is logged ("Node is busy.") and
-// skipped by every form; a form never stops early.
+// directory it needs once. A busy node is logged ("Skipped 2:450/1: Node is
+// busy."), noted for the exit code and skipped by every form; a form never
+// stops early.
 #pragma once
 
 #include <string>
@@ -11,7 +12,8 @@
 namespace talmir::outbound {
 
 // readdressNode for every matching node; a nonzero answer is logged with its
-// message. Answers how many nodes were readdressed.
+// message and the node ("Skipped 2:450/1: Error, zone must be the same").
+// Answers how many nodes were readdressed.
 int readdressMatching(const std::string& pattern, const ftn::FtnAddress& target);
 
 // newLetter: N, C, H, D, I. oldLetter "*": changeFlavour of the node (one
@@ -23,5 +25,8 @@ int changeFlavourEveryNode(char newLetter, char oldLetter);
 
 // freezeNode (freeze) or unfreezeNode for every matching node; counts answers 0.
 int freezeMatching(const std::string& pattern, bool freeze);
+
+// killNodeMail of that kind for every matching node; counts answers 0.
+int killMatching(const std::string& pattern, int kind);
 
 }  // namespace talmir::outbound

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "platform/crash_points.h"
+
 namespace talmir::platform {
 
 FileHandle::~FileHandle() { closeFile(*this); }
@@ -35,6 +37,7 @@ bool openFile(FileHandle& file, const std::string& path, OpenMode mode) {
       flags |= O_RDWR | O_CREAT | O_EXCL;
       break;
   }
+  if (flags & O_CREAT) crashPoint(FileChange::CREATE);
   do {
     file.fd = ::open(path.c_str(), flags, 0644);
   } while (file.fd < 0 && errno == EINTR);
@@ -48,6 +51,19 @@ void closeFile(FileHandle& file) {
 
 bool lockExclusiveNoWait(FileHandle& file) {
   return file.fd >= 0 && ::flock(file.fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+bool openDirectoryLock(FileHandle& file, const std::string& dir) {
+  closeFile(file);
+  file.fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (file.fd < 0) return false;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (::flock(file.fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) break;
+    ::usleep(20000);
+  }
+  closeFile(file);
+  return false;
 }
 
 bool fileSize(const FileHandle& file, uint64_t& size) {
@@ -78,11 +94,14 @@ bool readAt(const FileHandle& file, uint64_t offset, void* buffer, size_t size, 
   return true;
 }
 
+// A write passes one crash point; a torn one does half its bytes first.
 bool writeAt(const FileHandle& file, uint64_t offset, const void* data, size_t size) {
+  size_t allowed = crashPointForWrite(size);
   size_t done = 0;
   while (done < size) {
-    ssize_t n = ::pwrite(file.fd, static_cast<const char*>(data) + done, size - done,
-                         static_cast<off_t>(offset + done));
+    if (done == allowed) crashAfterTornWrite();
+    size_t chunk = done < allowed ? allowed - done : size - done;
+    ssize_t n = ::pwrite(file.fd, static_cast<const char*>(data) + done, chunk, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
@@ -91,12 +110,14 @@ bool writeAt(const FileHandle& file, uint64_t offset, const void* data, size_t s
 }
 
 bool truncateFile(const FileHandle& file, uint64_t size) {
+  crashPoint(FileChange::TRUNCATE);
   return ::ftruncate(file.fd, static_cast<off_t>(size)) == 0;
 }
 
 bool syncFile(const FileHandle& file) { return ::fsync(file.fd) == 0; }
 
 bool createExclusiveFile(const std::string& path, const std::string& content) {
+  crashPoint(FileChange::CREATE);
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   FileHandle file;
@@ -104,6 +125,7 @@ bool createExclusiveFile(const std::string& path, const std::string& content) {
   if (writeAt(file, 0, content.data(), content.size())) return true;
   // A flag without its content would be nobody's and never go.
   closeFile(file);
+  crashPoint(FileChange::UNLINK);
   ::unlink(path.c_str());
   return false;
 }

@@ -35,6 +35,10 @@ void closeFile(FileHandle& file);
 // open description holds one.
 bool lockExclusiveNoWait(FileHandle& file);
 
+// Opens a real directory (no symlink) and takes an exclusive lock on it,
+// waiting a short while for another holder; false when it cannot.
+bool openDirectoryLock(FileHandle& file, const std::string& dir);
+
 bool fileSize(const FileHandle& file, uint64_t& size);
 bool modificationTime(const FileHandle& file, int64_t& seconds, int64_t& nanoseconds);
 // Reads up to `size` bytes at `offset`; `got` is what was read (0 at the end).

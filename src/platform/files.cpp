@@ -11,6 +11,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/crash_points.h"
+
 namespace talmir::platform {
 
 namespace {
@@ -96,6 +98,7 @@ static FileInfo infoFromStat(std::string name, const struct stat& st) {
   FileInfo info;
   info.name = std::move(name);
   info.isDirectory = S_ISDIR(st.st_mode);
+  info.isRegularFile = S_ISREG(st.st_mode);
   info.size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
   info.modifiedSeconds = st.st_mtim.tv_sec;
   info.modifiedNanoseconds = st.st_mtim.tv_nsec;
@@ -123,7 +126,8 @@ static bool walkDirectory(const std::string& dir, Visit visit) {
 bool listDirectory(const std::string& dir, std::vector<FileInfo>& out) {
   return walkDirectory(dir, [&](int dirFd, const dirent& entry) {
     struct stat st;
-    if (::fstatat(dirFd, entry.d_name, &st, 0) == 0) out.push_back(infoFromStat(entry.d_name, st));
+    if (::fstatat(dirFd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+      out.push_back(infoFromStat(entry.d_name, st));
   });
 }
 
@@ -131,9 +135,9 @@ bool listEntryNames(const std::string& dir, std::vector<EntryName>& out) {
   return walkDirectory(dir, [&](int dirFd, const dirent& entry) {
     EntryName e;
     e.name = entry.d_name;
-    if (entry.d_type == DT_UNKNOWN || entry.d_type == DT_LNK) {
+    if (entry.d_type == DT_UNKNOWN) {
       struct stat st;
-      if (::fstatat(dirFd, entry.d_name, &st, 0) != 0) return;
+      if (::fstatat(dirFd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
       e.isDirectory = S_ISDIR(st.st_mode);
       e.isRegularFile = S_ISREG(st.st_mode);
     } else {
@@ -149,6 +153,20 @@ std::optional<FileInfo> fileInfo(const std::string& path) {
   if (!statPath(path, st)) return std::nullopt;
   size_t slash = path.find_last_of('/');
   return infoFromStat(slash == std::string::npos ? path : path.substr(slash + 1), st);
+}
+
+std::FILE* openRegularFileStream(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* file = ::fdopen(fd, "r");
+  if (!file) ::close(fd);
+  return file;
 }
 
 bool readWholeFile(const std::string& path, std::string& out) {
@@ -171,9 +189,12 @@ bool readWholeFile(const std::string& path, std::string& out) {
 }
 
 static bool writeAll(int fd, const std::string& data) {
+  size_t allowed = crashPointForWrite(data.size());
   size_t done = 0;
   while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (done == allowed) crashAfterTornWrite();
+    size_t chunk = done < allowed ? allowed - done : data.size() - done;
+    ssize_t n = ::write(fd, data.data() + done, chunk);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -184,13 +205,15 @@ static bool writeAll(int fd, const std::string& data) {
 }
 
 bool writeWholeFile(const std::string& path, const std::string& data) {
+  crashPoint(FileChange::CREATE);
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   bool ok = writeAll(fd, data);
   return ::close(fd) == 0 && ok;
 }
 
-bool appendToFile(const std::string& path, const std::string& data) {
+static bool appendOnce(const std::string& path, const std::string& data, bool counted) {
+  if (counted) crashPoint(FileChange::WRITE);
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
   if (fd < 0) return false;
   // One write call: O_APPEND makes it land whole at the end.
@@ -208,12 +231,29 @@ bool appendToFile(const std::string& path, const std::string& data) {
   return whole;
 }
 
-bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
-bool removeDirectory(const std::string& path) { return ::rmdir(path.c_str()) == 0; }
-bool makeDirectory(const std::string& path) { return ::mkdir(path.c_str(), 0755) == 0; }
+bool appendToFile(const std::string& path, const std::string& data) { return appendOnce(path, data, true); }
+bool appendLogLine(const std::string& path, const std::string& line) { return appendOnce(path, line, false); }
+
+bool removeFile(const std::string& path) {
+  crashPoint(FileChange::UNLINK);
+  return ::unlink(path.c_str()) == 0;
+}
+
+std::string lastErrorText() { return std::strerror(errno); }
+
+bool removeDirectory(const std::string& path) {
+  crashPoint(FileChange::RMDIR);
+  return ::rmdir(path.c_str()) == 0;
+}
+
+bool makeDirectory(const std::string& path) {
+  crashPoint(FileChange::MKDIR);
+  return ::mkdir(path.c_str(), 0755) == 0;
+}
 
 bool renameFile(const std::string& from, const std::string& to) {
-  // link + unlink refuses an existing target, as the original's move did.
+  // Refuses an existing target, as the original's move did.
+  crashPoint(FileChange::RENAME);
   if (::link(from.c_str(), to.c_str()) == 0) return ::unlink(from.c_str()) == 0;
   if (errno == EEXIST) return false;
   if (::access(to.c_str(), F_OK) == 0) return false;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,13 +32,15 @@ std::optional<std::string> environmentVariable(const char* name);
 struct FileInfo {
   std::string name;  // entry name as on disk
   bool isDirectory = false;
+  bool isRegularFile = false;
   uint64_t size = 0;
   int64_t modifiedSeconds = 0;  // seconds since the epoch
   int64_t modifiedNanoseconds = 0;
 };
 
 // Entries of `dir` (without "." and ".."); false when the directory cannot be read.
-// An entry that vanishes while the directory is read is left out.
+// An entry that vanishes while the directory is read is left out. A symlink
+// is described as itself (neither a directory nor a regular file).
 bool listDirectory(const std::string& dir, std::vector<FileInfo>& out);
 
 struct EntryName {
@@ -46,17 +49,27 @@ struct EntryName {
   bool isRegularFile = false;
 };
 
-// The same with names and kinds only: no stat for most entries.
+// The same with names and kinds only: no stat for most entries. A symlink is
+// neither a directory nor a regular file here either.
 bool listEntryNames(const std::string& dir, std::vector<EntryName>& out);
 std::optional<FileInfo> fileInfo(const std::string& path);
+
+// A text file opened for reading with stdio, only when it is a regular file
+// (a symlink to one is fine): a pipe or device named by a setting would
+// otherwise hang or feed the reader without end. Null otherwise.
+std::FILE* openRegularFileStream(const std::string& path);
 
 // Whole-file helpers; false on any failure.
 bool readWholeFile(const std::string& path, std::string& out);
 bool writeWholeFile(const std::string& path, const std::string& data);
 // Appends `data` with one O_APPEND write so that lines of several writers never interleave.
 bool appendToFile(const std::string& path, const std::string& data);
+// The same for a log line: no crash point, the log is not mail.
+bool appendLogLine(const std::string& path, const std::string& line);
 
 bool removeFile(const std::string& path);
+// The system's text for why the last call failed ("Permission denied").
+std::string lastErrorText();
 bool removeDirectory(const std::string& path);
 bool makeDirectory(const std::string& path);
 // Fails when `to` exists.

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/exit_guard.h"
+
 namespace talmir::platform::detail {
 namespace {
 
@@ -33,6 +35,17 @@ void writeAll(int fd, const char* data, size_t length) {
 }
 
 void onTerminate(int sig) {
+  // A change of a node's files finishes first; the signal comes back at its end.
+  if (platform::detail::deferTermination(sig)) {
+    struct sigaction again;
+    std::memset(&again, 0, sizeof again);
+    again.sa_handler = onTerminate;
+    again.sa_flags = SA_RESETHAND;
+    sigemptyset(&again.sa_mask);
+    sigaction(sig, &again, nullptr);
+    return;
+  }
+  platform::detail::removeGuardedPathsInSignal();
   if (gInstalled) {
     gInstalled = 0;
     writeAll(gTtyFd, gReset, gResetLength);

@@ -113,7 +113,7 @@ std::vector<Schedule> readSchedules(std::FILE* file) {
 
 void readEventFile(const std::string& path) {
   std::vector<Schedule> read;
-  if (std::FILE* file = std::fopen(path.c_str(), "r")) {
+  if (std::FILE* file = platform::openRegularFileStream(path)) {
     read = readSchedules(file);
     std::fclose(file);
   }

@@ -43,8 +43,12 @@ bool askNodeAddress(const ui::Window& window, const AddressField& field, ftn::Ft
     text = trimmed(text);
     if (end == ui::END_CANCEL || text.empty()) return false;
     if (!acceptedByLookup(text)) continue;
-    address = ftn::parseAddress(text, true);
-    if (ftn::isValidAddress(address)) return true;
+    // A text that is no whole address (a number beyond 65535, no digits,
+    // anything after it) is asked again, never read as node 0.
+    if (auto parsed = ftn::parseAddressText(text, true)) {
+      address = *parsed;
+      return true;
+    }
   }
 }
 

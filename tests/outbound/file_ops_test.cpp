@@ -20,7 +20,8 @@ TEST_F(OutboundFixture, MoveOrMergeResults) {
       {"01c20010.clo", "a\r\n", "", MERGE_REPLACED_EMPTY, "a\r\n", false},
       {"01c20010.clo", "", "b\r\n", MERGE_SOURCE_EMPTY, "b\r\n", false},
       {"01c20010.clo", "a\r\n", "b\r\n", MERGE_JOINED, "b\r\na\r\n", false},
-      {"01c20010.req", "A\r\n", "a\r\nB\r\n", MERGE_JOINED, "a\r\nB\r\n", false},
+      // Requests compare as paths do: on a remote that tells A from a, both are wanted.
+      {"01c20010.req", "A\r\nB\r\n", "a\r\nB\r\n", MERGE_JOINED, "a\r\nB\r\nA\r\n", false},
       // Two bundles (or counters) with content cannot be joined: both stay.
       {"01c20010.mo0", "one", "two", MERGE_NOT_JOINED, "two", true},
       {"01c20010.$$0", "\x01", "\x02", MERGE_NOT_JOINED, "\x02", true},
@@ -58,9 +59,11 @@ TEST_F(OutboundFixture, FlowLinesJoinOncePerPath) {
   put("a.flo", "^/files/a.zip\r\n/files/B.ZIP\r\n~/files/sent.zip\r\n@/files/c.zip\r\n\r\n/new\n/last");
   put("b.flo", "/files/a.zip\r\n#/files/b.zip\r\n/files/sent.zip\r\n/tail");  // no line end at the end
   ASSERT_TRUE(appendFlowLines(tmp.path + "a.flo", tmp.path + "b.flo"));
+  // Paths are compared as the file system compares them: B.ZIP and b.zip are two files.
   EXPECT_EQ(text("b.flo"),
             "/files/a.zip\r\n#/files/b.zip\r\n/files/sent.zip\r\n/tail\r\n"
-            "@/files/c.zip\r\n/new\n/last\r\n");
+            "/files/B.ZIP\r\n@/files/c.zip\r\n/new\n/last\r\n");
+  EXPECT_EQ(text("a.flo"), "^/files/a.zip\r\n/files/B.ZIP\r\n~/files/sent.zip\r\n@/files/c.zip\r\n\r\n/new\n/last");
   EXPECT_FALSE(appendFlowLines(tmp.path + "missing", tmp.path + "b.flo"));
 
   // Over-long and binary lines are joined whole, once, never split.

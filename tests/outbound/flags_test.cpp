@@ -7,10 +7,13 @@
 #include <thread>
 
 #include "core/log.h"
+#include "core/result_codes.h"
 #include "outbound/layout.h"
 #include "outbound/polls.h"
 #include "outbound_fixture.h"
+#include "platform/exit_guard.h"
 #include "platform/file_handle.h"
+#include "platform/process_identity.h"
 
 namespace talmir::outbound_test {
 
@@ -23,21 +26,28 @@ const ftn::FtnAddress POINT_16_1{2, 450, 16, 1, ftn::FORM_4D};
 
 }  // namespace
 
+std::string ourFlagContent(const std::string& flagPath) {
+  return std::to_string(platform::currentProcessId()) + "\nTALMIR " + platform::processToken() + "\n" + flagPath +
+         "\n";
+}
+
 TEST_F(OutboundFixture, BusyFlagsOfNodesAndPoints) {
   EXPECT_FALSE(isBusy(NODE_16));
   put("out/01C20010.PNT/00000001.BSY", "");
   EXPECT_TRUE(isBusy(POINT_16_1));
   EXPECT_FALSE(isBusy(NODE_16));
 
-  // setBusy for a point marks its boss node, lower case, with our process id.
+  // setBusy for a point marks its boss node, lower case, with our process id and token.
   ASSERT_TRUE(setBusy(POINT_16_1, true));
-  EXPECT_EQ(text("out/01c20010.bsy"), std::to_string(platform::currentProcessId()) + "\n");
+  EXPECT_EQ(text("out/01c20010.bsy"), ourFlagContent(out + "01c20010.bsy"));
+  EXPECT_EQ(flagOwnerToken(out + "01c20010.bsy"), platform::processToken());
   EXPECT_TRUE(isBusy(NODE_16));
-  EXPECT_FALSE(setBusy(NODE_16, true));  // exclusive: it exists already
+  EXPECT_FALSE(setBusy(NODE_16, true));  // held already
   ASSERT_TRUE(clearBusy(NODE_16));
   EXPECT_FALSE(exists("out/01c20010.bsy"));
+  EXPECT_EQ(workFiles(), std::vector<std::string>{});  // its record went with it
 
-  // The mailer's flag (another process id) is never removed by us, nor doubled.
+  // The mailer's flag is never removed by us, nor doubled.
   put("out/01c20010.bsy", "999999999\n");
   EXPECT_FALSE(setBusy(NODE_16, true));
   EXPECT_FALSE(clearBusy(NODE_16));
@@ -46,25 +56,66 @@ TEST_F(OutboundFixture, BusyFlagsOfNodesAndPoints) {
   put("out/01C20010.csy", "1\n");  // the calling side's flag, mixed case
   EXPECT_TRUE(isBusy(NODE_16));
   EXPECT_FALSE(setBusy(NODE_16, true));
+  std::filesystem::remove(out + "01C20010.csy");
+
+  // A flag that exists counts, whether it can be read or not (another user's, umask 077).
+  ASSERT_EQ(::symlink("/nonexistent/flag", (out + "01c20010.bsy").c_str()), 0);
+  EXPECT_TRUE(isBusy(NODE_16));
+  EXPECT_FALSE(setBusy(NODE_16, true));
 }
 
 TEST_F(OutboundFixture, AHoldTakesTheNodesOwnFlagForItsLifetime) {
   OutboundLocation node = outboundDirFor(NODE_16);
   {
     BusyHold hold;
-    ASSERT_TRUE(holdBusy(node, nullptr, hold));
-    EXPECT_EQ(text("out/01c20010.bsy"), std::to_string(platform::currentProcessId()) + "\n");
+    ASSERT_EQ(holdBusy(node, nullptr, hold), core::RC_OK);
+    EXPECT_EQ(text("out/01c20010.bsy"), ourFlagContent(out + "01c20010.bsy"));
     EXPECT_TRUE(isBusy(NODE_16));
-    BusyHold second;
-    EXPECT_FALSE(holdBusy(node, nullptr, second));  // the mailer would be refused the same way
+    // Taken again by this process (a dialog that holds the node polls it): nested, not refused.
+    {
+      BusyHold nested;
+      EXPECT_EQ(holdBusy(node, nullptr, nested), core::RC_OK);
+      EXPECT_TRUE(nested.nested);
+    }
+    EXPECT_TRUE(exists("out/01c20010.bsy"));
   }
   EXPECT_FALSE(exists("out/01c20010.bsy"));
+  put("out/01c20010.bsy", "4242\n");  // the mailer's
+  BusyHold refused;
+  EXPECT_EQ(holdBusy(node, nullptr, refused), core::RC_NODE_BUSY);
 
   // A point directory that does not exist holds no files: nothing to take.
   BusyHold pointHold;
-  EXPECT_TRUE(holdBusy(outboundDirFor(POINT_16_1), nullptr, pointHold));
-  EXPECT_TRUE(pointHold.path.empty());
+  EXPECT_EQ(holdBusy(outboundDirFor(POINT_16_1), nullptr, pointHold), core::RC_OK);
+  EXPECT_TRUE(pointHold.flagPath.empty());
   EXPECT_FALSE(exists("out/01c20010.pnt"));
+
+  // A point directory that is a symlink is no place to change files in.
+  std::filesystem::create_directories(tmp.path + "elsewhere");
+  ASSERT_EQ(::symlink((tmp.path + "elsewhere").c_str(), (out + "01c20010.pnt").c_str()), 0);
+  BusyHold linked;
+  EXPECT_EQ(holdBusy(outboundDirFor(POINT_16_1), nullptr, linked), core::RC_FILE_PROBLEM);
+  EXPECT_EQ(listNames(tmp.path + "elsewhere"), std::vector<std::string>{});
+}
+
+TEST_F(OutboundFixture, AStaleFlagOfOursIsRemovedTheMailersNever) {
+  // A flag and its record left by a TALMIR process that is gone (same host and boot, another start).
+  std::string token = platform::processToken();
+  size_t first = token.find('-'), second = token.find('-', first + 1);
+  std::string gone = token.substr(0, first) + "-1" + token.substr(second);
+  ASSERT_EQ(platform::ownerOfToken(gone), platform::TokenOwner::GONE);
+  std::string flag = out + "01c20010.bsy", record = out + ".talmir/" + gone + "_1.bsy";
+  put("out/.talmir/" + gone + "_1.bsy", "1\nTALMIR " + gone + "\n" + flag + "\n");
+  ASSERT_EQ(::link(record.c_str(), flag.c_str()), 0);
+  put("out/01c20011.bsy", "1\n");  // the mailer's, its process gone too: not ours to judge
+
+  BusyHold hold;
+  EXPECT_EQ(holdBusy(outboundDirFor(NODE_16), nullptr, hold), core::RC_OK);
+  EXPECT_EQ(flagOwnerToken(flag), platform::processToken());
+  EXPECT_NE(logText().find("Removed stale busy flag " + flag), std::string::npos);
+  BusyHold other;
+  EXPECT_EQ(holdBusy(outboundDirFor({2, 450, 17, 0, ftn::FORM_3D}), nullptr, other), core::RC_NODE_BUSY);
+  EXPECT_TRUE(exists("out/01c20011.bsy"));
 }
 
 TEST_F(OutboundFixture, DialCountersAreReset) {
@@ -90,8 +141,34 @@ TEST_F(OutboundFixture, ABusyFlagThatCannotBeWrittenIsNotLeftBehind) {
   }
   // An empty flag nobody owns would stop every call and change of the node for good.
   EXPECT_FALSE(exists("out/01c20010.bsy"));
+  EXPECT_EQ(workFiles(), std::vector<std::string>{});
   EXPECT_TRUE(setBusy(NODE_16, true));
   EXPECT_TRUE(clearBusy(NODE_16));
+}
+
+TEST_F(OutboundFixture, TerminationSignalsRemoveOurFlagsAndWaitForAChangeToEnd) {
+  // Outside a change the flag goes at once; inside one the signal waits for the change's end.
+  EXPECT_EXIT(
+      {
+        platform::installExitSignals();
+        setBusy(NODE_16, true);
+        ::raise(SIGTERM);
+        std::_Exit(0);
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
+  EXPECT_FALSE(exists("out/01c20010.bsy"));
+  EXPECT_EXIT(
+      {
+        platform::installExitSignals();
+        BusyHold hold;
+        holdBusy(outboundDirFor(NODE_16), nullptr, hold);
+        ::raise(SIGHUP);
+        writeFile(tmp.path + "change-finished", "");
+      },
+      ::testing::KilledBySignal(SIGHUP), "");
+  EXPECT_TRUE(exists("change-finished"));
+  EXPECT_FALSE(exists("out/01c20010.bsy"));
+  EXPECT_EQ(workFiles(), std::vector<std::string>{});
 }
 
 TEST_F(OutboundFixture, NoOpenWaitsOnAPipeInTheOutbound) {

@@ -202,14 +202,17 @@ TEST_F(OutboundFixture, OperationsLeaveNoFlagOfTheirOwnBehind) {
   EXPECT_EQ(names(), (std::vector<std::string>{"01c20011.hlo", "01c20011.hut"}));
 }
 
-TEST_F(OutboundFixture, ChangeTakesOverATransientNameLeftInAnotherCase) {
-  // A change broken off earlier (by a program writing upper case) left its transient names.
+TEST_F(OutboundFixture, TransientNamesOfAnOlderVersionAreRecoveredByTheScan) {
+  // A change broken off by an older version left its transient names, which no mailer sends:
+  // the scan joins them into the node's hold files, then the change goes on as usual.
   put("out/01C20010.!LO", "/f/left\r\n");
   put("out/01C20010.!UT", packet('L', "left"));
   put("out/01c20010.clo", "/f/a\r\n");
   put("out/01c20010.cut", packet('C', "m"));
   NodeEntry* entry = scanned("2:450/16");
   ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(names(), (std::vector<std::string>{"01c20010.clo", "01c20010.cut", "01c20010.hlo", "01c20010.hut"}));
+  EXPECT_NE(logText().find("Recovered " + out + "01C20010.!LO"), std::string::npos);
   ASSERT_EQ(changeFlavour(*entry, 'h'), core::RC_OK);
   EXPECT_EQ(names(), (std::vector<std::string>{"01c20010.hlo", "01c20010.hut"}));
   EXPECT_EQ(text("out/01c20010.hlo"), "/f/left\r\n/f/a\r\n");

@@ -58,9 +58,15 @@ struct OutboundFixture : ::testing::Test {
   }
   std::string text(const std::string& relative) { return readFile(tmp.path + relative); }
   bool exists(const std::string& relative) { return fileExists(tmp.path + relative); }
+  // Names in a directory, without the work directory (see workFiles).
   std::vector<std::string> names(const std::string& relative = "out/") {
-    return listNames(tmp.path + relative);
+    std::vector<std::string> all = listNames(tmp.path + relative), kept;
+    for (auto& name : all)
+      if (name != ".talmir") kept.push_back(name);
+    return kept;
   }
+  // What is left in the main outbound's work directory; empty after every finished change.
+  std::vector<std::string> workFiles() { return listNames(out + ".talmir/"); }
   std::string logText() { return readFile(tmp.path + "talmir.log"); }
 
   // Scans and answers the entry of the address text, or null.

@@ -74,10 +74,10 @@ TEST_F(OutboundFixture, ReaddressByPatternVisitsAdjacentMergedNodes) {
   EXPECT_EQ(outbound::nodes[0].node, 20);
   EXPECT_EQ(names(), std::vector<std::string>{"01c20014.cut"});
   EXPECT_EQ(text("out/01c20014.cut"), std::string(58, 'T') + "201617" + std::string(2, '\0'));
-  EXPECT_NE(logText().find("Readdressing 2:450/16 to 2:450/20"), std::string::npos);
+  EXPECT_NE(logText().find("Readdressed 2:450/16 to 2:450/20: 1 file"), std::string::npos);
 
   EXPECT_EQ(readdressMatching("2:450/20", {1, 1, 1, 0, ftn::FORM_3D}), 0);
-  EXPECT_NE(logText().find("Error, zone must be the same"), std::string::npos);
+  EXPECT_NE(logText().find("Skipped 2:450/20: Error, zone must be the same"), std::string::npos);
 }
 
 }  // namespace talmir::outbound_test

@@ -1,0 +1,56 @@
+#include <cctype>
+
+#include "core/result_codes.h"
+#include "outbound/dir_cache.h"
+#include "outbound/flags.h"
+#include "outbound/layout.h"
+#include "outbound/mail_log.h"
+#include "outbound/node_entry.h"
+#include "platform/file_handle.h"
+#include "platform/safe_files.h"
+
+namespace talmir::outbound {
+
+namespace {
+
+const char* counterWhat(char which) {
+  return which == 'n' ? " dial counters (no-connect)" : which == 'f' ? " dial counters (failed-connect)"
+                                                                      : " dial counters (all)";
+}
+
+}  // namespace
+
+int resetDialCounters(const NodeEntry& entry, char which) {
+  if (outbound::nodes.empty()) return 1;
+  which = static_cast<char>(std::tolower(static_cast<unsigned char>(which)));
+  if (which != 'n' && which != 'f' && which != 'a') return 4;
+  OutboundLocation location = entryDirFor(entry);
+  if (!location.ok()) return 1;
+  DirectoryCache cache;
+  BusyHold hold;
+  if (int rc = holdBusy(location, &cache, hold); rc != core::RC_OK) {
+    logNodeSkipped(addressOf(entry), rc);
+    return rc;
+  }
+  std::string base = entry.fileName.empty() ? location.baseName : baseOf(entry.fileName);
+  int removed = 0;
+  for (char digit = '0'; digit <= '9'; ++digit) {
+    if ((which == 'n' && digit != '0') || (which == 'f' && digit != '2')) continue;
+    std::string name = realEntryName(&cache, location.dir, base + ".$$" + digit);
+    if (platform::entryStatus(location.dir + name).kind != platform::EntryKind::REGULAR) continue;
+    if (removeOutboundFile(&cache, location.dir + name)) ++removed;
+  }
+  if (removed > 0) logMailChange("Cleared", addressOf(entry), counterWhat(which), filesText(removed));
+  return which == 'a' || removed > 0 ? 0 : 1;
+}
+
+uint16_t readDialCounter(const std::string& path) {
+  platform::FileHandle file;
+  unsigned char bytes[2] = {0, 0};
+  size_t got = 0;
+  if (!platform::openRegularForReading(file, path) || !platform::readAt(file, 0, bytes, 2, got) || got != 2)
+    return 0;
+  return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+}  // namespace talmir::outbound

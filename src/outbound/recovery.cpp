@@ -1,0 +1,112 @@
+#include "outbound/recovery.h"
+
+#include <map>
+#include <vector>
+
+#include "core/log.h"
+#include "core/result_codes.h"
+#include "core/text.h"
+#include "outbound/dir_cache.h"
+#include "outbound/file_ops.h"
+#include "outbound/flags.h"
+#include "outbound/layout.h"
+#include "outbound/transaction.h"
+#include "outbound/work_dir.h"
+#include "platform/file_handle.h"
+#include "platform/files.h"
+#include "platform/process_identity.h"
+#include "platform/safe_files.h"
+
+namespace talmir::outbound {
+
+namespace {
+
+// The work files of one process that is gone, by kind.
+struct LeftBehind {
+  std::vector<std::string> intents, newFiles, oldFiles, flagRecords;
+};
+
+std::map<std::string, LeftBehind> leftByGoneProcesses(const std::string& workDir) {
+  std::map<std::string, LeftBehind> left;
+  std::vector<platform::EntryName> entries;
+  if (!platform::listEntryNames(workDir, entries)) return left;
+  for (const auto& entry : entries) {
+    std::string owner = workNameOwner(entry.name);
+    if (owner.empty() || platform::ownerOfToken(owner) != platform::TokenOwner::GONE) continue;
+    std::string kind = workNameKind(entry.name), path = workDir + entry.name;
+    LeftBehind& files = left[owner];
+    if (kind == WORK_INTENT) files.intents.push_back(path);
+    if (kind == WORK_NEW) files.newFiles.push_back(path);
+    if (kind == WORK_OLD) files.oldFiles.push_back(path);
+    if (kind == WORK_FLAG) files.flagRecords.push_back(path);
+  }
+  return left;
+}
+
+// The flag path a record names (its third line).
+std::string recordedFlagPath(const std::string& recordPath) {
+  platform::FileHandle file;
+  char buffer[4608];
+  size_t got = 0;
+  if (!platform::openRegularForReading(file, recordPath) || !platform::readAt(file, 0, buffer, sizeof buffer, got))
+    return "";
+  std::string content(buffer, got);
+  size_t first = content.find('\n'), second = first == std::string::npos ? first : content.find('\n', first + 1);
+  if (second == std::string::npos) return "";
+  size_t end = content.find('\n', second + 1);
+  return end == std::string::npos ? "" : content.substr(second + 1, end - second - 1);
+}
+
+void removeStaleFlag(const std::string& recordPath) {
+  std::string flagPath = recordedFlagPath(recordPath);
+  platform::EntryStatus flag = platform::entryStatus(flagPath);
+  bool ours = flag.sameFileAs(platform::entryStatus(recordPath)) ||
+              (flag.kind == platform::EntryKind::REGULAR &&
+               flagOwnerToken(flagPath) == workNameOwner(namePart(recordPath)));
+  if (ours && platform::removeName(flagPath) == platform::FsResult::OK)
+    core::writeLog("+Removed stale busy flag " + flagPath + " of a TALMIR process that is gone");
+  platform::removeName(recordPath);
+}
+
+bool recoverProcess(const LeftBehind& files) {
+  // Changes first, while the process's flags still keep the mailer away.
+  for (const auto& intent : files.intents) resolveIntent(intent);
+  for (const auto& path : files.newFiles)
+    if (platform::entryStatus(path).kind != platform::EntryKind::MISSING) platform::removeName(path);
+  for (const auto& path : files.oldFiles)
+    if (platform::entryStatus(path).kind != platform::EntryKind::MISSING)
+      core::writeLog("+WARNING: " + path + " was left by an interrupted change without its record; kept");
+  for (const auto& record : files.flagRecords) removeStaleFlag(record);
+  return !files.intents.empty() || !files.newFiles.empty() || !files.flagRecords.empty();
+}
+
+}  // namespace
+
+bool recoverWorkDir(const std::string& workDir) {
+  // One recovering process at a time: two would undo the same change twice.
+  platform::FileHandle lock;
+  if (!platform::openDirectoryLock(lock, workDir)) return false;
+  bool changed = false;
+  for (const auto& [owner, files] : leftByGoneProcesses(workDir)) changed = recoverProcess(files) || changed;
+  return changed;
+}
+
+bool isTransientName(const std::string& name) {
+  if (!hasOutboundShape(name)) return false;
+  std::string ext = core::toUpper(extensionOf(name));
+  return ext == "!LO" || ext == "!UT";
+}
+
+bool recoverTransientName(const std::string& dir, const std::string& name) {
+  OutboundLocation location{dir, core::toLower(baseOf(name))};
+  BusyHold hold;
+  if (holdBusy(location, nullptr, hold) != core::RC_OK) return false;
+  bool flow = core::toUpper(extensionOf(name)) == "!LO";
+  std::string target = dir + location.baseName + "." + (flow ? flowExtension('H') : packetExtension('H'));
+  int result = moveOrMergeFile(dir + name, target);
+  if (result <= 0) return false;
+  core::writeLog("+Recovered " + dir + name + " (left by an interrupted flavour change) into " + target);
+  return true;
+}
+
+}  // namespace talmir::outbound

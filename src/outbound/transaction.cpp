@@ -1,0 +1,253 @@
+#include "outbound/transaction.h"
+
+#include <algorithm>
+
+#include "core/log.h"
+#include "outbound/dir_cache.h"
+#include "outbound/work_dir.h"
+#include "platform/file_handle.h"
+#include "platform/safe_files.h"
+
+namespace talmir::outbound {
+
+namespace {
+
+constexpr const char* INTENT_HEADING = "TALMIR join";
+constexpr size_t INTENT_SIZE_MAX = 1 << 20;
+
+using PathPairs = std::vector<std::pair<std::string, std::string>>;
+
+struct Intent {
+  std::string newPath;
+  std::string target;
+  PathPairs asides;  // source, where it was put aside
+  PathPairs moves;
+};
+
+// Intent records of this process whose change is not done yet.
+std::vector<std::string> openIntents;
+
+bool usablePath(const std::string& path) {
+  return !path.empty() && path.find_first_of(std::string("\t\n\0", 3)) == std::string::npos;
+}
+
+std::string intentText(const Intent& intent) {
+  std::string text = std::string(INTENT_HEADING) + "\nnew " + intent.newPath + "\ntarget " + intent.target + "\n";
+  for (const auto& [source, aside] : intent.asides) text += "aside " + source + "\t" + aside + "\n";
+  for (const auto& [from, to] : intent.moves) text += "move " + from + "\t" + to + "\n";
+  return text + "end\n";
+}
+
+bool takePair(const std::string& rest, PathPairs& into) {
+  size_t tab = rest.find('\t');
+  if (tab == std::string::npos) return false;
+  into.emplace_back(rest.substr(0, tab), rest.substr(tab + 1));
+  return true;
+}
+
+bool parseIntent(const std::string& text, Intent& intent) {
+  size_t pos = 0;
+  bool heading = false;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) return false;  // torn: its last line is not whole
+    std::string line = text.substr(pos, end - pos);
+    pos = end + 1;
+    size_t blank = line.find(' ');
+    std::string word = line.substr(0, blank), rest = blank == std::string::npos ? "" : line.substr(blank + 1);
+    if (!heading) {
+      if (line != INTENT_HEADING) return false;
+      heading = true;
+    } else if (word == "new") {
+      intent.newPath = rest;
+    } else if (word == "target") {
+      intent.target = rest;
+    } else if ((word == "aside" && !takePair(rest, intent.asides)) || (word == "move" && !takePair(rest, intent.moves))) {
+      return false;
+    } else if (line == "end") {
+      return usablePath(intent.newPath) && usablePath(intent.target);
+    }
+  }
+  return false;
+}
+
+bool readIntent(const std::string& path, Intent& intent) {
+  platform::FileHandle file;
+  uint64_t size = 0;
+  if (!platform::openRegularForReading(file, path) || !platform::fileSize(file, size) || size > INTENT_SIZE_MAX)
+    return false;
+  std::string text(static_cast<size_t>(size), '\0');
+  size_t got = 0;
+  return platform::readAt(file, 0, text.data(), text.size(), got) && got == text.size() &&
+         parseIntent(text, intent);
+}
+
+bool exists(const std::string& path) {
+  return platform::entryStatus(path).kind != platform::EntryKind::MISSING;
+}
+
+bool writeNewFile(const std::string& path, const std::string& content) {
+  platform::FileHandle file;
+  if (platform::createNewFile(file, path) != platform::FsResult::OK) return false;
+  if (platform::writeAt(file, 0, content.data(), content.size())) return true;
+  platform::closeFile(file);
+  platform::removeName(path);
+  return false;
+}
+
+void closeIntent(const std::string& intentPath) {
+  platform::removeName(intentPath);
+  std::erase(openIntents, intentPath);
+}
+
+// Puts every source that was put aside back under its name, then drops the
+// record and last the new file: while the new file and the record exist, the
+// change counts as not made, so an undo broken off is simply done again.
+void undo(const Intent& intent, const std::string& intentPath) {
+  for (const auto& [source, aside] : intent.asides) {
+    if (!exists(aside)) continue;
+    if (platform::renameNoReplace(aside, source) != platform::FsResult::OK)
+      core::writeLog("+WARNING: " + aside + " could not be put back as " + source + ", kept there");
+  }
+  closeIntent(intentPath);
+  platform::removeName(intent.newPath);
+}
+
+// After the commit: the renames that follow it, then the put-aside sources go.
+void finish(const Intent& intent) {
+  for (const auto& [from, to] : intent.moves) {
+    if (!exists(from) || exists(to)) continue;
+    if (platform::renameNoReplace(from, to) != platform::FsResult::OK)
+      core::writeLog("+ERROR: " + from + " could not be renamed to " + to);
+  }
+  for (const auto& [source, aside] : intent.asides) platform::removeName(aside);
+}
+
+// Writes the joined content into a new file; false (logged) when it cannot.
+bool buildJoined(const JoinPlan& plan, const std::string& newPath, const std::string& base) {
+  platform::FileHandle out;
+  if (platform::createNewFile(out, newPath) != platform::FsResult::OK) {
+    core::writeLog("+Cannot make " + newPath);
+    return false;
+  }
+  bool built = plan.content == JoinContent::FLOW_LINES ? writeFlowJoin(out, base, plan.sources, plan.rewrites)
+                                                       : writePacketJoin(out, base, plan.sources);
+  platform::closeFile(out);
+  if (!built) platform::removeName(newPath);
+  return built;
+}
+
+// Steps 3 to 5; false when the change was undone.
+bool putAsideAndCommit(const Intent& intent, bool targetExists, const std::string& intentPath) {
+  for (const auto& [source, aside] : intent.asides) {
+    if (platform::renameNoReplace(source, aside) == platform::FsResult::OK) continue;
+    core::writeLog("+" + source + " not joined to " + intent.target + ": it cannot be removed, both kept");
+    undo(intent, intentPath);
+    return false;
+  }
+  platform::FsResult committed = targetExists ? platform::renameReplacing(intent.newPath, intent.target)
+                                              : platform::renameNoReplace(intent.newPath, intent.target);
+  if (committed != platform::FsResult::OK) {
+    core::writeLog("+" + intent.target + " could not be replaced, nothing joined");
+    undo(intent, intentPath);
+    return false;
+  }
+  finish(intent);
+  closeIntent(intentPath);
+  return true;
+}
+
+void noteDone(const JoinPlan& plan, bool targetExisted, DirectoryCache* cache) {
+  for (const auto& source : plan.sources) noteEntryRemoved(cache, directoryPart(source), namePart(source));
+  if (!targetExisted) noteEntryAdded(cache, directoryPart(plan.target), namePart(plan.target), false);
+  for (const auto& [from, to] : plan.moves) {
+    noteEntryRemoved(cache, directoryPart(from), namePart(from));
+    noteEntryAdded(cache, directoryPart(to), namePart(to), false);
+  }
+}
+
+bool plannable(const JoinPlan& plan) {
+  if (!usablePath(plan.target)) return false;
+  for (const auto& source : plan.sources)
+    if (!usablePath(source)) return false;
+  for (const auto& [from, to] : plan.moves)
+    if (!usablePath(from) || !usablePath(to)) return false;
+  return true;
+}
+
+}  // namespace
+
+JoinOutcome runJoin(const JoinPlan& plan, DirectoryCache* cache) {
+  std::string workDir = workDirFor(directoryPart(plan.target));
+  platform::EntryStatus target = platform::entryStatus(plan.target);
+  bool targetExists = target.kind == platform::EntryKind::REGULAR;
+  if (!plannable(plan) || (!targetExists && target.kind != platform::EntryKind::MISSING) ||
+      !ensureWorkDir(workDir)) {
+    core::writeLog("+Nothing joined to " + plan.target + ": it or the work directory is not usable");
+    return JoinOutcome::FAILED;
+  }
+  Intent intent;
+  intent.newPath = workDir + newWorkName(WORK_NEW);
+  intent.target = plan.target;
+  intent.moves = plan.moves;
+  if (!buildJoined(plan, intent.newPath, targetExists && target.size > 0 ? plan.target : ""))
+    return JoinOutcome::NOT_JOINED;
+  for (const auto& source : plan.sources) intent.asides.emplace_back(source, workDir + newWorkName(WORK_OLD));
+  std::string intentPath = workDir + newWorkName(WORK_INTENT);
+  if (!writeNewFile(intentPath, intentText(intent))) {
+    platform::removeName(intent.newPath);
+    core::writeLog("+Cannot write " + intentPath + ", nothing joined");
+    return JoinOutcome::FAILED;
+  }
+  openIntents.push_back(intentPath);
+  if (!putAsideAndCommit(intent, targetExists, intentPath)) return JoinOutcome::NOT_JOINED;
+  noteDone(plan, targetExists, cache);
+  return JoinOutcome::JOINED;
+}
+
+LineAdded appendLineSafely(const std::string& target, const std::string& line, DirectoryCache* cache) {
+  std::string workDir = workDirFor(directoryPart(target));
+  platform::EntryStatus status = platform::entryStatus(target);
+  bool targetExists = status.kind == platform::EntryKind::REGULAR;
+  if ((!targetExists && status.kind != platform::EntryKind::MISSING) || !usablePath(target) ||
+      !ensureWorkDir(workDir))
+    return LineAdded::FAILED;
+  std::string newPath = workDir + newWorkName(WORK_NEW);
+  platform::FileHandle out;
+  if (platform::createNewFile(out, newPath) != platform::FsResult::OK) return LineAdded::FAILED;
+  LineAdded added = writeWithLine(out, targetExists ? target : "", line);
+  platform::closeFile(out);
+  platform::FsResult committed = added != LineAdded::ADDED ? platform::FsResult::FAILED
+                                 : targetExists          ? platform::renameReplacing(newPath, target)
+                                                         : platform::renameNoReplace(newPath, target);
+  if (committed != platform::FsResult::OK) {
+    platform::removeName(newPath);
+    return added == LineAdded::PRESENT ? LineAdded::PRESENT : LineAdded::FAILED;
+  }
+  if (!targetExists) noteEntryAdded(cache, directoryPart(target), namePart(target), false);
+  return LineAdded::ADDED;
+}
+
+bool resolveIntent(const std::string& intentPath) {
+  Intent intent;
+  if (!readIntent(intentPath, intent)) {
+    platform::removeName(intentPath);
+    return false;
+  }
+  if (exists(intent.newPath)) {
+    undo(intent, intentPath);
+    core::writeLog("+Undid an interrupted join into " + intent.target);
+  } else {
+    finish(intent);
+    closeIntent(intentPath);
+    core::writeLog("+Finished an interrupted join into " + intent.target);
+  }
+  return true;
+}
+
+void finishPendingChanges() {
+  std::vector<std::string> open = openIntents;
+  for (const auto& intentPath : open) resolveIntent(intentPath);
+}
+
+}  // namespace talmir::outbound

@@ -1,0 +1,73 @@
+// File access for the mailer's directories, which other programs (and users)
+// share with us: a symlink is never followed, a pipe or device is never
+// opened as a file, and a new name is never made over an existing one by
+// accident. Every change passes a crash point (platform/crash_points.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/file_handle.h"
+
+namespace talmir::platform {
+
+enum class EntryKind { MISSING, REGULAR, DIRECTORY, OTHER, FAILED };
+
+// What a name is, the name itself (lstat): a symlink is OTHER.
+struct EntryStatus {
+  EntryKind kind = EntryKind::FAILED;
+  uint64_t size = 0;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t modifiedSeconds = 0;
+  int64_t modifiedNanoseconds = 0;
+  bool sameFileAs(const EntryStatus& other) const {
+    return kind != EntryKind::MISSING && kind != EntryKind::FAILED && device == other.device &&
+           inode == other.inode;
+  }
+};
+EntryStatus entryStatus(const std::string& path);
+// The status of an open file.
+EntryStatus openFileStatus(const FileHandle& file);
+
+enum class FsResult { OK, EXISTS, MISSING, CROSS_DEVICE, NOT_SUPPORTED, FAILED };
+
+// Opens an existing regular file for reading; false for a symlink, a pipe,
+// a device, a directory or a missing file.
+bool openRegularForReading(FileHandle& file, const std::string& path);
+// Creates `path` for writing; EXISTS when the name is taken (by anything).
+FsResult createNewFile(FileHandle& file, const std::string& path);
+
+// Renames without replacing: EXISTS when `to` is taken.
+FsResult renameNoReplace(const std::string& from, const std::string& to);
+// Renames, replacing what `to` names: one atomic step.
+FsResult renameReplacing(const std::string& from, const std::string& to);
+// A second name for a file; EXISTS when `to` is taken, CROSS_DEVICE or
+// NOT_SUPPORTED when the file system cannot.
+FsResult linkNew(const std::string& from, const std::string& to);
+FsResult removeName(const std::string& path);
+FsResult makeDirectoryIfMissing(const std::string& path);
+
+// Reads a regular file a chunk at a time, so that no file, however large,
+// is held in memory whole. Lines are handed over with their line end.
+struct ChunkReader {
+  static constexpr size_t CHUNK = 65536;
+  FileHandle* file = nullptr;
+  uint64_t offset = 0;
+  std::string pending;  // read but not handed over yet, from `position` on
+  size_t position = 0;
+  bool failed = false;
+  bool atEnd = false;
+};
+// Next line, its "\n" kept (the last line may have none). False at the end
+// or on a read error (then reader.failed). A line longer than `maxLength`
+// (its line end not counted) is not read: the reader fails.
+bool readLine(ChunkReader& reader, std::string& line, size_t maxLength);
+
+// Copies `length` bytes from `in` at `inOffset` to `out` at `outOffset` in
+// bounded chunks; false on a short read or a failed write.
+bool copyRange(const FileHandle& in, uint64_t inOffset, const FileHandle& out, uint64_t outOffset,
+               uint64_t length);
+
+}  // namespace talmir::platform
