@@ -69,15 +69,18 @@ void killMail(int kind, const std::string& question, int width) {
   if (onMarked && mainLoop.markedCount) {
     for (size_t i = 0; i < outbound::nodes.size(); ++i) {
       if (!outbound::nodes[i].marked) continue;
-      if (outbound::killNodeMail(i, kind) == core::RC_OK) {
+      size_t before = outbound::nodes.size();
+      outbound::killNodeMail(i, kind);
+      if (outbound::nodes.size() < before) {
         --i;  // the entry left the list
         --mainLoop.markedCount;
       }
     }
     clearAllMarks();
     core::appState.outboundChanged[core::ORIGIN_INTERACTIVE] = true;
-  } else if (outbound::killNodeMail(mainLoop.cursor.index, kind) != core::RC_OK) {
-    tell("WARNING", "Node is busy.", 40);
+  } else if (int rc = outbound::killNodeMail(mainLoop.cursor.index, kind); rc != core::RC_OK) {
+    tell("WARNING", core::resultMessage(rc), 50);
+    if (rc == core::RC_FILE_PROBLEM) core::appState.outboundChanged[core::ORIGIN_INTERACTIVE] = true;
   } else {
     core::appState.outboundChanged[core::ORIGIN_INTERACTIVE] = true;
   }
@@ -121,7 +124,10 @@ void changeMail(char letter, const char* word) {
 
 void clearCounters(char which) {
   if (noNodes()) return;
-  if (outbound::resetDialCounters(currentNode(), which) != core::RC_OK)
+  int rc = outbound::resetDialCounters(currentNode(), which);
+  if (rc == core::RC_NODE_BUSY)
+    tell("WARNING", core::resultMessage(rc), 40);
+  else if (rc != core::RC_OK)
     tell("Information", "Nothing found to delete", 50);
   else
     core::appState.outboundChanged[core::ORIGIN_INTERACTIVE] = true;

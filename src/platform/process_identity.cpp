@@ -72,11 +72,15 @@ bool allDigits(const std::string& text) {
 }  // namespace
 
 const std::string& processToken() {
-  static const std::string token = [] {
-    long pid = static_cast<long>(::getpid());
+  // Worked out again in a forked child, which is another process.
+  static std::string token;
+  static long madeBy = 0;
+  long pid = static_cast<long>(::getpid());
+  if (madeBy != pid) {
     std::string start = startTicks(pid);
-    return std::to_string(pid) + "-" + (start.empty() ? "0" : start) + "-" + bootId() + "-" + hostName();
-  }();
+    token = std::to_string(pid) + "-" + (start.empty() ? "0" : start) + "-" + bootId() + "-" + hostName();
+    madeBy = pid;
+  }
   return token;
 }
 

@@ -1,8 +1,12 @@
 // The main loop's keys and periodic work on the headless screen, against a
 // real outbound in a temporary directory.
 #include "app/main_loop.h"
+#include "app/triggers.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
 
 #include "app/interactive.h"
 #include "app/menu_rows.h"
@@ -54,6 +58,12 @@ TEST_F(MainLoopTest, MarkedKillSkipsTheBusyNode) {
   EXPECT_TRUE(tt::fileExists(out + "01c20003.out"));
   for (const auto& node : outbound::nodes) EXPECT_EQ(node.marked, 0);
   EXPECT_EQ(headless::screenText(24, 32, 3), "000");
+  // What the menu did is in the log as batch changes are, node by node (in directory order).
+  auto texts = logTexts();
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(texts, (std::vector<std::string>{"+ Killed 2:450/1 all mail: 1 file",
+                                                  "+ Killed 2:450/2 all mail: 1 file",
+                                                  "+ Skipped 2:450/3: Node is busy."}));
 }
 
 TEST_F(MainLoopTest, ChangeOnMarkedNodesAndMarksClearedOnNo) {
@@ -191,6 +201,34 @@ TEST_F(MainLoopTest, TriggerFiresOnce) {
   EXPECT_TRUE(core::appState.outboundChanged[core::ORIGIN_EVENT]);
 }
 
+TEST_F(MainLoopTest, ATriggerWhoseFileCannotBeDeletedFiresOnceUntilItIsGone) {
+  showScreen();
+  std::string semaphore = tmp.path + "stuck.sem";
+  config::settings.triggers = {{semaphore, "POLL 2:450/9 C"}};
+  std::filesystem::create_directories(semaphore + "/inside");  // no unlink removes this
+  auto fired = [&] {
+    auto texts = logTexts();
+    return std::count_if(texts.begin(), texts.end(),
+                         [](const std::string& t) { return t.rfind("+ Triggering", 0) == 0; });
+  };
+  for (int tick = 0; tick < 5; ++tick) app::periodicWork();
+  EXPECT_EQ(fired(), 1);
+  auto texts = logTexts();
+  EXPECT_NE(std::find_if(texts.begin(), texts.end(),
+                         [&](const std::string& t) {
+                           return t.rfind("+ Trigger file " + semaphore + " cannot be deleted (", 0) == 0;
+                         }),
+            texts.end());
+  // Gone, and back: it fires again.
+  std::filesystem::remove_all(semaphore);
+  app::periodicWork();
+  tt::writeFile(semaphore, "");
+  app::periodicWork();
+  EXPECT_EQ(fired(), 2);
+  EXPECT_FALSE(tt::fileExists(semaphore));
+  app::triggerState = {};
+}
+
 TEST_F(MainLoopTest, QueuedScheduleRunsOnceAtTheMinuteChange) {
   showScreen();
   {
@@ -209,10 +247,11 @@ TEST_F(MainLoopTest, QueuedScheduleRunsOnceAtTheMinuteChange) {
   scheduler::queueFiring(scheduler::scheduleQueues.run, *stored);
   app::periodicWork();  // same minute: the queue waits
   auto texts = logTexts();
-  ASSERT_EQ(texts.size(), 3u);
+  ASSERT_EQ(texts.size(), 4u);
   EXPECT_EQ(texts[0], "+ Starting schedule: Hourly, wait...");
-  EXPECT_NE(texts[1].find("01c20007.clo"), std::string::npos) << texts[1];
-  EXPECT_EQ(texts[2], "+ Schedule Hourly complete");
+  EXPECT_EQ(texts[1], "+ Polled 2:450/7 C: 01c20007.clo created");
+  EXPECT_NE(texts[2].find("01c20007.clo Created"), std::string::npos) << texts[2];
+  EXPECT_EQ(texts[3], "+ Schedule Hourly complete");
   EXPECT_TRUE(tt::fileExists(out + "01c20007.clo"));
   EXPECT_EQ(views::outboundView.lastSchedule, "Hourly");
   scheduler::purgeScheduleQueues();

@@ -207,11 +207,17 @@ TEST_F(ConfigFixture, LimitsOfListTables) {
   EXPECT_EQ(ftn::domains.size(), 45u);
 }
 
-TEST_F(ConfigFixture, OverlongLineIsReadAsTwo) {
+TEST_F(ConfigFixture, OverlongLineIsSkippedWhole) {
+  // Read in pieces, its tail would act as a line of its own ("snoop on").
   std::string longLine = "Editor " + std::string(247, 'e') + "snoop on\n";
-  ASSERT_TRUE(read(longLine));
-  EXPECT_EQ(config::settings.editor, std::string(247, 'e'));
-  EXPECT_TRUE(config::settings.snoop);
+  std::string exact = "Editor " + std::string(247, 'x') + "\n";  // 254 characters: still a line
+  ASSERT_TRUE(read("logfile " + (dir / "talmir.log") + "\n" + longLine + "history on\n"));
+  EXPECT_EQ(config::settings.editor, "");
+  EXPECT_FALSE(config::settings.snoop);
+  EXPECT_TRUE(config::settings.historyOn);
+  EXPECT_NE(tt::readFile(dir / "talmir.log").find("Line too long, skipped: Editor eee"), std::string::npos);
+  ASSERT_TRUE(read(exact));
+  EXPECT_EQ(config::settings.editor, std::string(247, 'x'));
 }
 
 TEST_F(ConfigFixture, FoundThroughEnvironmentDirectory) {

@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "core/app_state.h"
+#include "core/result_codes.h"
+#include "core/run_outcome.h"
 #include "support/test_support.h"
 
 using namespace talmir;
@@ -15,6 +17,34 @@ TEST(LogLine, ExactFormat) {
   EXPECT_EQ(core::formatLogLine("-End (rc = 0)", 5, 3, 14, 3, 22),
             "- 05 Mar 14:03:22 TALMIR  End (rc = 0)\n");
   EXPECT_EQ(core::formatLogLine("+Poll", 31, 12, 0, 0, 9), "+ 31 Dec 00:00:09 TALMIR  Poll\n");
+}
+
+TEST(LogLine, ControlCharactersAreEscaped) {
+  // A line break in a logged parameter would forge a line of its own.
+  EXPECT_EQ(core::formatLogLine(std::string_view("-POLL: x\n+ 01 Jan 00:00:00 TALMIR  forged\r\t\x7f\0y", 46), 5, 3,
+                                14, 3, 22),
+            "- 05 Mar 14:03:22 TALMIR  POLL: x\\x0a+ 01 Jan 00:00:00 TALMIR  forged\\x0d\\x09\\x7f\\x00y\n");
+  EXPECT_EQ(core::escapeControlCharacters("caf\xc3\xa9 /path"), "caf\xc3\xa9 /path");  // other bytes stay
+}
+
+TEST(ResultCodes, OneTableWithACodeForBusyNodesSkipped) {
+  const auto& table = core::resultCodeTable();
+  for (size_t i = 1; i < table.size(); ++i) EXPECT_LT(table[i - 1].code, table[i].code);
+  EXPECT_EQ(table.size(), 18u);  // 0 to 17
+  EXPECT_STREQ(core::resultMessage(core::RC_BUSY_SKIPPED), "Done, but busy nodes were skipped");
+  EXPECT_STREQ(core::resultMessage(8), "Node is busy.");
+  EXPECT_STREQ(core::resultMessage(18), "");
+}
+
+TEST(RunOutcome, ExitCodeIsZeroOnlyWhenAllWasDone) {
+  core::resetRunOutcome();
+  EXPECT_EQ(core::runExitCode(), 0);
+  core::noteBusySkipped();
+  EXPECT_EQ(core::runExitCode(), core::RC_BUSY_SKIPPED);
+  core::noteFailure(core::RC_BAD_ADDRESS);
+  core::noteFailure(core::RC_FILE_PROBLEM);  // the first failure is the one told
+  EXPECT_EQ(core::runExitCode(), core::RC_BAD_ADDRESS);
+  core::resetRunOutcome();
 }
 
 struct LogFixture : ::testing::Test {

@@ -62,7 +62,7 @@ TEST_F(BatchCommandTest, ErrorsEndTheProgramWithTheirCode) {
     // Nothing was created by a refused command.
     std::vector<std::string> before{".keep"};
     if (c.withMail) before.push_back("01c20010.clo");
-    EXPECT_EQ(listNames(out), before) << what;
+    EXPECT_EQ(mailNames(out), before) << what;
   }
 }
 
@@ -81,32 +81,51 @@ TEST_F(BatchCommandTest, CommandsWithoutOutboundWork) {
     EXPECT_EQ(r.out, "") << args[0] << " " << args[1];
   }
   EXPECT_FALSE(logContains("FATAL"));
-  EXPECT_EQ(listNames(out), std::vector<std::string>{".keep"});
+  EXPECT_EQ(mailNames(out), std::vector<std::string>{".keep"});
 }
 
 TEST_F(BatchCommandTest, ExitAndKill) {
   EXPECT_EQ(run({"EXIT", "3"}).exitCode, 3);
   EXPECT_TRUE(logHas("- End (rc = 3)"));
   EXPECT_EQ(run({"exit"}).exitCode, 0);
-  writeFile(out + "01c20010.clo", "^/tmp/x\r\n");
+  // An exit code carries 0-255: beyond, the code is kept within and the one used is logged.
+  EXPECT_EQ(run({"EXIT", "256"}).exitCode, 255);
+  EXPECT_TRUE(logHas("- EXIT 256 is outside 0-255, ending with 255"));
+  EXPECT_EQ(run({"EXIT", "-1"}).exitCode, 0);
+  EXPECT_TRUE(logHas("- EXIT -1 is outside 0-255, ending with 0"));
+
+  // KILL kills only with its kind word: a KILL written without one changes nothing.
+  writeFile(out + "01c20010.clo", "^" + (root / "x.zip") + "\r\n");
+  writeFile(root / "x.zip", "x");
+  writeFile(out + "01c20010.req", "FILES\r\n");
+  writeFile(out + "01c20011.cut", packet('C', "m"));
   auto r = run({"KILL", "2:450/16"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, "");
   EXPECT_TRUE(fileExists(out + "01c20010.clo"));
+  EXPECT_EQ(run({"KILL", "2:450/16", "REQUESTS"}).exitCode, 0);
+  EXPECT_EQ(mailNames(out), (std::vector<std::string>{".keep", "01c20010.clo", "01c20011.cut"}));
+  EXPECT_EQ(run({"kill", "2:450/*", "all"}).exitCode, 0);
+  EXPECT_EQ(mailNames(out), std::vector<std::string>{".keep"});
+  EXPECT_FALSE(fileExists(root / "x.zip"));
+  EXPECT_TRUE(logHas("+ Killed 2:450/16 all mail: 1 file"));
+  EXPECT_EQ(run({"KILL", "2:450/*", "SOME"}).exitCode, 4);
 }
 
 TEST_F(BatchCommandTest, PollCreatesFlowFilesOfTheFlavour) {
   writeFile(out + "01C20013.CLO", "C:\\keep.txt\r\n");
-  auto r = run({"poll", "2:450/17", "2:450/18.3", "1:1/1", "2:313", "313/1", "2:450/19", "n"});
-  EXPECT_EQ(r.exitCode, 0) << r.out;
+  // Text that is no whole address polls nobody: never node 0, never a number wrapped at 16 bits.
+  auto r = run({"poll", "2:450/17", "2:450/18.3", "1:1/1", "2:313", "313/1", "2:450/70000", "foo", "2:450/",
+                "2:450/2;x", "2:450/19", "n"});
+  EXPECT_EQ(r.exitCode, 3) << r.out;  // done for the good addresses, not for all asked
   EXPECT_TRUE(fileExists(out + "01c20011.flo"));
   EXPECT_TRUE(fileExists(out + "01c20012.pnt/00000003.flo"));
   EXPECT_TRUE(fileExists(root / "out.001/00010001.flo"));
   EXPECT_TRUE(logHas("- " + out + "01c20011.flo Created"));
   EXPECT_TRUE(logHas("- " + out + "01c20012.pnt/00000003.flo Created"));
-  auto lines = logLines();
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), "- POLL: bad adress, skipped"), 2);
-  EXPECT_EQ(listNames(out), (std::vector<std::string>{".keep", "01C20013.CLO", "01c20011.flo",
+  for (const char* bad : {"2:313", "313/1", "2:450/70000", "foo", "2:450/", "2:450/2;x"})
+    EXPECT_TRUE(logHas(std::string("- POLL: bad adress, skipped: ") + bad)) << bad;
+  EXPECT_EQ(mailNames(out), (std::vector<std::string>{".keep", "01C20013.CLO", "01c20011.flo",
                                                       "01c20012.pnt", "01c20013.flo"}));
 
   // An existing flow file, in whatever case, is the one used and kept as it was.
@@ -123,11 +142,11 @@ TEST_F(BatchCommandTest, ChangeRenamesFlavoursOfTheChosenNodes) {
   writeFile(out + "02580001.hlo", "/files/c.zip\r\n");
   writeFile(out + "02580001.ilo", "/files/d.zip\r\n");
   EXPECT_EQ(run({"CHANGE", "H,D", "C"}).exitCode, 0);
-  EXPECT_EQ(listNames(out), (std::vector<std::string>{".keep", "01c20010.clo", "01c20010.cut",
+  EXPECT_EQ(mailNames(out), (std::vector<std::string>{".keep", "01c20010.clo", "01c20010.cut",
                                                       "01c20011.clo", "02580001.clo", "02580001.ilo"}));
   // A pattern chooses the nodes; "*" joins all of a node's mail into one flavour.
   EXPECT_EQ(run({"CHANGE", "2:600/*", "*", "h"}).exitCode, 0);
-  EXPECT_EQ(listNames(out), (std::vector<std::string>{".keep", "01c20010.clo", "01c20010.cut",
+  EXPECT_EQ(mailNames(out), (std::vector<std::string>{".keep", "01c20010.clo", "01c20010.cut",
                                                       "01c20011.clo", "02580001.hlo"}));
   auto joined = readLines(out + "02580001.hlo");  // in the order the directory lists the files
   std::sort(joined.begin(), joined.end());
@@ -142,12 +161,17 @@ TEST_F(BatchCommandTest, BusyNodeIsLeftAlone) {
                     std::vector<std::string>{"CHANGE", "2:450/17", "H", "C"},
                     std::vector<std::string>{"CHANGE", "*", "C"},
                     std::vector<std::string>{"FREEZE", "2:450/17"},
-                    std::vector<std::string>{"READRESS", "2:450/17", "2:450/20"}}) {
-    EXPECT_EQ(run(args).exitCode, 0) << args[0];
+                    std::vector<std::string>{"READRESS", "2:450/17", "2:450/20"},
+                    std::vector<std::string>{"REQUEST", "2:450/17", "FILES"},
+                    std::vector<std::string>{"POLL", "2:450/17", "C"}}) {
+    // Done for the others, the busy node left for a later run: an exit code of its own.
+    EXPECT_EQ(run(args).exitCode, 9) << args[0];
     EXPECT_EQ(readFile(out + "01c20011.hlo"), "/files/b.zip\r\n") << args[0];
   }
   EXPECT_TRUE(fileExists(out + "01c20010.clo"));
-  EXPECT_TRUE(logContains("Node is busy."));
+  EXPECT_FALSE(fileExists(out + "01c20011.req"));
+  EXPECT_TRUE(logHas("+ Skipped 2:450/17: Node is busy."));
+  EXPECT_EQ(readFile(out + "01c20011.bsy"), "1234");
 }
 
 TEST_F(BatchCommandTest, FreezeAndUnfreezeByPattern) {
@@ -157,10 +181,10 @@ TEST_F(BatchCommandTest, FreezeAndUnfreezeByPattern) {
   writeFile(out + "01c20010.$$0", std::string("\x02\x00", 2));
   writeFile(out + "01c20011.hlo", "/files/b.zip\r\n");
   EXPECT_EQ(run({"FREEZE", "2:450/16"}).exitCode, 0);
-  EXPECT_EQ(listNames(out), (std::vector<std::string>{".keep", "01c20010.$$0", "01c20010.cux",
+  EXPECT_EQ(mailNames(out), (std::vector<std::string>{".keep", "01c20010.$$0", "01c20010.cux",
                                                       "01c20010.rex", "01c20010.ulo", "01c20011.hlo"}));
   EXPECT_EQ(run({"UNFREEZE", "2:450/*"}).exitCode, 0);
-  EXPECT_EQ(listNames(out), (std::vector<std::string>{".keep", "01c20010.$$0", "01c20010.clo",
+  EXPECT_EQ(mailNames(out), (std::vector<std::string>{".keep", "01c20010.$$0", "01c20010.clo",
                                                       "01c20010.cut", "01c20010.req", "01c20011.hlo"}));
 }
 
@@ -168,10 +192,18 @@ TEST_F(BatchCommandTest, ReaddressMovesMailWithinTheZone) {
   writeFile(out + "01c20010.clo", "/files/a.zip\r\n");
   writeFile(out + "01c20010.req", "FILES\r\n");
   EXPECT_EQ(run({"READRESS", "2:450/16", "2:450/17.1"}).exitCode, 0);
-  EXPECT_EQ(listNames(out + "01c20011.pnt"), (std::vector<std::string>{"00000001.clo", "00000001.req"}));
-  EXPECT_EQ(run({"readdress", "2:450/17.*", "1:1/1"}).exitCode, 0);  // the other spelling
-  EXPECT_TRUE(logContains("Error, zone must be the same"));
+  EXPECT_EQ(mailNames(out + "01c20011.pnt"), (std::vector<std::string>{"00000001.clo", "00000001.req"}));
+  EXPECT_EQ(run({"readdress", "2:450/17.*", "1:1/1"}).exitCode, 11);  // the other spelling
+  EXPECT_TRUE(logHas("+ Skipped 2:450/17.1: Error, zone must be the same"));
   EXPECT_TRUE(fileExists(out + "01c20011.pnt/00000001.clo"));
+}
+
+TEST_F(BatchCommandTest, ControlCharactersInParametersCannotForgeLogLines) {
+  auto r = run({"POLL", "2:450/1\n- End (rc = 0)", "c"});
+  EXPECT_EQ(r.exitCode, 3);
+  auto lines = readLines(root / "talmir.log");
+  EXPECT_TRUE(logHas("- POLL: bad adress, skipped: 2:450/1\\x0a- End (rc = 0)"));
+  EXPECT_EQ(stripLogTime(lines.back()), "- End (rc = 3)");
 }
 
 TEST_F(BatchCommandTest, RequestWritesOneLinePerFile) {

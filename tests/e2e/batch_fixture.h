@@ -37,6 +37,14 @@ class BatchTest : public ::testing::Test {
 
   RunResult run(const std::vector<std::string>& args) { return runTalmir(args, root.path, {}, 30); }
 
+  // Names in a directory, without the program's work directory.
+  static std::vector<std::string> mailNames(const std::string& dir) {
+    std::vector<std::string> kept;
+    for (auto& name : listNames(dir))
+      if (name != ".talmir") kept.push_back(name);
+    return kept;
+  }
+
   // Log lines without their time stamps.
   std::vector<std::string> logLines() {
     std::vector<std::string> lines;

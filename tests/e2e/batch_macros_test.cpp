@@ -28,9 +28,10 @@ TEST_F(BatchMacroTest, EveryBlockOfTheNameRunsInFileOrder) {
   EXPECT_TRUE(fileExists(out + "01c20011.clo"));
   EXPECT_TRUE(logHas("- " + out + "01c20011.clo Created"));
 
-  // An unknown name, or none, runs nothing and is no error.
-  EXPECT_EQ(run({"macro", "monthly"}).exitCode, 0);
-  EXPECT_EQ(run({"macro"}).exitCode, 0);
+  // An unknown name, or none, runs nothing and says so.
+  EXPECT_EQ(run({"macro", "monthly"}).exitCode, 1);
+  EXPECT_TRUE(logHas("- Macro monthly not found"));
+  EXPECT_EQ(run({"macro"}).exitCode, 2);
   EXPECT_EQ(trace(), "first\nsecond\n");
 }
 
@@ -50,10 +51,21 @@ TEST_F(BatchMacroTest, MacrosAndScriptsNest) {
 TEST_F(BatchMacroTest, RecursionIsStopped) {
   writeConfig("macro loop, itself\n" + traceLine("x") + "\nexecmacro LOOP\nendmacro\n");
   auto r = run({"macro", "loop"});
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(readLines(root / "trace").size(), 16u);
   EXPECT_TRUE(logHas("- Nesting deeper than 16, macro LOOP not run"));
-  EXPECT_TRUE(logHas("- End (rc = 0)"));
+  EXPECT_TRUE(logHas("- End (rc = 1)"));
+}
+
+TEST_F(BatchMacroTest, AMacroThatCallsItselfTwiceRunsWithinItsBudget) {
+  // Depth alone would allow 2^16 runs; the whole run stops at 10,000 commands.
+  writeConfig("macro fork, itself twice\nTOUCH " + (root / "touched") + "\nexecmacro fork\nexecmacro fork\nendmacro\n");
+  auto started = std::chrono::steady_clock::now();
+  auto r = run({"macro", "fork"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+  EXPECT_TRUE(logHas("- Macro or script run stopped after 10000 commands"));
+  EXPECT_TRUE(logHas("- End (rc = 1)"));
 }
 
 TEST_F(BatchMacroTest, ErrorOrExitInsideAMacroEndsTheProgram) {

@@ -167,6 +167,10 @@ TEST_F(BinkdInteropTest, BinkdSendsWhatTalmirQueuedAndSkipsTheBusyNode) {
   ftn::FtnAddress nodeB{2, 450, 17, 0, ftn::FORM_3D}, busyNode{2, 450, 18, 0, ftn::FORM_3D};
   ASSERT_EQ(outbound::attachFiles(nodeB, 'C', {"^" + attached}), 1);
   ASSERT_TRUE(outbound::setBusy(busyNode, true));
+  // Our flag holds more than binkd's own (the process id): binkd must honour it all the same.
+  EXPECT_NE(readFile(aOut + "01c20012.bsy").find("\nTALMIR "), std::string::npos);
+  // What waits in TALMIR's work directory is never sent.
+  writeFile(aOut + ".talmir/left.old", "not for sending");
   EXPECT_EQ(readFile(aOut + "01c20011.clo"), "^" + attached + "\r\n");
   EXPECT_EQ(readFile(aOut + "01c20011.req"), "FILES !secret\r\n");
 
@@ -182,8 +186,9 @@ TEST_F(BinkdInteropTest, BinkdSendsWhatTalmirQueuedAndSkipsTheBusyNode) {
   calling.stop();
   answering.stop();
 
-  // Delivered: the attached file and the request list are in B's inbound.
+  // Delivered: the attached file and the request list are in B's inbound, nothing else.
   EXPECT_EQ(readFile(bInbound + "attach.txt"), "attached file\n");
+  for (auto& name : listNames(bInbound)) EXPECT_NE(readFile(bInbound + name), "not for sending") << name;
   std::vector<std::string> requests;
   for (auto& name : listNames(bInbound))
     if (name.ends_with(".req")) requests.push_back(readFile(bInbound + name));

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "core/result_codes.h"
 #include "support/test_support.h"
@@ -35,12 +36,16 @@ bool isLogLine(const std::string& line) {
 
 }  // namespace
 
-TEST(Startup, MissingConfigurationEndsWithZeroAndNoLog) {
+TEST(Startup, MissingConfigurationSaysWhereItLookedAndFails) {
   TempDir dir;
-  auto r = runTalmir({"poll", "2:450/1"}, dir.path);
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out, "Fatal Error: Configuration file not found\n");
+  auto r = runTalmir({"poll", "2:450/1"}, dir.path, {{"TALMIR", dir / "etc"}});
+  EXPECT_EQ(r.exitCode, 16);
+  EXPECT_EQ(r.out, "\n" + (dir / "etc") + "\nFatal Error: Configuration file not found\nLooked for TALMIR.CFG (in any case) in " +
+                       dir.path + " and " + (dir / "etc/") + "\n");
   EXPECT_EQ(listNames(dir.path), std::vector<std::string>{});
+  // A configuration that is no regular file is no configuration.
+  std::filesystem::create_directories(dir / "talmir.cfg");
+  EXPECT_EQ(runTalmir({"exit"}, dir.path).exitCode, 16);
 }
 
 TEST(Startup, BatchLogFrame) {
@@ -54,7 +59,8 @@ TEST(Startup, BatchLogFrame) {
   EXPECT_EQ(texts[0], "- BEGIN: (batch_mode)");
   EXPECT_EQ(texts[1], "- Begin (batch_mode)");
   EXPECT_EQ(texts[2], "- CMDLINE = MACRO nightly ");
-  EXPECT_EQ(texts.back(), "- End (rc = 0)");
+  EXPECT_EQ(texts[3], "- Macro nightly not found");
+  EXPECT_EQ(texts.back(), "- End (rc = 1)");
 }
 
 TEST(Startup, ConfigurationThroughEnvironment) {

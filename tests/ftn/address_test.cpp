@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "ftn/domains.h"
 
 using namespace talmir;
@@ -95,4 +97,45 @@ TEST_F(AddressFixture, BatchPatterns) {
     EXPECT_EQ(ftn::addressMatchesPattern(point, c.pattern), c.point) << c.pattern;
     EXPECT_EQ(ftn::addressMatchesPattern(other, c.pattern), c.other) << c.pattern;
   }
+}
+
+TEST_F(AddressFixture, TextThatIsNoWholeAddressIsRejected) {
+  struct Case {
+    const char* text;
+    bool defaults;
+    std::optional<FtnAddress> expected;
+  } cases[] = {
+      {"2:450/100", false, FtnAddress{2, 450, 100, 0, FORM_3D}},
+      {"2:450/100.7@fidonet", false, FtnAddress{2, 450, 100, 7, FORM_4D}},
+      {"2:450/0", false, FtnAddress{2, 450, 0, 0, FORM_3D}},
+      {"2:450/100.0", false, FtnAddress{2, 450, 100, 0, FORM_3D}},
+      {".7", false, FtnAddress{2, 450, 100, 7, FORM_4D}},
+      {"16", true, FtnAddress{2, 450, 16, 0, FORM_3D}},
+      {"451/16.2", true, FtnAddress{2, 451, 16, 2, FORM_4D}},
+      {"2:450/65534", false, FtnAddress{2, 450, 65534, 0, FORM_3D}},
+      // Beyond 16 bits, never wrapped (70000 would be node 4464).
+      {"2:450/70000", false, std::nullopt},
+      {"2:450/1.65536", false, std::nullopt},
+      {"99999:1/1", false, std::nullopt},
+      // No digits where a number belongs, never node 0.
+      {"foo", false, std::nullopt},
+      {"foo", true, std::nullopt},
+      {"2:450/", false, std::nullopt},
+      {"2:/1", false, std::nullopt},
+      {"2:450/1.", false, std::nullopt},
+      {"", true, std::nullopt},
+      // Anything after it.
+      {"2:450/2;x", false, std::nullopt},
+      {"2:450/2 ", false, std::nullopt},
+      {"2:450/2x", false, std::nullopt},
+      {"2:450/2@", false, std::nullopt},
+      {"2:450/2@fido net", false, std::nullopt},
+      // Incomplete without defaults, or not valid at all.
+      {"450/16", false, std::nullopt},
+      {"16", false, std::nullopt},
+      {"2:313", false, std::nullopt},
+      {"0:450/1", false, std::nullopt},
+      {"2:0/1", false, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ftn::parseAddressText(c.text, c.defaults), c.expected) << c.text;
 }

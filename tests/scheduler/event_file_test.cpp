@@ -89,13 +89,30 @@ TEST_F(EventFileTest, FileEndingInsideAScheduleKeepsItsLastLine) {
   EXPECT_EQ(table[0].commands, (Lines{"first", "last without line end"}));
 }
 
-TEST_F(EventFileTest, LongLinesAndLongNamesAreCut) {
-  std::string longLine(300, 'a');
-  auto table = readText("Schedule ABCDEFGHIJKLMNOPQRSTUVWXYZ * * * * * *\n  " + longLine + "\nEndSchedule\n");
+TEST_F(EventFileTest, OnlyARegularFileIsRead) {
+  readText("Schedule Kept * * * * * *\n  POLL 2:240/5\n");
+  // A pipe would hold the reader for ever; a directory is no event file.
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
+  EXPECT_EXIT(
+      {
+        ::alarm(5);
+        readEventFile(dir / "pipe");
+        auto lock = lockScheduleTable();
+        std::_Exit(scheduleTable.schedules.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  readEventFile(dir.path);
+  auto lock = lockScheduleTable();
+  EXPECT_TRUE(scheduleTable.schedules.empty());
+}
+
+TEST_F(EventFileTest, LongLinesAreSkippedWholeAndLongNamesCut) {
+  // Cut at 254 characters, both pieces of an over-long command would run.
+  std::string longLine = "POLL 2:450/1 " + std::string(300, 'a');
+  auto table = readText("Schedule ABCDEFGHIJKLMNOPQRSTUVWXYZ * * * * * *\n  " + longLine + "\n  kept\nEndSchedule\n");
   ASSERT_EQ(table.size(), 1u);
   EXPECT_EQ(table[0].name, "ABCDEFGHIJKLMNOPQRST");
-  // 254 characters a line: the two blanks and 252 letters, then the rest as a line of its own.
-  EXPECT_EQ(table[0].commands, (Lines{std::string(252, 'a'), std::string(48, 'a')}));
+  EXPECT_EQ(table[0].commands, Lines{"kept"});
 }
 
 TEST_F(EventFileTest, CommandTextBeyondItsLimitIsRefused) {

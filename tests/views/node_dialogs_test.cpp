@@ -45,7 +45,8 @@ struct NodeDialogTest : HeadlessUi {
   // Names in the outbound, lower-cased.
   std::vector<std::string> outboundNames() const {
     std::vector<std::string> names;
-    for (const std::string& name : listNames(out)) names.push_back(core::toLower(name));
+    for (const std::string& name : listNames(out))
+      if (name != ".talmir") names.push_back(core::toLower(name));
     return names;
   }
   bool has(const std::string& lowerName) const {
@@ -210,8 +211,8 @@ TEST_F(NodeDialogTest, SendAttachesExistingFilesAndSkipsMissingOnes) {
 }
 
 TEST_F(NodeDialogTest, HoldAsksNoFlavourAndTakesTenLinesAtMost) {
-  const std::string present = tmp.path + "f.txt";
-  writeFile(present, "x");
+  auto present = [this](int i) { return tmp.path + "f" + std::to_string(i) + ".txt"; };
+  for (int i = 0; i < 11; ++i) writeFile(present(i), "x");
   auto running = startUi([] { return views::nodeFilesDialog(views::FILES_HOLD); });
   EXPECT_EQ(bytesAt(5, 7, 19), "Hold files for node");
   EXPECT_FALSE(screenShows("Flavour:"));
@@ -219,13 +220,13 @@ TEST_F(NodeDialogTest, HoldAsksNoFlavourAndTakesTenLinesAtMost) {
   EXPECT_TRUE(has("01c20010.bsy"));  // a point's dialog marks its boss node
   EXPECT_EQ(bytesAt(7, 64, 1), "H");
   for (int i = 0; i < 9; ++i) {
-    typeText(present);
+    typeText(present(i));
     press({Enter});
   }
-  typeText(present);
+  typeText(present(9));
   EXPECT_EQ(finish(running, {Enter}), 1);
   std::string expected;
-  for (int i = 0; i < 10; ++i) expected += present + "\r\n";
+  for (int i = 0; i < 10; ++i) expected += present(i) + "\r\n";
   EXPECT_EQ(readFile(out + "01c20010.pnt/00000002.hlo"), expected);
   EXPECT_FALSE(has("01c20010.bsy"));
 }
