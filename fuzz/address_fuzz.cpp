@@ -1,5 +1,6 @@
 // Address and batch-pattern parsing on arbitrary text: whatever is parsed
-// formats and parses back to itself.
+// formats and parses back to itself; text the strict parser takes is an
+// address the lenient one reads alike, and no number is ever wrapped.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -18,5 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!(again == address)) __builtin_trap();
   }
   (void)addressMatchesPattern(address, pattern);
+  if (auto strict = parseAddressText(addressText, size % 2 == 0)) {
+    if (!isValidAddress(*strict)) __builtin_trap();
+    if (!(parseAddressText(formatAddress(*strict), false) == strict)) __builtin_trap();
+    if (!(parseAddress(addressText, size % 2 == 0) == *strict)) __builtin_trap();
+  }
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 #include "config/settings.h"
 #include "core/app_state.h"
@@ -44,6 +45,7 @@ ReadingPosition position;
 constexpr size_t WARNING_TEXT_MAX = 60;
 
 [[noreturn]] void configError(const std::string& offending, int code) {
+  if (readerHooks.configError) readerHooks.configError(offending, code);
   std::printf("\nConfig error in line %d: %s\n%s\n", position.lineNumber, offending.c_str(),
               core::resultMessage(code));
   std::fflush(stdout);
@@ -322,19 +324,25 @@ void noteMacroHeader(const std::string& raw) {
 }  // namespace
 
 bool readRawLine(std::FILE* file, std::string& raw) {
-  char buffer[LINE_MAX_CHARS + 1];
-  for (;;) {
-    if (!std::fgets(buffer, sizeof buffer, file)) return false;
-    raw = buffer;
-    if (raw.back() == '\n') return true;
-    int next = std::fgetc(file);
-    if (next == EOF || next == '\n') return true;  // exactly as long as a line may be
-    // Longer: skipped whole, never read in pieces that would each act.
-    while (next != EOF && next != '\n') next = std::fgetc(file);
-    char text[120];
-    std::snprintf(text, sizeof text, "-Line too long, skipped: %.40s...", raw.c_str());
-    core::writeLog(text);
+  raw.clear();
+  int c = 0;
+  while (raw.size() < LINE_MAX_CHARS && (c = std::fgetc(file)) != EOF) {
+    raw += static_cast<char>(c);  // a NUL byte is a character like any other
+    if (c == '\n') break;
   }
+  if (raw.empty()) return false;
+  if (raw.back() == '\n' || raw.size() < LINE_MAX_CHARS) return true;
+  int next = std::fgetc(file);
+  if (next == '\n') raw += '\n';
+  if (next == EOF || next == '\n') return true;  // exactly as long as a line may be
+  // Longer: skipped whole, never read in pieces that would each act; it
+  // still counts as a line (an empty one) for those who number them.
+  while (next != EOF && next != '\n') next = std::fgetc(file);
+  char text[120];
+  std::snprintf(text, sizeof text, "-Line too long, skipped: %.40s...", raw.c_str());
+  core::writeLog(text);
+  raw = "\n";
+  return true;
 }
 
 std::string prepareLine(std::string raw) {
@@ -363,19 +371,18 @@ std::FILE* openConfiguration() {
 }
 
 bool readConfiguration() {
-  std::FILE* file = openConfiguration();
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(openConfiguration(), std::fclose);
   if (!file) return false;
   std::string raw;
   position = ReadingPosition{};
   settings.readerWarnings.clear();
-  while (readRawLine(file, raw)) {
+  while (readRawLine(file.get(), raw)) {
     bool header = position.lineStarts;
     advancePosition(raw);
     std::string line = prepareLine(raw);
     if (!line.empty() && !startsWithWord(raw, "endmacro")) applyLine(line);
     if (header) noteMacroHeader(raw);
   }
-  std::fclose(file);
   return true;
 }
 

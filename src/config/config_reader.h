@@ -21,7 +21,7 @@ bool readConfiguration();
 // (the marker included), or "" when the line is to be skipped.
 std::string prepareLine(std::string raw);
 // Reads the next raw line of at most 254 characters; false at end of file.
-// A longer line is skipped whole, with a log line.
+// A longer line is skipped whole, with a log line, and read as an empty one.
 bool readRawLine(std::FILE* file, std::string& raw);
 
 }  // namespace talmir::config

@@ -102,6 +102,10 @@ struct Settings {
 // error of its own line. Unset, every name is taken.
 struct ReaderHooks {
   std::function<bool(const std::string& name)> archiverKnown;
+  // Called with the offending text and the code of a configuration error
+  // instead of printing it and shutting down; must not return (the fuzz
+  // target's throws).
+  std::function<void(const std::string& offending, int code)> configError;
 };
 
 extern ReaderHooks readerHooks;
