@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string key = keyOf(line);
     bool coveredUnsent = now["u:" + key.substr(2)] > 0;
     check(now[key] > 0 || (key[0] == 's' && coveredUnsent));  // nothing lost
-    check(now[key] <= std::max(had[key], 1));                  // nothing doubled
+    check(now[key] <= std::max(had[key], 1));                 // nothing doubled
   }
   std::filesystem::remove(target);
   return 0;

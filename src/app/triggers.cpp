@@ -20,7 +20,8 @@ void deleteOrWait(size_t index, const std::string& path) {
   if (platform::removeFile(path)) return;
   std::string reason = platform::lastErrorText();
   char text[400];
-  std::snprintf(text, sizeof text, "+Trigger file %.200s cannot be deleted (%.80s): not fired again until it is gone",
+  std::snprintf(text, sizeof text,
+                "+Trigger file %.200s cannot be deleted (%.80s): not fired again until it is gone",
                 path.c_str(), reason.c_str());
   core::writeLog(text, ui::mainColour(2));
   triggerState.waitingForRemoval[index] = true;

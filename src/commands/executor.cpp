@@ -77,8 +77,8 @@ struct NestingLevel {
 bool nestingAllowed(const char* what, std::string_view name) {
   if (executorState.nestingDepth < MAX_NESTING_DEPTH) return true;
   char text[160];
-  std::snprintf(text, sizeof text, "-Nesting deeper than %d, %s %.80s not run", MAX_NESTING_DEPTH,
-                what, std::string(name).c_str());
+  std::snprintf(text, sizeof text, "-Nesting deeper than %d, %s %.80s not run", MAX_NESTING_DEPTH, what,
+                std::string(name).c_str());
   core::writeLog(text);
   core::noteFailure(core::RC_INVALID_COMMAND);
   return false;

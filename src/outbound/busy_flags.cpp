@@ -85,7 +85,8 @@ bool writeNewFile(const std::string& path, const std::string& content) {
 bool stillOurs(const HeldFlag& held) {
   platform::EntryStatus flag = platform::entryStatus(held.flagPath);
   if (held.linked) return flag.sameFileAs(platform::entryStatus(held.recordPath));
-  return flag.kind == platform::EntryKind::REGULAR && flagOwnerToken(held.flagPath) == platform::processToken();
+  return flag.kind == platform::EntryKind::REGULAR &&
+         flagOwnerToken(held.flagPath) == platform::processToken();
 }
 
 void release(HeldFlag& held) {
@@ -134,7 +135,8 @@ std::string flagOwnerToken(const std::string& flagPath) {
   platform::FileHandle file;
   char buffer[512];
   size_t got = 0;
-  if (!platform::openRegularForReading(file, flagPath) || !platform::readAt(file, 0, buffer, sizeof buffer, got))
+  if (!platform::openRegularForReading(file, flagPath) ||
+      !platform::readAt(file, 0, buffer, sizeof buffer, got))
     return "";
   std::string content(buffer, got);
   size_t mark = content.find(std::string("\n") + OWN_FLAG_MARK);

@@ -14,8 +14,9 @@ namespace talmir::outbound {
 namespace {
 
 const char* counterWhat(char which) {
-  return which == 'n' ? " dial counters (no-connect)" : which == 'f' ? " dial counters (failed-connect)"
-                                                                      : " dial counters (all)";
+  return which == 'n'   ? " dial counters (no-connect)"
+         : which == 'f' ? " dial counters (failed-connect)"
+                        : " dial counters (all)";
 }
 
 }  // namespace

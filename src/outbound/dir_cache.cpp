@@ -67,7 +67,8 @@ bool entryExists(DirectoryCache* cache, const std::string& dir, const std::strin
 
 void noteEntryAdded(DirectoryCache* cache, const std::string& dir, const std::string& name,
                     bool isDirectory) {
-  if (CachedDirectory* listing = loadedDirectory(cache, dir)) addToListing(*listing, name, isDirectory, !isDirectory);
+  if (CachedDirectory* listing = loadedDirectory(cache, dir))
+    addToListing(*listing, name, isDirectory, !isDirectory);
 }
 
 void noteEntryRemoved(DirectoryCache* cache, const std::string& dir, const std::string& name) {

@@ -38,7 +38,8 @@ int failed(int result) {
 // A name that is there but no regular file is never opened, renamed or removed.
 bool isRegular(const std::string& path, const platform::EntryStatus& status) {
   if (status.kind == platform::EntryKind::REGULAR) return true;
-  if (status.kind != platform::EntryKind::MISSING) core::writeLog("-" + path + " is no regular file, left alone");
+  if (status.kind != platform::EntryKind::MISSING)
+    core::writeLog("-" + path + " is no regular file, left alone");
   return false;
 }
 

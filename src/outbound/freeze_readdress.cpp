@@ -83,8 +83,8 @@ std::set<std::string> namedPaths(const std::string& flowPath, const PathRewrites
 
 struct NodeMove {
   OutboundLocation from, to;
-  PathRewrites bundles;              // bundle renames; flow lines follow them
-  std::set<std::string> moved;       // bundles already renamed
+  PathRewrites bundles;         // bundle renames; flow lines follow them
+  std::set<std::string> moved;  // bundles already renamed
   DirectoryCache* cache = nullptr;
 };
 
@@ -188,8 +188,7 @@ int readdressNode(NodeEntry& entry, const ftn::FtnAddress& target, size_t index,
   }
   int existing = findNodeEntry(target);
   int moved = moveNodeFiles(files, move, existing >= 0 ? &outbound::nodes[existing] : nullptr);
-  if (moved > 0)
-    logMailChange("Readdressed", source, " to " + ftn::formatAddress(target), filesText(moved));
+  if (moved > 0) logMailChange("Readdressed", source, " to " + ftn::formatAddress(target), filesText(moved));
   if (existing >= 0) {
     removeNodeEntry(index);
     return core::RC_OK;

@@ -46,7 +46,8 @@ struct JoinWriter {
 std::string rewritten(const std::string& line, const std::string& content, const PathRewrites& rewrites) {
   std::string path = lineKey(content);
   for (const auto& [from, to] : rewrites)
-    if (path == from) return content.substr(0, content.size() - path.size()) + to + line.substr(content.size());
+    if (path == from)
+      return content.substr(0, content.size() - path.size()) + to + line.substr(content.size());
   return line;
 }
 
@@ -75,16 +76,16 @@ bool wholePacket(const std::string& path, platform::FileHandle& file, uint64_t& 
   if (!platform::openRegularForReading(file, path) || !platform::fileSize(file, size) ||
       size < PACKET_HEADER_SIZE + PACKET_END_SIZE)
     return false;
-  return platform::readAt(file, size - PACKET_END_SIZE, end, PACKET_END_SIZE, got) && got == PACKET_END_SIZE &&
-         end[0] == 0 && end[1] == 0;
+  return platform::readAt(file, size - PACKET_END_SIZE, end, PACKET_END_SIZE, got) &&
+         got == PACKET_END_SIZE && end[0] == 0 && end[1] == 0;
 }
 
 }  // namespace
 
 std::string flowLinePath(const std::string& line) { return lineKey(withoutLineEnd(line)); }
 
-bool writeFlowJoin(platform::FileHandle& out, const std::string& base, const std::vector<std::string>& sources,
-                   const PathRewrites& rewrites) {
+bool writeFlowJoin(platform::FileHandle& out, const std::string& base,
+                   const std::vector<std::string>& sources, const PathRewrites& rewrites) {
   JoinWriter writer{out};
   WrittenKeys keys;
   bool lastEnded = true;
@@ -136,8 +137,7 @@ bool writePacketJoin(platform::FileHandle& out, const std::string& base,
   for (size_t i = 0; i < all.size(); ++i) {
     platform::FileHandle in;
     uint64_t size = 0;
-    if (!wholePacket(all[i], in, size))
-      return fail("Packet " + all[i] + " not joined: not a whole packet");
+    if (!wholePacket(all[i], in, size)) return fail("Packet " + all[i] + " not joined: not a whole packet");
     uint64_t from = i == 0 ? 0 : PACKET_HEADER_SIZE;
     uint64_t length = size - PACKET_END_SIZE - from;
     if (!platform::copyRange(in, from, out, offset, length)) return fail("Cannot write a joined packet");

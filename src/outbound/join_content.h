@@ -25,8 +25,8 @@ using PathRewrites = std::vector<std::pair<std::string, std::string>>;  // old p
 // compares paths (case counts). A source line naming a path of `rewrites`
 // is written with the new path. False (reason logged) when a file cannot be
 // read or written.
-bool writeFlowJoin(platform::FileHandle& out, const std::string& base, const std::vector<std::string>& sources,
-                   const PathRewrites& rewrites);
+bool writeFlowJoin(platform::FileHandle& out, const std::string& base,
+                   const std::vector<std::string>& sources, const PathRewrites& rewrites);
 
 // Writes `base` (or, when empty, the first source) without its end marker,
 // the messages of every other source (after their 58-byte headers) and one

@@ -139,7 +139,8 @@ int changeFlavour(NodeEntry& entry, char letter, DirectoryCache* cache) {
                             JoinContent::PACKET, c);
   for (size_t pos = 0; pos < STATUS_POS_REQUEST; ++pos) entry.status[pos] = '-';
   applyFlavourToStatus(entry, l, true);
-  if (changed > 0) logMailChange("Changed", addressOf(entry), std::string(" to ") + shownFlavour(l), filesText(changed));
+  if (changed > 0)
+    logMailChange("Changed", addressOf(entry), std::string(" to ") + shownFlavour(l), filesText(changed));
   return core::RC_OK;
 }
 

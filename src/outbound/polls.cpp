@@ -79,7 +79,8 @@ int createPoll(const ftn::FtnAddress& address, char flavour, std::string& path) 
     return core::RC_OK;
   }
   platform::FileHandle created;
-  if (kind != platform::EntryKind::MISSING || platform::createNewFile(created, file) != platform::FsResult::OK) {
+  if (kind != platform::EntryKind::MISSING ||
+      platform::createNewFile(created, file) != platform::FsResult::OK) {
     core::writeLog("-" + file + " cannot be made");
     return core::RC_FILE_PROBLEM;
   }

@@ -48,10 +48,12 @@ std::string recordedFlagPath(const std::string& recordPath) {
   platform::FileHandle file;
   char buffer[4608];
   size_t got = 0;
-  if (!platform::openRegularForReading(file, recordPath) || !platform::readAt(file, 0, buffer, sizeof buffer, got))
+  if (!platform::openRegularForReading(file, recordPath) ||
+      !platform::readAt(file, 0, buffer, sizeof buffer, got))
     return "";
   std::string content(buffer, got);
-  size_t first = content.find('\n'), second = first == std::string::npos ? first : content.find('\n', first + 1);
+  size_t first = content.find('\n'),
+         second = first == std::string::npos ? first : content.find('\n', first + 1);
   if (second == std::string::npos) return "";
   size_t end = content.find('\n', second + 1);
   return end == std::string::npos ? "" : content.substr(second + 1, end - second - 1);

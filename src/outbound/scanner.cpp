@@ -120,7 +120,8 @@ void scanZoneDirectories(ScanIndex& index) {
     if (!core::equalsIgnoringCase(ftn::domains[domain].outboundName, entry.name.substr(0, dot))) continue;
     // A symlink here could lead the changes out of the outbound.
     if (!entry.isDirectory) {
-      if (!entry.isRegularFile) core::writeLog("-" + parent + entry.name + " is no real directory, left alone");
+      if (!entry.isRegularFile)
+        core::writeLog("-" + parent + entry.name + " is no real directory, left alone");
       continue;
     }
     scanDirectory(zone, parent + entry.name + "/", "", index);

@@ -32,7 +32,8 @@ bool usablePath(const std::string& path) {
 }
 
 std::string intentText(const Intent& intent) {
-  std::string text = std::string(INTENT_HEADING) + "\nnew " + intent.newPath + "\ntarget " + intent.target + "\n";
+  std::string text =
+      std::string(INTENT_HEADING) + "\nnew " + intent.newPath + "\ntarget " + intent.target + "\n";
   for (const auto& [source, aside] : intent.asides) text += "aside " + source + "\t" + aside + "\n";
   for (const auto& [from, to] : intent.moves) text += "move " + from + "\t" + to + "\n";
   return text + "end\n";
@@ -62,7 +63,8 @@ bool parseIntent(const std::string& text, Intent& intent) {
       intent.newPath = rest;
     } else if (word == "target") {
       intent.target = rest;
-    } else if ((word == "aside" && !takePair(rest, intent.asides)) || (word == "move" && !takePair(rest, intent.moves))) {
+    } else if ((word == "aside" && !takePair(rest, intent.asides)) ||
+               (word == "move" && !takePair(rest, intent.moves))) {
       return false;
     } else if (line == "end") {
       return usablePath(intent.newPath) && usablePath(intent.target);
@@ -74,7 +76,8 @@ bool parseIntent(const std::string& text, Intent& intent) {
 bool readIntent(const std::string& path, Intent& intent) {
   platform::FileHandle file;
   uint64_t size = 0;
-  if (!platform::openRegularForReading(file, path) || !platform::fileSize(file, size) || size > INTENT_SIZE_MAX)
+  if (!platform::openRegularForReading(file, path) || !platform::fileSize(file, size) ||
+      size > INTENT_SIZE_MAX)
     return false;
   std::string text(static_cast<size_t>(size), '\0');
   size_t got = 0;
@@ -218,8 +221,8 @@ LineAdded appendLineSafely(const std::string& target, const std::string& line, D
   LineAdded added = writeWithLine(out, targetExists ? target : "", line);
   platform::closeFile(out);
   platform::FsResult committed = added != LineAdded::ADDED ? platform::FsResult::FAILED
-                                 : targetExists          ? platform::renameReplacing(newPath, target)
-                                                         : platform::renameNoReplace(newPath, target);
+                                 : targetExists            ? platform::renameReplacing(newPath, target)
+                                                           : platform::renameNoReplace(newPath, target);
   if (committed != platform::FsResult::OK) {
     platform::removeName(newPath);
     return added == LineAdded::PRESENT ? LineAdded::PRESENT : LineAdded::FAILED;

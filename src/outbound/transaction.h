@@ -39,8 +39,8 @@ enum class JoinContent { FLOW_LINES, PACKET };
 struct JoinPlan {
   std::string target;  // full path: the existing name, or the new one (lower case)
   JoinContent content = JoinContent::FLOW_LINES;
-  std::vector<std::string> sources;  // regular files with content
-  PathRewrites rewrites;             // flow lines naming these paths get the new ones
+  std::vector<std::string> sources;                        // regular files with content
+  PathRewrites rewrites;                                   // flow lines naming these paths get the new ones
   std::vector<std::pair<std::string, std::string>> moves;  // renames after the commit
 };
 

@@ -101,7 +101,8 @@ bool writeAt(const FileHandle& file, uint64_t offset, const void* data, size_t s
   while (done < size) {
     if (done == allowed) crashAfterTornWrite();
     size_t chunk = done < allowed ? allowed - done : size - done;
-    ssize_t n = ::pwrite(file.fd, static_cast<const char*>(data) + done, chunk, static_cast<off_t>(offset + done));
+    ssize_t n =
+        ::pwrite(file.fd, static_cast<const char*>(data) + done, chunk, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<size_t>(n);

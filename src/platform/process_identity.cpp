@@ -43,8 +43,7 @@ std::string hostName() {
   char name[256] = {};
   if (::gethostname(name, sizeof name - 1) != 0 || name[0] == 0) return "localhost";
   std::string host;
-  for (const char* c = name; *c; ++c)
-    host += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '-';
+  for (const char* c = name; *c; ++c) host += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '-';
   return host;
 }
 

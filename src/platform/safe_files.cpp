@@ -64,7 +64,8 @@ EntryStatus entryStatus(const std::string& path) {
   struct stat st;
   if (path.empty() || ::lstat(path.c_str(), &st) != 0) {
     EntryStatus status;
-    status.kind = path.empty() || errno == ENOENT || errno == ENOTDIR ? EntryKind::MISSING : EntryKind::FAILED;
+    status.kind =
+        path.empty() || errno == ENOENT || errno == ENOTDIR ? EntryKind::MISSING : EntryKind::FAILED;
     return status;
   }
   return statusFrom(st);

@@ -1,7 +1,6 @@
 // The main loop's keys and periodic work on the headless screen, against a
 // real outbound in a temporary directory.
 #include "app/main_loop.h"
-#include "app/triggers.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +9,7 @@
 
 #include "app/interactive.h"
 #include "app/menu_rows.h"
+#include "app/triggers.h"
 #include "commands/command_hooks.h"
 #include "config/settings.h"
 #include "core/app_state.h"
@@ -62,8 +62,8 @@ TEST_F(MainLoopTest, MarkedKillSkipsTheBusyNode) {
   auto texts = logTexts();
   std::sort(texts.begin(), texts.end());
   EXPECT_EQ(texts, (std::vector<std::string>{"+ Killed 2:450/1 all mail: 1 file",
-                                                  "+ Killed 2:450/2 all mail: 1 file",
-                                                  "+ Skipped 2:450/3: Node is busy."}));
+                                             "+ Killed 2:450/2 all mail: 1 file",
+                                             "+ Skipped 2:450/3: Node is busy."}));
 }
 
 TEST_F(MainLoopTest, ChangeOnMarkedNodesAndMarksClearedOnNo) {
@@ -439,6 +439,19 @@ TEST_F(MainLoopTest, PollDialogCreatesThePollOfTheChosenFlavour) {
   tt::finish(running, {charKey('c')});
   EXPECT_TRUE(tt::fileExists(out + "01c20009.clo"));
   EXPECT_FALSE(screenHas("POLL:"));
+}
+
+TEST_F(MainLoopTest, PollDialogAsksAgainForTextThatIsNoAddress) {
+  showScreen();
+  auto running = startKey(0x19);
+  // 70000 does not fit 16 bits: it must not become node 4464 (01c21170).
+  tt::typeText("2:450/70000");
+  tt::press({Enter});
+  tt::press({Enter});  // "use anyway ?" of the nodelist: yes
+  EXPECT_TRUE(screenHas("POLL:"));
+  EXPECT_FALSE(screenHas("Crash"));
+  tt::finish(running, {Esc});
+  EXPECT_EQ(tt::listNames(out), std::vector<std::string>{});
 }
 
 TEST_F(MainLoopTest, DialCounterMenuClearsTheNoConnectCounter) {

@@ -21,8 +21,8 @@ TEST(LogLine, ExactFormat) {
 
 TEST(LogLine, ControlCharactersAreEscaped) {
   // A line break in a logged parameter would forge a line of its own.
-  EXPECT_EQ(core::formatLogLine(std::string_view("-POLL: x\n+ 01 Jan 00:00:00 TALMIR  forged\r\t\x7f\0y", 46), 5, 3,
-                                14, 3, 22),
+  EXPECT_EQ(core::formatLogLine(std::string_view("-POLL: x\n+ 01 Jan 00:00:00 TALMIR  forged\r\t\x7f\0y", 46),
+                                5, 3, 14, 3, 22),
             "- 05 Mar 14:03:22 TALMIR  POLL: x\\x0a+ 01 Jan 00:00:00 TALMIR  forged\\x0d\\x09\\x7f\\x00y\n");
   EXPECT_EQ(core::escapeControlCharacters("caf\xc3\xa9 /path"), "caf\xc3\xa9 /path");  // other bytes stay
 }

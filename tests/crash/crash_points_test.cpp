@@ -28,7 +28,8 @@ constexpr int KILLED = 128 + 9;
 void writeFixture(const std::string& root) {
   std::string out = root + "out/";
   writeFile(root + "TALMIR.CFG", "outbound " + out + "\nadress 2:450/100\nlogfile " + root +
-                                     "talmir.log\nrescan " + root + "rescan.flg\nBinkleyMode\n"
+                                     "talmir.log\nrescan " + root +
+                                     "rescan.flg\nBinkleyMode\n"
                                      "domain 1 fidonet out nodelist\n");
   for (const char* name : {"a", "b", "c", "d", "e", "f"}) writeFile(root + "files/" + name + ".txt", name);
   // Node 2:450/1: packets and flow files of two flavours (one path in both),

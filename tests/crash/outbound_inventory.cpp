@@ -20,7 +20,8 @@ std::string lower(std::string text) {
 // Messages of a whole packet; false when it is torn (no header, no end
 // marker, or a message cut short).
 bool packetItems(const std::string& content, std::vector<std::string>& items) {
-  if (content.size() < 60 || content[content.size() - 1] != 0 || content[content.size() - 2] != 0) return false;
+  if (content.size() < 60 || content[content.size() - 1] != 0 || content[content.size() - 2] != 0)
+    return false;
   std::string body = content.substr(58, content.size() - 60);
   static const std::regex message("M[0-9]{4};");
   for (size_t pos = 0; pos < body.size(); pos += 6) {

@@ -1,6 +1,5 @@
 // The built program running one batch command against a real outbound.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -125,8 +124,8 @@ TEST_F(BatchCommandTest, PollCreatesFlowFilesOfTheFlavour) {
   EXPECT_TRUE(logHas("- " + out + "01c20012.pnt/00000003.flo Created"));
   for (const char* bad : {"2:313", "313/1", "2:450/70000", "foo", "2:450/", "2:450/2;x"})
     EXPECT_TRUE(logHas(std::string("- POLL: bad adress, skipped: ") + bad)) << bad;
-  EXPECT_EQ(mailNames(out), (std::vector<std::string>{".keep", "01C20013.CLO", "01c20011.flo",
-                                                      "01c20012.pnt", "01c20013.flo"}));
+  EXPECT_EQ(mailNames(out), (std::vector<std::string>{".keep", "01C20013.CLO", "01c20011.flo", "01c20012.pnt",
+                                                      "01c20013.flo"}));
 
   // An existing flow file, in whatever case, is the one used and kept as it was.
   EXPECT_EQ(run({"POLL", "2:450/19", "crash"}).exitCode, 0);
@@ -142,12 +141,12 @@ TEST_F(BatchCommandTest, ChangeRenamesFlavoursOfTheChosenNodes) {
   writeFile(out + "02580001.hlo", "/files/c.zip\r\n");
   writeFile(out + "02580001.ilo", "/files/d.zip\r\n");
   EXPECT_EQ(run({"CHANGE", "H,D", "C"}).exitCode, 0);
-  EXPECT_EQ(mailNames(out), (std::vector<std::string>{".keep", "01c20010.clo", "01c20010.cut",
-                                                      "01c20011.clo", "02580001.clo", "02580001.ilo"}));
+  EXPECT_EQ(mailNames(out), (std::vector<std::string>{".keep", "01c20010.clo", "01c20010.cut", "01c20011.clo",
+                                                      "02580001.clo", "02580001.ilo"}));
   // A pattern chooses the nodes; "*" joins all of a node's mail into one flavour.
   EXPECT_EQ(run({"CHANGE", "2:600/*", "*", "h"}).exitCode, 0);
-  EXPECT_EQ(mailNames(out), (std::vector<std::string>{".keep", "01c20010.clo", "01c20010.cut",
-                                                      "01c20011.clo", "02580001.hlo"}));
+  EXPECT_EQ(mailNames(out), (std::vector<std::string>{".keep", "01c20010.clo", "01c20010.cut", "01c20011.clo",
+                                                      "02580001.hlo"}));
   auto joined = readLines(out + "02580001.hlo");  // in the order the directory lists the files
   std::sort(joined.begin(), joined.end());
   EXPECT_EQ(joined, (std::vector<std::string>{"/files/c.zip\r", "/files/d.zip\r"}));
@@ -157,13 +156,13 @@ TEST_F(BatchCommandTest, BusyNodeIsLeftAlone) {
   writeFile(out + "01c20010.hlo", "/files/a.zip\r\n");
   writeFile(out + "01c20011.hlo", "/files/b.zip\r\n");
   writeFile(out + "01c20011.bsy", "1234");
-  for (auto args : {std::vector<std::string>{"CHANGE", "H", "C"},
-                    std::vector<std::string>{"CHANGE", "2:450/17", "H", "C"},
-                    std::vector<std::string>{"CHANGE", "*", "C"},
-                    std::vector<std::string>{"FREEZE", "2:450/17"},
-                    std::vector<std::string>{"READRESS", "2:450/17", "2:450/20"},
-                    std::vector<std::string>{"REQUEST", "2:450/17", "FILES"},
-                    std::vector<std::string>{"POLL", "2:450/17", "C"}}) {
+  for (auto args :
+       {std::vector<std::string>{"CHANGE", "H", "C"},
+        std::vector<std::string>{"CHANGE", "2:450/17", "H", "C"},
+        std::vector<std::string>{"CHANGE", "*", "C"}, std::vector<std::string>{"FREEZE", "2:450/17"},
+        std::vector<std::string>{"READRESS", "2:450/17", "2:450/20"},
+        std::vector<std::string>{"REQUEST", "2:450/17", "FILES"},
+        std::vector<std::string>{"POLL", "2:450/17", "C"}}) {
     // Done for the others, the busy node left for a later run: an exit code of its own.
     EXPECT_EQ(run(args).exitCode, 9) << args[0];
     EXPECT_EQ(readFile(out + "01c20011.hlo"), "/files/b.zip\r\n") << args[0];
@@ -181,11 +180,11 @@ TEST_F(BatchCommandTest, FreezeAndUnfreezeByPattern) {
   writeFile(out + "01c20010.$$0", std::string("\x02\x00", 2));
   writeFile(out + "01c20011.hlo", "/files/b.zip\r\n");
   EXPECT_EQ(run({"FREEZE", "2:450/16"}).exitCode, 0);
-  EXPECT_EQ(mailNames(out), (std::vector<std::string>{".keep", "01c20010.$$0", "01c20010.cux",
-                                                      "01c20010.rex", "01c20010.ulo", "01c20011.hlo"}));
+  EXPECT_EQ(mailNames(out), (std::vector<std::string>{".keep", "01c20010.$$0", "01c20010.cux", "01c20010.rex",
+                                                      "01c20010.ulo", "01c20011.hlo"}));
   EXPECT_EQ(run({"UNFREEZE", "2:450/*"}).exitCode, 0);
-  EXPECT_EQ(mailNames(out), (std::vector<std::string>{".keep", "01c20010.$$0", "01c20010.clo",
-                                                      "01c20010.cut", "01c20010.req", "01c20011.hlo"}));
+  EXPECT_EQ(mailNames(out), (std::vector<std::string>{".keep", "01c20010.$$0", "01c20010.clo", "01c20010.cut",
+                                                      "01c20010.req", "01c20011.hlo"}));
 }
 
 TEST_F(BatchCommandTest, ReaddressMovesMailWithinTheZone) {
@@ -217,14 +216,15 @@ TEST_F(BatchCommandTest, RequestWritesOneLinePerFile) {
 TEST_F(BatchCommandTest, TouchEmptiesOrCreatesTheFile) {
   std::string flag = root / "flags/rescan.now";
   writeFile(flag, "old content");
-  struct stat before{};
+  struct stat before {};
   stat(flag.c_str(), &before);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(run({"TOUCH", flag}).exitCode, 0);
-  struct stat after{};
+  struct stat after {};
   stat(flag.c_str(), &after);
   EXPECT_EQ(after.st_size, 0);
-  EXPECT_TRUE(after.st_mtim.tv_sec != before.st_mtim.tv_sec || after.st_mtim.tv_nsec != before.st_mtim.tv_nsec);
+  EXPECT_TRUE(after.st_mtim.tv_sec != before.st_mtim.tv_sec ||
+              after.st_mtim.tv_nsec != before.st_mtim.tv_nsec);
 
   EXPECT_EQ(run({"touch", root / "flags/new.flg"}).exitCode, 0);
   EXPECT_TRUE(fileExists(root / "flags/new.flg"));

@@ -26,13 +26,18 @@ class BatchTest : public ::testing::Test {
   // The base configuration (own address 2:450/16, zone 1 in domain "out")
   // followed by `extra` lines.
   void writeConfig(const std::string& extra) {
-    writeFile(root / "TALMIR.CFG",
-              "outbound " + out + "\n"
-              "adress 2:450/16\n"
-              "logfile " + (root / "talmir.log") + "\n"
-              "rescan " + (root / "rescan.flg") + "\n"
-              "BinkleyMode\n"
-              "domain 1 fidonet out nodelist\n" + extra);
+    writeFile(root / "TALMIR.CFG", "outbound " + out +
+                                       "\n"
+                                       "adress 2:450/16\n"
+                                       "logfile " +
+                                       (root / "talmir.log") +
+                                       "\n"
+                                       "rescan " +
+                                       (root / "rescan.flg") +
+                                       "\n"
+                                       "BinkleyMode\n"
+                                       "domain 1 fidonet out nodelist\n" +
+                                       extra);
   }
 
   RunResult run(const std::vector<std::string>& args) { return runTalmir(args, root.path, {}, 30); }

@@ -17,11 +17,17 @@ class BatchMacroTest : public BatchTest {
 };
 
 TEST_F(BatchMacroTest, EveryBlockOfTheNameRunsInFileOrder) {
-  writeConfig("Macro nightly, Nightly polls\n"
-              "POLL 2:450/17 c\n" + traceLine("first") + "\n"
-              "EndMacro\n"
-              "Macro weekly, Not this one\n" + traceLine("weekly") + "\nendmacro\n"
-              "MACRO NIGHTLY, Second block\n" + traceLine("second") + "\nendmacro\n");
+  writeConfig(
+      "Macro nightly, Nightly polls\n"
+      "POLL 2:450/17 c\n" +
+      traceLine("first") +
+      "\n"
+      "EndMacro\n"
+      "Macro weekly, Not this one\n" +
+      traceLine("weekly") +
+      "\nendmacro\n"
+      "MACRO NIGHTLY, Second block\n" +
+      traceLine("second") + "\nendmacro\n");
   auto r = run({"MACRO", "nightly"});
   EXPECT_EQ(r.exitCode, 0) << r.out;
   EXPECT_EQ(trace(), "first\nsecond\n");
@@ -36,10 +42,11 @@ TEST_F(BatchMacroTest, EveryBlockOfTheNameRunsInFileOrder) {
 }
 
 TEST_F(BatchMacroTest, MacrosAndScriptsNest) {
-  writeFile(root / "night.cmd", "; the night script\n"
-                                "ab\n"
-                                "   POLL 2:450/18 h ; hold poll\n"
-                                "execmacro inner\n");
+  writeFile(root / "night.cmd",
+            "; the night script\n"
+            "ab\n"
+            "   POLL 2:450/18 h ; hold poll\n"
+            "execmacro inner\n");
   writeConfig("macro outer, calls a script\n" + traceLine("outer") + "\nexecscript " + (root / "night.cmd") +
               "\nendmacro\nmacro inner, called\n" + traceLine("inner") + "\nendmacro\n");
   auto r = run({"macro", "outer"});
@@ -59,7 +66,8 @@ TEST_F(BatchMacroTest, RecursionIsStopped) {
 
 TEST_F(BatchMacroTest, AMacroThatCallsItselfTwiceRunsWithinItsBudget) {
   // Depth alone would allow 2^16 runs; the whole run stops at 10,000 commands.
-  writeConfig("macro fork, itself twice\nTOUCH " + (root / "touched") + "\nexecmacro fork\nexecmacro fork\nendmacro\n");
+  writeConfig("macro fork, itself twice\nTOUCH " + (root / "touched") +
+              "\nexecmacro fork\nexecmacro fork\nendmacro\n");
   auto started = std::chrono::steady_clock::now();
   auto r = run({"macro", "fork"});
   EXPECT_EQ(r.exitCode, 1);
@@ -69,9 +77,11 @@ TEST_F(BatchMacroTest, AMacroThatCallsItselfTwiceRunsWithinItsBudget) {
 }
 
 TEST_F(BatchMacroTest, ErrorOrExitInsideAMacroEndsTheProgram) {
-  writeConfig("macro bad, stops at the error\n" + traceLine("before") +
-              "\nPOLL 2:450/17 X\n" + traceLine("after") + "\nendmacro\n"
-              "macro leave, exits\nEXIT 3\n" + traceLine("after-exit") + "\nendmacro\n");
+  writeConfig("macro bad, stops at the error\n" + traceLine("before") + "\nPOLL 2:450/17 X\n" +
+              traceLine("after") +
+              "\nendmacro\n"
+              "macro leave, exits\nEXIT 3\n" +
+              traceLine("after-exit") + "\nendmacro\n");
   auto r = run({"macro", "bad"});
   EXPECT_EQ(r.exitCode, 4);
   EXPECT_EQ(r.out, "\n-FATAL: Bad Parameter, (rc = 4)\n");
@@ -82,12 +92,19 @@ TEST_F(BatchMacroTest, ErrorOrExitInsideAMacroEndsTheProgram) {
 
 TEST_F(BatchMacroTest, SpawnWaitsWithInheritedOutputStartDoesNot) {
   std::string late = root / "late";
-  writeConfig("macro run, programs\n"
-              "Spawn /WIN/FG echo child says hello; echo child complains >&2\n"
-              "Spawn sleep 0.3; touch " + (root / "waited") + "\n"
-              "execscript " + (root / "check.cmd") + "\n"
-              "Start sleep 1; touch " + late + "\n"
-              "endmacro\n");
+  writeConfig(
+      "macro run, programs\n"
+      "Spawn /WIN/FG echo child says hello; echo child complains >&2\n"
+      "Spawn sleep 0.3; touch " +
+      (root / "waited") +
+      "\n"
+      "execscript " +
+      (root / "check.cmd") +
+      "\n"
+      "Start sleep 1; touch " +
+      late +
+      "\n"
+      "endmacro\n");
   // Runs only after the waited child is done.
   writeFile(root / "check.cmd", "Spawn test -e " + (root / "waited") + " && touch " + (root / "seen") + "\n");
   auto r = run({"macro", "run"});
@@ -105,11 +122,14 @@ TEST_F(BatchMacroTest, SpawnWaitsWithInheritedOutputStartDoesNot) {
 TEST_F(BatchMacroTest, ChildThatTouchesTheRescanFlagRefreshesTheNodeList) {
   // The outbound is empty at start; the child adds mail and signals it, so
   // the CHANGE that follows finds the node instead of failing with code 5.
-  writeConfig("macro mailer, child adds mail\n"
-              "Spawn printf '/files/a.zip\\r\\n' > " + out + "01c20011.hlo; sleep 0.05; touch " +
-              (root / "rescan.flg") + "\nCHANGE H C\nendmacro\n"
-              "macro silent, child adds mail without a signal\n"
-              "Spawn printf '' > " + out + "01c20012.hlo\nCHANGE H C\nendmacro\n");
+  writeConfig(
+      "macro mailer, child adds mail\n"
+      "Spawn printf '/files/a.zip\\r\\n' > " +
+      out + "01c20011.hlo; sleep 0.05; touch " + (root / "rescan.flg") +
+      "\nCHANGE H C\nendmacro\n"
+      "macro silent, child adds mail without a signal\n"
+      "Spawn printf '' > " +
+      out + "01c20012.hlo\nCHANGE H C\nendmacro\n");
   auto r = run({"macro", "mailer"});
   EXPECT_EQ(r.exitCode, 0) << r.out;
   EXPECT_TRUE(fileExists(out + "01c20011.clo"));

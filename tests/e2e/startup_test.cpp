@@ -25,13 +25,16 @@ std::string baseConfig(const TempDir& dir) {
 
 // "- DD Mon HH:MM:SS TALMIR  text"
 bool isLogLine(const std::string& line) {
-  if (line.size() < 26 || line.compare(0, 2, "- ") != 0 || line.compare(17, 9, " TALMIR  ") != 0) return false;
+  if (line.size() < 26 || line.compare(0, 2, "- ") != 0 || line.compare(17, 9, " TALMIR  ") != 0)
+    return false;
   const char* months = "JanFebMarAprMayJunJulAugSepOctNovDec";
   bool monthOk = false;
   for (int m = 0; m < 12; ++m) monthOk |= line.compare(5, 3, months + 3 * m, 3) == 0;
-  auto digits = [&](size_t at) { return std::isdigit((unsigned char)line[at]) && std::isdigit((unsigned char)line[at + 1]); };
-  return monthOk && digits(2) && line[4] == ' ' && line[8] == ' ' && digits(9) && line[11] == ':' && digits(12) &&
-         line[14] == ':' && digits(15);
+  auto digits = [&](size_t at) {
+    return std::isdigit((unsigned char)line[at]) && std::isdigit((unsigned char)line[at + 1]);
+  };
+  return monthOk && digits(2) && line[4] == ' ' && line[8] == ' ' && digits(9) && line[11] == ':' &&
+         digits(12) && line[14] == ':' && digits(15);
 }
 
 }  // namespace
@@ -40,8 +43,10 @@ TEST(Startup, MissingConfigurationSaysWhereItLookedAndFails) {
   TempDir dir;
   auto r = runTalmir({"poll", "2:450/1"}, dir.path, {{"TALMIR", dir / "etc"}});
   EXPECT_EQ(r.exitCode, 16);
-  EXPECT_EQ(r.out, "\n" + (dir / "etc") + "\nFatal Error: Configuration file not found\nLooked for TALMIR.CFG (in any case) in " +
-                       dir.path + " and " + (dir / "etc/") + "\n");
+  EXPECT_EQ(r.out,
+            "\n" + (dir / "etc") +
+                "\nFatal Error: Configuration file not found\nLooked for TALMIR.CFG (in any case) in " +
+                dir.path + " and " + (dir / "etc/") + "\n");
   EXPECT_EQ(listNames(dir.path), std::vector<std::string>{});
   // A configuration that is no regular file is no configuration.
   std::filesystem::create_directories(dir / "talmir.cfg");
@@ -79,7 +84,8 @@ TEST(Startup, ConfigurationErrors) {
     const char* shown;
     const char* message;
   } cases[] = {
-      {"domain 1-6 fidonet outbound", 10, "1-6 fidonet outbound|", "Error in configuration file, missing parameter"},
+      {"domain 1-6 fidonet outbound", 10, "1-6 fidonet outbound|",
+       "Error in configuration file, missing parameter"},
       {"ScreenMode 50", 10, "ScreenMode", "Error in configuration file, missing parameter"},
       {"Remap a", 10, "Remap", "Error in configuration file, missing parameter"},
       {"PipeName a,b,1", 10, "PipeName", "Error in configuration file, missing parameter"},

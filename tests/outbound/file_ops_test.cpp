@@ -63,7 +63,8 @@ TEST_F(OutboundFixture, FlowLinesJoinOncePerPath) {
   EXPECT_EQ(text("b.flo"),
             "/files/a.zip\r\n#/files/b.zip\r\n/files/sent.zip\r\n/tail\r\n"
             "/files/B.ZIP\r\n@/files/c.zip\r\n/new\n/last\r\n");
-  EXPECT_EQ(text("a.flo"), "^/files/a.zip\r\n/files/B.ZIP\r\n~/files/sent.zip\r\n@/files/c.zip\r\n\r\n/new\n/last");
+  EXPECT_EQ(text("a.flo"),
+            "^/files/a.zip\r\n/files/B.ZIP\r\n~/files/sent.zip\r\n@/files/c.zip\r\n\r\n/new\n/last");
   EXPECT_FALSE(appendFlowLines(tmp.path + "missing", tmp.path + "b.flo"));
 
   // Over-long and binary lines are joined whole, once, never split.

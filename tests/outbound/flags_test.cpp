@@ -8,6 +8,7 @@
 
 #include "core/log.h"
 #include "core/result_codes.h"
+#include "core/shutdown.h"
 #include "outbound/layout.h"
 #include "outbound/polls.h"
 #include "outbound_fixture.h"
@@ -27,8 +28,8 @@ const ftn::FtnAddress POINT_16_1{2, 450, 16, 1, ftn::FORM_4D};
 }  // namespace
 
 std::string ourFlagContent(const std::string& flagPath) {
-  return std::to_string(platform::currentProcessId()) + "\nTALMIR " + platform::processToken() + "\n" + flagPath +
-         "\n";
+  return std::to_string(platform::currentProcessId()) + "\nTALMIR " + platform::processToken() + "\n" +
+         flagPath + "\n";
 }
 
 TEST_F(OutboundFixture, BusyFlagsOfNodesAndPoints) {
@@ -168,6 +169,19 @@ TEST_F(OutboundFixture, TerminationSignalsRemoveOurFlagsAndWaitForAChangeToEnd) 
       ::testing::KilledBySignal(SIGHUP), "");
   EXPECT_TRUE(exists("change-finished"));
   EXPECT_FALSE(exists("out/01c20010.bsy"));
+  EXPECT_EQ(workFiles(), std::vector<std::string>{});
+  // A memory failure in the middle of a change ends the program through shutdown, which releases them too.
+  EXPECT_EXIT(
+      {
+        core::shutdownSteps.releaseBusyFlags = [] { releaseAllHolds(); };
+        setBusy({2, 450, 17, 0, ftn::FORM_3D}, true);
+        BusyHold hold;
+        holdBusy(outboundDirFor(NODE_16), nullptr, hold);
+        core::fatalError(core::RC_MEMORY);
+      },
+      ::testing::ExitedWithCode(core::RC_MEMORY), "");
+  EXPECT_FALSE(exists("out/01c20010.bsy"));
+  EXPECT_FALSE(exists("out/01c20011.bsy"));
   EXPECT_EQ(workFiles(), std::vector<std::string>{});
 }
 

@@ -211,7 +211,8 @@ TEST_F(OutboundFixture, TransientNamesOfAnOlderVersionAreRecoveredByTheScan) {
   put("out/01c20010.cut", packet('C', "m"));
   NodeEntry* entry = scanned("2:450/16");
   ASSERT_NE(entry, nullptr);
-  EXPECT_EQ(names(), (std::vector<std::string>{"01c20010.clo", "01c20010.cut", "01c20010.hlo", "01c20010.hut"}));
+  EXPECT_EQ(names(),
+            (std::vector<std::string>{"01c20010.clo", "01c20010.cut", "01c20010.hlo", "01c20010.hut"}));
   EXPECT_NE(logText().find("Recovered " + out + "01C20010.!LO"), std::string::npos);
   ASSERT_EQ(changeFlavour(*entry, 'h'), core::RC_OK);
   EXPECT_EQ(names(), (std::vector<std::string>{"01c20010.hlo", "01c20010.hut"}));

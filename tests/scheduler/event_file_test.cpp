@@ -109,7 +109,8 @@ TEST_F(EventFileTest, OnlyARegularFileIsRead) {
 TEST_F(EventFileTest, LongLinesAreSkippedWholeAndLongNamesCut) {
   // Cut at 254 characters, both pieces of an over-long command would run.
   std::string longLine = "POLL 2:450/1 " + std::string(300, 'a');
-  auto table = readText("Schedule ABCDEFGHIJKLMNOPQRSTUVWXYZ * * * * * *\n  " + longLine + "\n  kept\nEndSchedule\n");
+  auto table =
+      readText("Schedule ABCDEFGHIJKLMNOPQRSTUVWXYZ * * * * * *\n  " + longLine + "\n  kept\nEndSchedule\n");
   ASSERT_EQ(table.size(), 1u);
   EXPECT_EQ(table[0].name, "ABCDEFGHIJKLMNOPQRST");
   EXPECT_EQ(table[0].commands, Lines{"kept"});
