@@ -63,7 +63,7 @@ std::string usageText() {
           "otherwise in the directory named by the environment variable TALMIR.\n\n"
           "Exit codes:\n";
   text += exitCodeLines();
-  text += "  EXIT n ends with n.\n";
+  text += "  EXIT n ends with n, kept within 0-255.\n";
   return text;
 }
 

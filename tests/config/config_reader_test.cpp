@@ -248,6 +248,6 @@ TEST_F(ConfigFixture, UnknownKeywordsAreReportedWithTheirLine) {
                                       "Keyword without value in line 7: logfile",
                                       "Unknown keyword in line 10: verbos yes"}));
   EXPECT_EQ(config::settings.ownAddressText, "2:450/7");  // "address" is "adress"
-  EXPECT_TRUE(config::settings.snoop);                   // the second piece of line 8
+  EXPECT_FALSE(config::settings.snoop);  // line 8 is too long: skipped whole, no piece of it acts
   ASSERT_EQ(config::settings.macros.size(), 1u);
 }
