@@ -8,6 +8,7 @@
 #include "outbound/file_ops.h"
 #include "outbound/flags.h"
 #include "outbound/layout.h"
+#include "outbound/mail_log.h"
 #include "outbound/operations.h"
 #include "packets/packet_viewer.h"
 #include "ui/colours.h"
@@ -54,11 +55,15 @@ ui::ListItems& fileMenu() {
   return menu;
 }
 
-// A merge answers below 0 when nothing was moved.
-bool moved(int mergeResult) {
-  if (mergeResult >= 0) return true;
-  tell(core::resultMessage(core::RC_FILE_PROBLEM));
-  return false;
+// A merge answers below 0 when nothing was moved; what was is logged with the node.
+bool moved(int mergeResult, const char* verb, const DetailNode& node, const std::string& what,
+           const std::string& name) {
+  if (mergeResult < 0) {
+    tell(core::resultMessage(core::RC_FILE_PROBLEM));
+    return false;
+  }
+  logMailChange(verb, node.address, what, name);
+  return true;
 }
 
 bool changeFlavourOf(const DetailNode& node, const std::string& name, char letter) {
@@ -68,7 +73,8 @@ bool changeFlavourOf(const DetailNode& node, const std::string& name, char lette
   }
   std::string renamed = setFlavourInName(name, letter);
   if (core::equalsIgnoringCase(renamed, name)) return false;
-  return moved(moveOrMergeFile(node.dir + name, node.dir + renamed));
+  std::string what = std::string(" ") + flavourOfFile(name) + " to " + flavourOfFile(renamed);
+  return moved(moveOrMergeFile(node.dir + name, node.dir + renamed), "Changed", node, what, name);
 }
 
 bool readdressFile(const DetailNode& node, const std::string& name) {
@@ -76,10 +82,11 @@ bool readdressFile(const DetailNode& node, const std::string& name) {
   bool changed = false;
   if (askReaddress(target) != 0) {
     BusyHold targetHold;
-    if (!holdBusy(outboundDirFor(target), nullptr, targetHold))
+    if (holdBusy(outboundDirFor(target), nullptr, targetHold, false) != core::RC_OK)
       ui::messageBox("WARNING", core::resultMessage(core::RC_NODE_BUSY), 40, 0, ui::MSG_NOTICE);
     else if (ask("Really rename mail packet(s) ?"))
-      changed = moved(moveFileToAddress(name, node.address, target));
+      changed = moved(moveFileToAddress(name, node.address, target), "Readdressed", node,
+                      " to " + ftn::formatAddress(target), name);
   }
   if (ui::isOpen(ui::screen.infoWindow)) ui::closeWindow(ui::screen.infoWindow);
   return changed;
@@ -87,7 +94,7 @@ bool readdressFile(const DetailNode& node, const std::string& name) {
 
 bool deleteFile(const DetailNode& node, const std::string& name) {
   if (!ask("Really delete this entry ?")) return false;
-  killNodeFile(node.dir, name);
+  if (killNodeFile(node.dir, name)) logMailChange("Killed", node.address, " file", name);
   return true;
 }
 
@@ -97,7 +104,8 @@ bool freezeOrUnfreeze(const DetailNode& node, const std::string& name, bool free
     notPossible();
     return false;
   }
-  return moved(freeze ? freezeFile(name, node.dir + name) : unfreezeFile(name, node.dir + name));
+  return moved(freeze ? freezeFile(name, node.dir + name) : unfreezeFile(name, node.dir + name),
+               freeze ? "Froze" : "Unfroze", node, "", name);
 }
 
 bool viewFile(const DetailNode& node, const std::string& name) {
@@ -125,6 +133,7 @@ bool editFile(const DetailNode& node, const std::string& name) {
   uint32_t result =
       bundles::editTextFile(node.dir + name, {10, 10, cols - 20, rows - 20, 0x47, 0x4E, 0x4F}, false);
   if (result == core::RC_FILE_PROBLEM) tell(core::resultMessage(result));
+  if (result == 0) logMailChange("Edited", node.address, "", name);
   return result == 0;
 }
 

@@ -85,7 +85,9 @@ int openDetailView(size_t index) {
   state.node = {outbound::addressOf(state.entry), outbound::entryDirFor(state.entry).dir};
   // The node's own flag (a point's in its point directory), as the mailer looks for it.
   outbound::BusyHold hold;
-  if (!outbound::holdBusy(outbound::entryDirFor(state.entry), nullptr, hold)) return core::RC_NODE_BUSY;
+  // Held while the operator looks: a termination signal need not wait for that (not critical).
+  if (int rc = outbound::holdBusy(outbound::entryDirFor(state.entry), nullptr, hold, false); rc != core::RC_OK)
+    return rc;
   ui::ListItems rows = fileRows(state);
   if (rows.empty()) {
     markChanged();

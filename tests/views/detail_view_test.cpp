@@ -73,7 +73,13 @@ struct DetailViewTest : HeadlessUi {
     EXPECT_TRUE(shownOnScreen("Unfreeze"));
   }
 
-  std::vector<std::string> names(const std::string& relative = "out/") { return listNames(tmp / relative); }
+  // Names in a directory, without TALMIR's work directory.
+  std::vector<std::string> names(const std::string& relative = "out/") {
+    std::vector<std::string> kept;
+    for (auto& name : listNames(tmp / relative))
+      if (name != ".talmir") kept.push_back(name);
+    return kept;
+  }
 };
 
 }  // namespace
@@ -86,7 +92,8 @@ TEST_F(DetailViewTest, ShowsTheFilesAndHoldsTheBusyFlagMeanwhile) {
   EXPECT_TRUE(shownOnScreen(out + "01c20010.clo"));
   EXPECT_TRUE(shownOnScreen(out + "01c20010.cut"));
   EXPECT_EQ(headless::screenText(24, 0, 48), views::DETAIL_STATUS_TEXT);
-  EXPECT_EQ(core::toLower(readFile(out + "01c20010.bsy")), std::to_string(getpid()) + "\n");
+  // The process id first, as the mailer writes it, then what marks the flag as ours.
+  EXPECT_EQ(readFile(out + "01c20010.bsy").rfind(std::to_string(getpid()) + "\nTALMIR ", 0), 0u);
   EXPECT_EQ(finish(running, {Esc}), 0);
   EXPECT_EQ(names(), (std::vector<std::string>{"01c20010.clo", "01c20010.cut"}));
 }
@@ -115,6 +122,8 @@ TEST_F(DetailViewTest, FlavourChangeJoinsAnExistingPacket) {
   EXPECT_EQ(finish(running, {Esc}), 0);
   EXPECT_EQ(names(), std::vector<std::string>{"01c20010.cut"});
   EXPECT_EQ(readFile(out + "01c20010.cut"), packetBytes(messages));
+  // The change is logged with its node, as the menus' and batch changes are.
+  EXPECT_NE(readFile(tmp / "talmir.log").find("Changed 2:450/16 H to C: 01c20010.hut"), std::string::npos);
 }
 
 TEST_F(DetailViewTest, FreezeUnfreezeAndNotPossible) {
