@@ -26,7 +26,8 @@ bool acceptedByLookup(std::string& text) {
                                           ui::MSG_QUESTION) == 1;
     return useAnyway && !nodelist::isNameText(text);
   }
-  if (info.source == nodelist::SOURCE_USERLIST) text = info.addressText;
+  // The user list's address may carry the node's keyword after a blank ("2:2448/100 (Hub)").
+  if (info.source == nodelist::SOURCE_USERLIST) text = info.addressText.substr(0, info.addressText.find(' '));
   if (ui::isOpen(ui::screen.infoWindow)) ui::closeWindow(ui::screen.infoWindow);
   nodelist::showNodeInfo(info);
   return true;

@@ -86,7 +86,8 @@ int openDetailView(size_t index) {
   // The node's own flag (a point's in its point directory), as the mailer looks for it.
   outbound::BusyHold hold;
   // Held while the operator looks: a termination signal need not wait for that (not critical).
-  if (int rc = outbound::holdBusy(outbound::entryDirFor(state.entry), nullptr, hold, false); rc != core::RC_OK)
+  if (int rc = outbound::holdBusy(outbound::entryDirFor(state.entry), nullptr, hold, false);
+      rc != core::RC_OK)
     return rc;
   ui::ListItems rows = fileRows(state);
   if (rows.empty()) {
