@@ -1,5 +1,6 @@
 #include "app/monitor_wiring.h"
 
+#include "app/binkd_wiring.h"
 #include "app/main_loop.h"
 #include "config/settings.h"
 #include "core/shutdown.h"
@@ -28,6 +29,7 @@ void startMonitor() {
   hooks.sessionEnded = [](const monitor::LineEntry& line, const history::SessionRecord& record) {
     history::appendHistoryRecord(record, static_cast<uint16_t>(line.lineNumber));
   };
+  if (startBinkdFollower()) return;
   if (!config::settings.snoop || monitor::lines.empty()) return;
   monitor::startPipeReaders();
   core::shutdownSteps.stopPipeReaders = [] { monitor::stopPipeReaders(); };

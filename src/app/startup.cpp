@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "app/binkd_wiring.h"
 #include "app/interactive.h"
 #include "app/menu_rows.h"
 #include "app/usage.h"
@@ -84,6 +85,7 @@ void applyConfiguration() {
   };
   monitor::initLines(settings.pipes);
   commands::commandHooks.cutHistory = history::cutHistory;
+  applyBinkdLog();
 }
 
 // On the screen in auto mode; in batch mode only the log file can say it.

@@ -172,6 +172,12 @@ int touch(const Parameters& p) {
   return core::RC_OK;
 }
 
+int binkdLog() {
+  if (commandHooks.importBinkdLog) return commandHooks.importBinkdLog();
+  core::writeLog("-BINKDLOG: binkd's log cannot be read in this mode");
+  return core::RC_OK;
+}
+
 }  // namespace
 
 int executeBatchCommand(const std::vector<std::string>& words, core::CommandOrigin origin) {
@@ -201,6 +207,8 @@ int executeBatchCommand(const std::vector<std::string>& words, core::CommandOrig
       exitProgram(p);
     case WORD_TOUCH:
       return touch(p);
+    case WORD_BINKDLOG:
+      return binkdLog();
   }
   return core::RC_INVALID_COMMAND;
 }

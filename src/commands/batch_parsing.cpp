@@ -21,6 +21,7 @@ constexpr BatchCommandInfo COMMANDS[] = {
     {"REQUEST", WORD_REQUEST, "address file...", "request files from a node"},
     {"EXIT", WORD_EXIT, "[code]", "end the program with that exit code"},
     {"TOUCH", WORD_TOUCH, "file", "create a file, or empty it"},
+    {"BINKDLOG", WORD_BINKDLOG, "", "record binkd's sessions since the last reading (BinkdLog)"},
 };
 // Also accepted: the spelling a newcomer types first.
 constexpr const char* READDRESS_SPELLING = "READDRESS";

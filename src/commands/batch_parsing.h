@@ -22,6 +22,7 @@ enum BatchCommandWord : int {
   WORD_REQUEST,
   WORD_EXIT,
   WORD_TOUCH,
+  WORD_BINKDLOG,
 };
 
 struct BatchCommandInfo {

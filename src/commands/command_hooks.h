@@ -21,6 +21,9 @@ struct CommandHooks {
   std::function<void(HistoryCutMode mode, unsigned amount)> cutHistory;
   // Told of a batch command that failed in auto mode, after its log line.
   std::function<void(int code, core::CommandOrigin origin)> commandFailed;
+  // Reads binkd's log into the history from where the last reading
+  // stopped; answers a result code.
+  std::function<int()> importBinkdLog;
 };
 
 extern CommandHooks commandHooks;

@@ -259,6 +259,7 @@ const std::vector<Keyword>& keywordTable() {
       {"KeepClean", true, [&](auto&, auto&) { s.keepClean = true; }},
       {"Always4d", true, [&](auto&, auto&) { s.always4d = true; }},
       {"BinkleyMode", true, [&](auto&, auto&) { s.binkleyMode = true; }},
+      {"BinkdLog", false, [&](auto&, auto& a) { s.binkdLog = core::cutText(a.rest(), BINKD_LOG_MAX); }},
   };
   return table;
 }

@@ -54,6 +54,7 @@ struct ArchiverCommand {
 
 constexpr size_t ARCHIVER_COMMAND_MAX = 200;
 
+constexpr size_t BINKD_LOG_MAX = 255;
 constexpr size_t FAST_SELECT_MAX = 30;
 constexpr size_t REMAP_MAX = 10;
 
@@ -84,6 +85,7 @@ struct Settings {
   bool keepClean = false;
   bool always4d = false;
   bool binkleyMode = false;
+  std::string binkdLog;  // up to 255: binkd's log, followed and read into the history
 
   std::vector<MacroDef> macros;
   std::vector<TriggerDef> triggers;

@@ -75,11 +75,11 @@ HistoryHeader headerToExtend(const platform::FileHandle& file, uint64_t size, ui
 
 }  // namespace
 
-bool appendSessionRecords(const std::string& path, std::span<const SessionRecord> records) {
-  platform::FileHandle file;
-  if (platform::openLocked(file, path, true, true, platform::LockKind::EXCLUSIVE, HISTORY_LOCK_WAIT_MS) !=
-      platform::LockedOpen::OPENED)
-    return false;
+platform::LockedOpen openHistoryForUpdate(platform::FileHandle& file, const std::string& path) {
+  return platform::openLocked(file, path, true, true, platform::LockKind::EXCLUSIVE, HISTORY_LOCK_WAIT_MS);
+}
+
+bool appendToOpenHistory(const platform::FileHandle& file, std::span<const SessionRecord> records) {
   uint64_t size = 0, slot = 0;
   if (!platform::fileSize(file, size)) return false;
   HistoryHeader header = headerToExtend(file, size, slot);
@@ -94,6 +94,28 @@ bool appendSessionRecords(const std::string& path, std::span<const SessionRecord
   return platform::writeAt(file, HISTORY_HEADER_BYTES + slot * SESSION_RECORD_BYTES, data.data(),
                            data.size()) &&
          platform::writeAt(file, 0, raw, sizeof raw);
+}
+
+bool appendSessionRecords(const std::string& path, std::span<const SessionRecord> records) {
+  platform::FileHandle file;
+  if (openHistoryForUpdate(file, path) != platform::LockedOpen::OPENED) return false;
+  return appendToOpenHistory(file, records);
+}
+
+std::vector<SessionRecord> lastRecords(const platform::FileHandle& file, size_t count) {
+  uint64_t size = 0, present = 0;
+  if (!platform::fileSize(file, size)) return {};
+  (void)headerToExtend(file, size, present);
+  uint64_t first = present - std::min<uint64_t>(present, count);
+  std::string data((present - first) * SESSION_RECORD_BYTES, '\0');
+  size_t got = 0;
+  if (!platform::readAt(file, HISTORY_HEADER_BYTES + first * SESSION_RECORD_BYTES, data.data(), data.size(),
+                        got))
+    return {};
+  std::vector<SessionRecord> records;
+  for (size_t at = 0; at + SESSION_RECORD_BYTES <= got; at += SESSION_RECORD_BYTES)
+    records.push_back(decodeRecord(data.data() + at));
+  return records;
 }
 
 std::string historyFilePath() { return platform::resolvePath(config::settings.historyPath); }

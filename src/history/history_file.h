@@ -9,10 +9,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "history/history_format.h"
 #include "history/session_record.h"
 #include "platform/file_handle.h"
+#include "platform/file_lock.h"
 
 namespace talmir::history {
 
@@ -51,6 +53,14 @@ HistoryAccess readHistoryFile(const std::string& path, HistoryContents& out);
 // Appends the records with their fields as given, in one locked update;
 // a missing file is created with a new header. False: nothing was added.
 bool appendSessionRecords(const std::string& path, std::span<const SessionRecord> records);
+
+// For an update of several steps: the file (created when missing) with its
+// exclusive lock, held until the handle is closed.
+platform::LockedOpen openHistoryForUpdate(platform::FileHandle& file, const std::string& path);
+// Appends to a file opened by openHistoryForUpdate.
+bool appendToOpenHistory(const platform::FileHandle& file, std::span<const SessionRecord> records);
+// Up to `count` of the counted records at the end of an open file, oldest first.
+std::vector<SessionRecord> lastRecords(const platform::FileHandle& file, size_t count);
 
 // The history file of the configuration (its name found ignoring case).
 std::string historyFilePath();

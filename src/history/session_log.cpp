@@ -88,9 +88,14 @@ std::string logFileOfLine(uint16_t lineNumber) {
   return pipes.front().logFile;
 }
 
+SessionLogSource sessionLogSource;
+
 void showSessionLog(const SessionRecord& record) {
   ui::TextBlock block;
-  switch (readSessionExcerpt(logFileOfLine(record.lineNumber), record.timeStamp, block.lines)) {
+  LogExcerpt excerpt = sessionLogSource.readExcerpt ? sessionLogSource.readExcerpt(record, block.lines)
+                                                    : readSessionExcerpt(logFileOfLine(record.lineNumber),
+                                                                         record.timeStamp, block.lines);
+  switch (excerpt) {
     case EXCERPT_NO_LOG:
       ui::messageBox("WARNING", NO_FILE, 54, 0, ui::MSG_NOTICE);
       return;

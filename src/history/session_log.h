@@ -38,6 +38,15 @@ LogExcerpt readSessionExcerpt(const std::string& logPath, const std::string& tim
 // when none has it or the number is 0; "" without lines.
 std::string logFileOfLine(uint16_t lineNumber);
 
+// Where a record's excerpt comes from when the sessions are not those of a
+// log per mailer line (binkd writes one log for all of them); unset, the
+// line's log file is read.
+struct SessionLogSource {
+  std::function<LogExcerpt(const SessionRecord& record, std::vector<std::string>& lines)> readExcerpt;
+};
+
+extern SessionLogSource sessionLogSource;
+
 // Shows the record's excerpt read-only, or says why there is none.
 void showSessionLog(const SessionRecord& record);
 

@@ -1,0 +1,289 @@
+#include "binkd/line_converter.h"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+#include "ftn/address.h"
+
+namespace talmir::binkd {
+
+namespace {
+
+constexpr size_t STATUS_TEXT_AT = 23;
+constexpr size_t STATUS_TEXT_MAX = 200;  // the parser reads no further
+constexpr size_t ADDRESS_TEXT_MAX = 40;
+constexpr std::string_view UNSAFE_IN_NAMES = "(),>\\";  // would mislead the parser's search
+
+struct Context {
+  LineConverter& converter;
+  const BinkdLine& line;
+  uint64_t at;
+  std::vector<StatusEvent>& out;
+};
+
+OpenSession* findSession(LineConverter& converter, uint32_t pid) {
+  for (auto& session : converter.sessions)
+    if (session.pid == pid) return &session;
+  return nullptr;
+}
+
+void emit(Context& c, OpenSession& session, std::string_view text, bool closes = false) {
+  session.lastStamp = std::string(c.line.stamp);
+  c.out.push_back({session.pid, session.slot, statusLine(c.line.mark, c.line.stamp, text), closes});
+}
+
+void endSession(LineConverter& converter, uint32_t pid) {
+  auto found = std::find_if(converter.sessions.begin(), converter.sessions.end(),
+                            [pid](const OpenSession& s) { return s.pid == pid; });
+  if (found == converter.sessions.end()) return;
+  if (found->slot < converter.slotBusy.size()) converter.slotBusy[found->slot] = false;
+  converter.sessions.erase(found);
+}
+
+size_t firstFreeSlot(const LineConverter& converter) {
+  for (size_t i = 0; i < converter.slotBusy.size(); ++i)
+    if (!converter.slotBusy[i]) return i;
+  return NO_SLOT;
+}
+
+// A new session of the line's process; one still open there is over.
+OpenSession& beginSession(Context& c) {
+  auto& converter = c.converter;
+  if (findSession(converter, c.line.pid)) abandonSession(converter, c.line.pid, c.out);
+  if (converter.sessions.size() >= OPEN_SESSIONS_MAX)
+    abandonSession(converter, converter.sessions.front().pid, c.out);
+  OpenSession session;
+  session.pid = c.line.pid;
+  session.slot = firstFreeSlot(converter);
+  if (session.slot != NO_SLOT) converter.slotBusy[session.slot] = true;
+  session.begin = c.line.time;
+  session.beginAt = c.at;
+  session.lastStamp = std::string(c.line.stamp);
+  converter.sessions.push_back(std::move(session));
+  return converter.sessions.back();
+}
+
+std::optional<uint32_t> leadingNumber(std::string_view text) {
+  uint64_t value = 0;
+  size_t i = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    value = std::min<uint64_t>(value * 10 + static_cast<uint64_t>(text[i] - '0'),
+                               std::numeric_limits<uint32_t>::max());
+  if (i == 0) return std::nullopt;
+  return static_cast<uint32_t>(value);
+}
+
+std::string_view baseName(std::string_view path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// A file name as the status line carries it: its last characters, nothing
+// in it that the parser takes for punctuation.
+std::string shownName(std::string_view name) {
+  if (name.size() > SHOWN_NAME_MAX) name = name.substr(name.size() - SHOWN_NAME_MAX);
+  std::string text(name);
+  for (char& ch : text)
+    if (UNSAFE_IN_NAMES.find(ch) != std::string_view::npos) ch = '_';
+  return text.empty() ? "_" : text;
+}
+
+// "2:5020/1.5@fidonet (n/a or busy)" -> "2:5020/1.5"
+std::string bareAddress(std::string_view text) {
+  text = text.substr(0, text.find(' '));
+  text = text.substr(0, text.find('@'));
+  return std::string(text.substr(0, ADDRESS_TEXT_MAX));
+}
+
+std::string transferText(std::string_view name, uint32_t size) {
+  return shownName(name) + " (" + std::to_string(size) + ")";
+}
+
+void announceSend(Context& c, OpenSession& s, std::string_view path, std::string_view name, uint32_t size) {
+  s.sendShown = transferText(name, size);
+  emit(c, s, "ZSEND/32 " + shownName(baseName(path)) + " > " + s.sendShown + ", 0 min.");
+}
+
+void announceReceive(Context& c, OpenSession& s, std::string_view name, uint32_t size) {
+  s.receiveShown = transferText(name, size);
+  emit(c, s, "ZRECV/32 " + s.receiveShown + ", 0 min.");
+}
+
+void onCallTo(Context& c, std::string_view rest) {
+  emit(c, beginSession(c), "Mailing (" + bareAddress(rest) + ")");
+}
+
+void onOutgoing(Context& c, std::string_view) {
+  OpenSession* s = findSession(c.converter, c.line.pid);
+  emit(c, s ? *s : beginSession(c), "Connected at 0");
+}
+
+void onIncoming(Context& c, std::string_view) { emit(c, beginSession(c), "Incoming call at 0"); }
+
+void onAddress(Context& c, std::string_view rest) {
+  if (OpenSession* s = findSession(c.converter, c.line.pid)) emit(c, *s, "Address: " + bareAddress(rest));
+}
+
+void onSecure(Context& c, std::string_view) {
+  if (OpenSession* s = findSession(c.converter, c.line.pid)) emit(c, *s, "Password protected");
+}
+
+// "PATH as NAME (SIZE)"
+void onSending(Context& c, std::string_view rest) {
+  OpenSession* s = findSession(c.converter, c.line.pid);
+  size_t open = rest.rfind(" (");
+  if (!s || open == std::string_view::npos) return;
+  auto size = leadingNumber(rest.substr(open + 2));
+  if (!size) return;
+  std::string_view before = rest.substr(0, open);
+  size_t as = before.rfind(" as ");
+  PendingSend send{std::string(before.substr(0, as)),
+                   std::string(as == std::string_view::npos ? baseName(before) : before.substr(as + 4))};
+  if (s->sends.size() >= PENDING_SENDS_MAX) s->sends.erase(s->sends.begin());
+  s->sends.push_back(send);
+  announceSend(c, *s, send.path, send.name, *size);
+}
+
+// "PATH (SIZE, CPS, ADDR)": with several files on their way, the one done
+// need not be the one announced last.
+void onSent(Context& c, std::string_view rest) {
+  OpenSession* s = findSession(c.converter, c.line.pid);
+  size_t open = rest.rfind(" (");
+  if (!s || open == std::string_view::npos) return;
+  auto size = leadingNumber(rest.substr(open + 2));
+  if (!size) return;
+  std::string_view path = rest.substr(0, open);
+  std::string name(baseName(path));
+  auto pending =
+      std::find_if(s->sends.begin(), s->sends.end(), [&](const PendingSend& p) { return p.path == path; });
+  if (pending != s->sends.end()) {
+    name = pending->name;
+    s->sends.erase(pending);
+  }
+  if (s->sendShown != transferText(name, *size)) announceSend(c, *s, path, name, *size);
+  emit(c, *s, "Sent-Z");
+  s->sendShown.clear();
+}
+
+// "NAME (SIZE byte(s), off OFFSET)"
+void onReceiving(Context& c, std::string_view rest) {
+  OpenSession* s = findSession(c.converter, c.line.pid);
+  size_t bytes = rest.rfind(" byte");
+  size_t open = bytes == std::string_view::npos ? bytes : rest.rfind(" (", bytes);
+  if (!s || open == std::string_view::npos) return;
+  if (auto size = leadingNumber(rest.substr(open + 2))) announceReceive(c, *s, rest.substr(0, open), *size);
+}
+
+// "NAME (SIZE, CPS, ADDR)"
+void onReceived(Context& c, std::string_view rest) {
+  OpenSession* s = findSession(c.converter, c.line.pid);
+  size_t open = rest.rfind(" (");
+  if (!s || open == std::string_view::npos) return;
+  auto size = leadingNumber(rest.substr(open + 2));
+  if (!size) return;
+  std::string_view name = rest.substr(0, open);
+  if (s->receiveShown != transferText(name, *size)) announceReceive(c, *s, name, *size);
+  emit(c, *s, "Rcvd-Z");
+  s->receiveShown.clear();
+}
+
+// The address binkd settled on goes to the parser before the end.
+void onDone(Context& c, std::string_view rest) {
+  OpenSession* s = findSession(c.converter, c.line.pid);
+  auto done = parseDone(rest);
+  if (!s || !done) return;
+  if (ftn::isValidAddress(ftn::parseAddress(done->address, false))) emit(c, *s, "Address: " + done->address);
+  std::string length = minutesAndSeconds(secondsBetween(s->begin, c.line.time));
+  emit(c, *s, (done->ok ? "Connection for " : "Mail failed ") + length, true);
+  endSession(c.converter, s->pid);
+}
+
+void onConnectionFailed(Context& c, std::string_view rest) {
+  OpenSession* s = findSession(c.converter, c.line.pid);
+  if (!s || rest.find(" failed") == std::string_view::npos) return;
+  emit(c, *s, "No connect", true);
+  endSession(c.converter, s->pid);
+}
+
+// "rc(PID)=CODE", from the process that started the session's.
+void onChildEnded(Context& c, std::string_view rest) {
+  auto pid = leadingNumber(rest);
+  size_t close = rest.find(')');
+  if (!pid || close == std::string_view::npos || !findSession(c.converter, *pid)) return;
+  abandonSession(c.converter, *pid, c.out);
+}
+
+struct Phrase {
+  std::string_view text;
+  void (*handle)(Context&, std::string_view rest);
+};
+
+constexpr Phrase PHRASES[] = {
+    {"call to ", onCallTo},
+    {"outgoing session with ", onOutgoing},
+    {"incoming session with ", onIncoming},
+    {"addr: ", onAddress},
+    {"pwd protected session", onSecure},
+    {"sending ", onSending},
+    {"sent: ", onSent},
+    {"receiving ", onReceiving},
+    {"rcvd: ", onReceived},
+    {"done (", onDone},
+    {"connection to ", onConnectionFailed},
+    {"rc(", onChildEnded},
+};
+
+}  // namespace
+
+void resetConverter(LineConverter& converter, size_t slotCount) {
+  converter.slotBusy.assign(slotCount, false);
+  converter.sessions.clear();
+}
+
+void convertLine(LineConverter& converter, std::string_view text, uint64_t at,
+                 std::vector<StatusEvent>& out) {
+  auto line = splitLogLine(text);
+  if (!line) return;
+  for (const auto& phrase : PHRASES) {
+    if (!line->text.starts_with(phrase.text)) continue;
+    Context c{converter, *line, at, out};
+    phrase.handle(c, line->text.substr(phrase.text.size()));
+    return;
+  }
+}
+
+void abandonSession(LineConverter& converter, uint32_t pid, std::vector<StatusEvent>& out) {
+  OpenSession* s = findSession(converter, pid);
+  if (!s) return;
+  out.push_back({pid, s->slot, statusLine(' ', s->lastStamp, "Aborted"), true});
+  endSession(converter, pid);
+}
+
+std::optional<DoneLine> parseDone(std::string_view rest) {
+  size_t comma = rest.find(", ");
+  if (comma == std::string_view::npos) return std::nullopt;
+  std::string_view who = rest.substr(0, comma);
+  std::string_view status = rest.substr(comma + 2);
+  status = status.substr(0, status.find(','));
+  for (std::string_view lead : {"to ", "from "})
+    if (who.starts_with(lead)) who.remove_prefix(lead.size());
+  return DoneLine{bareAddress(who), status == "OK"};
+}
+
+std::string statusLine(char mark, std::string_view stamp, std::string_view text) {
+  std::string line(1, mark);
+  line += ' ';
+  line += stamp.substr(0, STAMP_LENGTH);
+  line += STATUS_SOURCE;
+  line.resize(STATUS_TEXT_AT, ' ');
+  size_t start = line.size();
+  line += text.substr(0, STATUS_TEXT_MAX);
+  for (size_t i = start; i < line.size(); ++i) {
+    auto byte = static_cast<unsigned char>(line[i]);
+    if (byte < 0x20 || byte == 0x7F) line[i] = '?';
+  }
+  return line + '\n';
+}
+
+}  // namespace talmir::binkd
