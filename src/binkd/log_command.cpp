@@ -27,8 +27,8 @@ std::string importProblem(const ImportReport& report, const ImportSetup& setup) 
     case ImportResult::HISTORY_FAILED:
       return "-Cannot update the history file " + setup.historyPath;
     case ImportResult::POSITION_DAMAGED:
-      return "-" + positionFilePath(setup.historyPath) +
-             " is no position in binkd's log; remove it to read the whole log again";
+      return "-Not a position in binkd's log: " + positionFilePath(setup.historyPath) +
+             " (remove it to read the whole log again)";
     case ImportResult::POSITION_NOT_WRITTEN:
       return "-Cannot write " + positionFilePath(setup.historyPath);
   }

@@ -1,5 +1,6 @@
 #include "binkd/log_follower.h"
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -143,12 +144,12 @@ void follow() {
   while (!follower.stopping) {
     recordingDue = feedDisplay(display) || recordingDue;
     if (recordingDue) recordingDue = !recordSessions(run);
-    if (platform::millisecondCounter() - lastCheck >= static_cast<uint32_t>(PROCESS_CHECK_MS)) {
+    if (platform::millisecondCounter() - lastCheck >= static_cast<uint32_t>(follower.setup.processCheckMs)) {
       lastCheck = platform::millisecondCounter();
       endGoneSessions(display);
     }
     if (follower.stopping) break;
-    platform::waitForFileChange(follower.watch, FOLLOW_POLL_MS);
+    platform::waitForFileChange(follower.watch, std::min(FOLLOW_POLL_MS, follower.setup.processCheckMs));
   }
 }
 

@@ -23,6 +23,7 @@ using StatusFeed = std::function<void(std::string_view text, size_t lineIndex)>;
 struct FollowerSetup {
   ImportSetup import;  // its `now` is taken afresh for every reading
   StatusFeed feed;     // monitor::handlePipeLine when empty
+  int processCheckMs = PROCESS_CHECK_MS;
 };
 
 // Starts the thread; does nothing while one runs.

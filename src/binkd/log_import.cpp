@@ -164,6 +164,12 @@ bool openCurrentLog(const std::string& path, platform::FileHandle& file, LogIden
 ImportReport importBinkdLog(ImportRun& run, const ImportSetup& setup) {
   ImportReport report;
   platform::FileHandle history, current;
+  LogIdentity currentId;
+  uint64_t currentSize = 0;
+  if (!openCurrentLog(setup.logPath, current, currentId, currentSize)) {
+    report.result = ImportResult::NO_LOG;
+    return report;
+  }
   if (history::openHistoryForUpdate(history, setup.historyPath) != platform::LockedOpen::OPENED) {
     report.result = ImportResult::HISTORY_FAILED;
     return report;
@@ -173,12 +179,6 @@ ImportReport importBinkdLog(ImportRun& run, const ImportSetup& setup) {
   PositionRead found = readPosition(positionPath, stored);
   if (found == PositionRead::DAMAGED) {
     report.result = ImportResult::POSITION_DAMAGED;
-    return report;
-  }
-  LogIdentity currentId;
-  uint64_t currentSize = 0;
-  if (!openCurrentLog(setup.logPath, current, currentId, currentSize)) {
-    report.result = ImportResult::NO_LOG;
     return report;
   }
   bool known = found == PositionRead::FOUND && stored.logPath == setup.logPath;
@@ -191,7 +191,10 @@ ImportReport importBinkdLog(ImportRun& run, const ImportSetup& setup) {
   LogPosition position = positionOf(run, setup.logPath);
   run.ready = false;  // until both files agree with the run again
   dropRecorded(history, records);
-  if (!records.empty() && !history::appendToOpenHistory(history, records)) {
+  uint64_t historySize = 0;
+  bool created = platform::fileSize(history, historySize) && historySize == 0;
+  // A history file made for its lock gets its header even without records.
+  if ((!records.empty() || created) && !history::appendToOpenHistory(history, records)) {
     report.result = ImportResult::HISTORY_FAILED;
     return report;
   }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ostream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,11 +35,12 @@ struct DoneTotals {
   uint64_t bytesSent = 0, bytesReceived = 0;
 };
 
-inline std::vector<DoneTotals> doneLines(const std::string& log) {
+inline std::vector<DoneTotals> doneLinesOf(const std::string& text) {
   static const std::regex done(
       R"(^. (.{15}) \[(\d+)\] done \((to|from) ([^@,]+)@[^,]*, (\w+), S/R: (\d+)/(\d+) \((\d+)/(\d+) bytes\)\)$)");
   std::vector<DoneTotals> out;
-  for (const auto& line : readLines(log)) {
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
     std::smatch m;
     if (!std::regex_match(line, m, done)) continue;
     out.push_back({m[1], static_cast<uint32_t>(std::stoul(m[2])), m[3] == "to", m[4], m[5] == "OK",
@@ -47,6 +49,8 @@ inline std::vector<DoneTotals> doneLines(const std::string& log) {
   }
   return out;
 }
+
+inline std::vector<DoneTotals> doneLines(const std::string& log) { return doneLinesOf(readFile(log)); }
 
 }  // namespace talmir::testing
 

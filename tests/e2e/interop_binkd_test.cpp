@@ -1,103 +1,21 @@
 // TALMIR and a real binkd on one outbound: what TALMIR writes, binkd sends,
 // and a node TALMIR marked busy is not called. Two binkd run on 127.0.0.1:
 // side A (2:450/16, TALMIR's system) calls, side B (2:450/17) answers.
-#include <arpa/inet.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
-#include <functional>
-#include <thread>
 
 #include "config/settings.h"
 #include "core/app_state.h"
 #include "outbound/flags.h"
 #include "outbound/polls.h"
+#include "support/binkd_pair.h"
 #include "support/test_support.h"
 
 namespace talmir::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string findBinkd() {
-  for (const char* path : {"/usr/sbin/binkd", "/usr/bin/binkd", "/usr/local/sbin/binkd"})
-    if (access(path, X_OK) == 0) return path;
-  return "";
-}
-
-// A listening socket on 127.0.0.1 with a port the system chose.
-struct Listener {
-  int fd = -1;
-  int port = 0;
-  Listener() {
-    fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof a;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&a), size) != 0 || listen(fd, 4) != 0) return;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
-    port = ntohs(a.sin_port);
-  }
-  ~Listener() { close(); }
-  void close() {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
-  bool hasCaller() {
-    pollfd p{fd, POLLIN, 0};
-    return ::poll(&p, 1, 0) > 0;
-  }
-};
-
-// A program in a process group of its own, its output in a file; stopped
-// with its whole group.
-struct Program {
-  pid_t pid = -1;
-  int status = -1;
-
-  void start(const std::vector<std::string>& args, const std::string& outputFile) {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid = fork();
-    if (pid == 0) {
-      setpgid(0, 0);
-      int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int in = open("/dev/null", O_RDONLY);
-      dup2(in, 0);
-      dup2(out, 1);
-      dup2(out, 2);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    if (pid > 0) setpgid(pid, pid);
-  }
-  bool ended() {
-    if (pid <= 0) return true;
-    if (waitpid(pid, &status, WNOHANG) != pid) return false;
-    pid = -1;
-    return true;
-  }
-  void stop() {
-    if (pid <= 0) return;
-    kill(-pid, SIGTERM);
-    if (!waitUntil([&] { return ended(); }, 5)) {
-      kill(-pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      pid = -1;
-    }
-  }
-  ~Program() { stop(); }
-};
 
 class BinkdInteropTest : public ::testing::Test {
  protected:
@@ -113,23 +31,7 @@ class BinkdInteropTest : public ::testing::Test {
 
   std::string binkdConfig(const std::string& side, const std::string& address, const std::string& nodes,
                           const std::string& listen) {
-    std::string dir = root / side;
-    return "domain fidonet " + dir +
-           "/outb 2\n"
-           "address " +
-           address +
-           "@fidonet\n"
-           "sysname \"TALMIR test " +
-           side +
-           "\"\nlocation \"Test\"\nsysop \"Tester\"\n"
-           "nodeinfo 115200,TCP,BINKP\n" +
-           listen + "inbound " + dir + "/inb\ninbound-nonsecure " + dir + "/inb\ntemp-inbound " + dir +
-           "/inb\n"
-           "pid-file " +
-           dir + "/binkd.pid\nlog " + dir +
-           "/binkd.log\nloglevel 6\nconlog 6\n"
-           "rescan-delay 1\ncall-delay 1\n" +
-           nodes;
+    return testing::binkdConfig(root / side, address, nodes, listen);
   }
 };
 
