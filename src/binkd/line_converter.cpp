@@ -129,39 +129,49 @@ void onSecure(Context& c, std::string_view) {
   if (OpenSession* s = findSession(c.converter, c.line.pid)) emit(c, *s, "Password protected");
 }
 
+// "FILE (SIZE...": the file and its size, the size searched from the end of
+// the line (a file's name may hold " (" itself); `before` limits the search.
+struct FileAndSize {
+  std::string_view file;
+  uint32_t size = 0;
+};
+
+std::optional<FileAndSize> fileAndSize(std::string_view rest, size_t before = std::string_view::npos) {
+  size_t open = rest.rfind(" (", before);
+  if (open == std::string_view::npos) return std::nullopt;
+  auto size = leadingNumber(rest.substr(open + 2));
+  if (!size) return std::nullopt;
+  return FileAndSize{rest.substr(0, open), *size};
+}
+
 // "PATH as NAME (SIZE)"
 void onSending(Context& c, std::string_view rest) {
   OpenSession* s = findSession(c.converter, c.line.pid);
-  size_t open = rest.rfind(" (");
-  if (!s || open == std::string_view::npos) return;
-  auto size = leadingNumber(rest.substr(open + 2));
-  if (!size) return;
-  std::string_view before = rest.substr(0, open);
-  size_t as = before.rfind(" as ");
-  PendingSend send{std::string(before.substr(0, as)),
-                   std::string(as == std::string_view::npos ? baseName(before) : before.substr(as + 4))};
+  auto file = fileAndSize(rest);
+  if (!s || !file) return;
+  size_t as = file->file.rfind(" as ");
+  PendingSend send{
+      std::string(file->file.substr(0, as)),
+      std::string(as == std::string_view::npos ? baseName(file->file) : file->file.substr(as + 4))};
   if (s->sends.size() >= PENDING_SENDS_MAX) s->sends.erase(s->sends.begin());
   s->sends.push_back(send);
-  announceSend(c, *s, send.path, send.name, *size);
+  announceSend(c, *s, send.path, send.name, file->size);
 }
 
 // "PATH (SIZE, CPS, ADDR)": with several files on their way, the one done
 // need not be the one announced last.
 void onSent(Context& c, std::string_view rest) {
   OpenSession* s = findSession(c.converter, c.line.pid);
-  size_t open = rest.rfind(" (");
-  if (!s || open == std::string_view::npos) return;
-  auto size = leadingNumber(rest.substr(open + 2));
-  if (!size) return;
-  std::string_view path = rest.substr(0, open);
-  std::string name(baseName(path));
-  auto pending =
-      std::find_if(s->sends.begin(), s->sends.end(), [&](const PendingSend& p) { return p.path == path; });
+  auto file = fileAndSize(rest);
+  if (!s || !file) return;
+  std::string name(baseName(file->file));
+  auto pending = std::find_if(s->sends.begin(), s->sends.end(),
+                              [&](const PendingSend& p) { return p.path == file->file; });
   if (pending != s->sends.end()) {
     name = pending->name;
     s->sends.erase(pending);
   }
-  if (s->sendShown != transferText(name, *size)) announceSend(c, *s, path, name, *size);
+  if (s->sendShown != transferText(name, file->size)) announceSend(c, *s, file->file, name, file->size);
   emit(c, *s, "Sent-Z");
   s->sendShown.clear();
 }
@@ -170,20 +180,16 @@ void onSent(Context& c, std::string_view rest) {
 void onReceiving(Context& c, std::string_view rest) {
   OpenSession* s = findSession(c.converter, c.line.pid);
   size_t bytes = rest.rfind(" byte");
-  size_t open = bytes == std::string_view::npos ? bytes : rest.rfind(" (", bytes);
-  if (!s || open == std::string_view::npos) return;
-  if (auto size = leadingNumber(rest.substr(open + 2))) announceReceive(c, *s, rest.substr(0, open), *size);
+  auto file = bytes == std::string_view::npos ? std::nullopt : fileAndSize(rest, bytes);
+  if (s && file) announceReceive(c, *s, file->file, file->size);
 }
 
 // "NAME (SIZE, CPS, ADDR)"
 void onReceived(Context& c, std::string_view rest) {
   OpenSession* s = findSession(c.converter, c.line.pid);
-  size_t open = rest.rfind(" (");
-  if (!s || open == std::string_view::npos) return;
-  auto size = leadingNumber(rest.substr(open + 2));
-  if (!size) return;
-  std::string_view name = rest.substr(0, open);
-  if (s->receiveShown != transferText(name, *size)) announceReceive(c, *s, name, *size);
+  auto file = fileAndSize(rest);
+  if (!s || !file) return;
+  if (s->receiveShown != transferText(file->file, file->size)) announceReceive(c, *s, file->file, file->size);
   emit(c, *s, "Rcvd-Z");
   s->receiveShown.clear();
 }

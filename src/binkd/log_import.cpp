@@ -102,6 +102,8 @@ void readChain(Reading& r, const platform::FileHandle& current, const LogIdentit
           "-An earlier binkd log is gone: sessions written to it after the last reading are lost");
     uint64_t size = isCurrent ? currentSize : 0;
     if (file && !isCurrent) (void)platform::fileSize(*file, size);
+    // An earlier file ends where the next one was counted to begin.
+    if (!last) size = std::min(size, run.chain[i + 1].base - base);
     if (file && run.readTo - base < size) {
       uint64_t next = readLogLines(*file, run.readTo - base, size, !isCurrent,
                                    [&](std::string_view line, uint64_t at) { feedLine(r, line, base + at); });
@@ -155,57 +157,65 @@ void dropRecorded(const platform::FileHandle& history, std::vector<history::Sess
   });
 }
 
-bool openCurrentLog(const std::string& path, platform::FileHandle& file, LogIdentity& id, uint64_t& size) {
-  return platform::openFile(file, path, platform::OpenMode::READ) && identifyLog(file, id, size);
+// The files one reading holds: the log, the history file with its lock, and
+// the position found beside it.
+struct OpenFiles {
+  platform::FileHandle current, history;
+  LogIdentity currentId;
+  uint64_t currentSize = 0;
+  std::string positionPath;
+  LogPosition stored;
+  bool known = false;  // a position in this log was found
+};
+
+ImportResult openFiles(const ImportSetup& setup, OpenFiles& f) {
+  if (!platform::openFile(f.current, setup.logPath, platform::OpenMode::READ) ||
+      !identifyLog(f.current, f.currentId, f.currentSize))
+    return ImportResult::NO_LOG;
+  if (history::openHistoryForUpdate(f.history, setup.historyPath) != platform::LockedOpen::OPENED)
+    return ImportResult::HISTORY_FAILED;
+  f.positionPath = positionFilePath(setup.historyPath);
+  PositionRead found = readPosition(f.positionPath, f.stored);
+  if (found == PositionRead::DAMAGED) return ImportResult::POSITION_DAMAGED;
+  f.known = found == PositionRead::FOUND && f.stored.logPath == setup.logPath;
+  return ImportResult::OK;
+}
+
+// The records, then the position: a crash between the two leaves records
+// that the next reading finds again and does not add twice.
+ImportResult commit(OpenFiles& f, std::vector<history::SessionRecord>& records, const LogPosition& position,
+                    size_t& recorded) {
+  dropRecorded(f.history, records);
+  uint64_t historySize = 0;
+  bool created = platform::fileSize(f.history, historySize) && historySize == 0;
+  // A history file made for its lock gets its header even without records.
+  if ((!records.empty() || created) && !history::appendToOpenHistory(f.history, records))
+    return ImportResult::HISTORY_FAILED;
+  recorded = records.size();
+  if ((!f.known || !(position == f.stored)) && !writePosition(f.positionPath, position))
+    return ImportResult::POSITION_NOT_WRITTEN;
+  return ImportResult::OK;
 }
 
 }  // namespace
 
 ImportReport importBinkdLog(ImportRun& run, const ImportSetup& setup) {
   ImportReport report;
-  platform::FileHandle history, current;
-  LogIdentity currentId;
-  uint64_t currentSize = 0;
-  if (!openCurrentLog(setup.logPath, current, currentId, currentSize)) {
-    report.result = ImportResult::NO_LOG;
-    return report;
-  }
-  if (history::openHistoryForUpdate(history, setup.historyPath) != platform::LockedOpen::OPENED) {
-    report.result = ImportResult::HISTORY_FAILED;
-    return report;
-  }
-  const std::string positionPath = positionFilePath(setup.historyPath);
-  LogPosition stored;
-  PositionRead found = readPosition(positionPath, stored);
-  if (found == PositionRead::DAMAGED) {
-    report.result = ImportResult::POSITION_DAMAGED;
-    return report;
-  }
-  bool known = found == PositionRead::FOUND && stored.logPath == setup.logPath;
-  if (!run.ready || !known || !(stored == run.position))
-    startRun(run, known ? &stored : nullptr, setup, currentId, report.notes);
+  OpenFiles files;
+  report.result = openFiles(setup, files);
+  if (report.result != ImportResult::OK) return report;
+  if (!run.ready || !files.known || !(files.stored == run.position))
+    startRun(run, files.known ? &files.stored : nullptr, setup, files.currentId, report.notes);
   std::vector<history::SessionRecord> records;
   Reading reading{run, setup, records, report.notes};
-  readChain(reading, current, currentId, currentSize);
+  readChain(reading, files.current, files.currentId, files.currentSize);
   giveUpStale(reading);
   LogPosition position = positionOf(run, setup.logPath);
-  run.ready = false;  // until both files agree with the run again
-  dropRecorded(history, records);
-  uint64_t historySize = 0;
-  bool created = platform::fileSize(history, historySize) && historySize == 0;
-  // A history file made for its lock gets its header even without records.
-  if ((!records.empty() || created) && !history::appendToOpenHistory(history, records)) {
-    report.result = ImportResult::HISTORY_FAILED;
-    return report;
-  }
-  report.recorded = records.size();
-  if ((!known || !(position == stored)) && !writePosition(positionPath, position)) {
-    report.result = ImportResult::POSITION_NOT_WRITTEN;
-    return report;
-  }
+  report.result = commit(files, records, position, report.recorded);
+  // Only a run that both files agree with goes on from where it stands.
+  run.ready = report.result == ImportResult::OK;
   run.position = position;
   run.recordedTo = run.readTo;
-  run.ready = true;
   return report;
 }
 
