@@ -72,15 +72,6 @@ std::string flagContent(const std::string& flagPath) {
          "\n" + flagPath + "\n";
 }
 
-bool writeNewFile(const std::string& path, const std::string& content) {
-  platform::FileHandle file;
-  if (platform::createNewFile(file, path) != platform::FsResult::OK) return false;
-  if (platform::writeAt(file, 0, content.data(), content.size())) return true;
-  platform::closeFile(file);
-  platform::removeName(path);
-  return false;
-}
-
 // True when the flag at the path is still the one we made.
 bool stillOurs(const HeldFlag& held) {
   platform::EntryStatus flag = platform::entryStatus(held.flagPath);
@@ -103,13 +94,14 @@ int makeFlag(const std::string& flagPath, const std::string& workDir, HeldFlag& 
   held.flagPath = flagPath;
   held.recordPath = workDir + newWorkName(WORK_FLAG);
   held.content = flagContent(flagPath);
-  if (!writeNewFile(held.recordPath, held.content)) return core::RC_FILE_PROBLEM;
+  if (platform::writeNewFile(held.recordPath, held.content) != platform::FsResult::OK)
+    return core::RC_FILE_PROBLEM;
   held.recordSlot = platform::guardPath(held.recordPath);
   held.flagSlot = platform::guardPath(flagPath);
   platform::FsResult linked = platform::linkNew(held.recordPath, flagPath);
   held.linked = linked == platform::FsResult::OK;
   if (linked == platform::FsResult::CROSS_DEVICE || linked == platform::FsResult::NOT_SUPPORTED)
-    linked = writeNewFile(flagPath, held.content) ? platform::FsResult::OK : platform::FsResult::EXISTS;
+    linked = platform::writeNewFile(flagPath, held.content);
   if (linked == platform::FsResult::OK) return core::RC_OK;
   platform::removeName(held.recordPath);
   platform::unguardPath(held.recordSlot);
@@ -131,20 +123,23 @@ bool clearedStaleFlag(const std::string& flagPath) {
 
 }  // namespace
 
-std::string flagOwnerToken(const std::string& flagPath) {
-  platform::FileHandle file;
-  char buffer[512];
-  size_t got = 0;
-  if (!platform::openRegularForReading(file, flagPath) ||
-      !platform::readAt(file, 0, buffer, sizeof buffer, got))
-    return "";
-  std::string content(buffer, got);
+bool readOwnFlag(const std::string& path, OwnFlag& flag) {
+  std::string content;
+  if (!platform::readFileStart(path, 4608, content)) return false;
   size_t mark = content.find(std::string("\n") + OWN_FLAG_MARK);
-  if (mark == std::string::npos) return "";
+  if (mark == std::string::npos) return false;
   size_t start = mark + 1 + std::string(OWN_FLAG_MARK).size();
   size_t end = content.find('\n', start);
-  if (end == std::string::npos) return "";
-  return content.substr(start, end - start);
+  size_t pathEnd = end == std::string::npos ? end : content.find('\n', end + 1);
+  if (pathEnd == std::string::npos) return false;
+  flag.token = content.substr(start, end - start);
+  flag.flagPath = content.substr(end + 1, pathEnd - end - 1);
+  return true;
+}
+
+std::string flagOwnerToken(const std::string& flagPath) {
+  OwnFlag flag;
+  return readOwnFlag(flagPath, flag) ? flag.token : "";
 }
 
 bool isBusy(const ftn::FtnAddress& address, DirectoryCache* cache) {

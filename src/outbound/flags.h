@@ -57,6 +57,13 @@ void releaseAllHolds();
 bool setBusy(const ftn::FtnAddress& address, bool on);
 bool clearBusy(const ftn::FtnAddress& address);
 
+// What one of our flags (or its record) holds besides the process id.
+struct OwnFlag {
+  std::string token;     // the process token of its maker
+  std::string flagPath;  // where the flag lies
+};
+// False when the file is no regular file or not one of ours.
+bool readOwnFlag(const std::string& path, OwnFlag& flag);
 // The token a flag's content names when it is one of ours, else "".
 std::string flagOwnerToken(const std::string& flagPath);
 

@@ -43,24 +43,9 @@ std::map<std::string, LeftBehind> leftByGoneProcesses(const std::string& workDir
   return left;
 }
 
-// The flag path a record names (its third line).
-std::string recordedFlagPath(const std::string& recordPath) {
-  platform::FileHandle file;
-  char buffer[4608];
-  size_t got = 0;
-  if (!platform::openRegularForReading(file, recordPath) ||
-      !platform::readAt(file, 0, buffer, sizeof buffer, got))
-    return "";
-  std::string content(buffer, got);
-  size_t first = content.find('\n'),
-         second = first == std::string::npos ? first : content.find('\n', first + 1);
-  if (second == std::string::npos) return "";
-  size_t end = content.find('\n', second + 1);
-  return end == std::string::npos ? "" : content.substr(second + 1, end - second - 1);
-}
-
 void removeStaleFlag(const std::string& recordPath) {
-  std::string flagPath = recordedFlagPath(recordPath);
+  OwnFlag record;
+  std::string flagPath = readOwnFlag(recordPath, record) ? record.flagPath : "";
   platform::EntryStatus flag = platform::entryStatus(flagPath);
   bool ours = flag.sameFileAs(platform::entryStatus(recordPath)) ||
               (flag.kind == platform::EntryKind::REGULAR &&

@@ -89,15 +89,6 @@ bool exists(const std::string& path) {
   return platform::entryStatus(path).kind != platform::EntryKind::MISSING;
 }
 
-bool writeNewFile(const std::string& path, const std::string& content) {
-  platform::FileHandle file;
-  if (platform::createNewFile(file, path) != platform::FsResult::OK) return false;
-  if (platform::writeAt(file, 0, content.data(), content.size())) return true;
-  platform::closeFile(file);
-  platform::removeName(path);
-  return false;
-}
-
 void closeIntent(const std::string& intentPath) {
   platform::removeName(intentPath);
   std::erase(openIntents, intentPath);
@@ -197,7 +188,7 @@ JoinOutcome runJoin(const JoinPlan& plan, DirectoryCache* cache) {
     return JoinOutcome::NOT_JOINED;
   for (const auto& source : plan.sources) intent.asides.emplace_back(source, workDir + newWorkName(WORK_OLD));
   std::string intentPath = workDir + newWorkName(WORK_INTENT);
-  if (!writeNewFile(intentPath, intentText(intent))) {
+  if (platform::writeNewFile(intentPath, intentText(intent)) != platform::FsResult::OK) {
     platform::removeName(intent.newPath);
     core::writeLog("+Cannot write " + intentPath + ", nothing joined");
     return JoinOutcome::FAILED;

@@ -117,20 +117,6 @@ bool truncateFile(const FileHandle& file, uint64_t size) {
 
 bool syncFile(const FileHandle& file) { return ::fsync(file.fd) == 0; }
 
-bool createExclusiveFile(const std::string& path, const std::string& content) {
-  crashPoint(FileChange::CREATE);
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  FileHandle file;
-  file.fd = fd;
-  if (writeAt(file, 0, content.data(), content.size())) return true;
-  // A flag without its content would be nobody's and never go.
-  closeFile(file);
-  crashPoint(FileChange::UNLINK);
-  ::unlink(path.c_str());
-  return false;
-}
-
 bool canOpenForReading(const std::string& path) {
   FileHandle file;
   return openFile(file, path, OpenMode::READ);

@@ -1,6 +1,6 @@
 // Open files for the few places that need more than whole-file reads and
-// writes: joining packets in place, touching the rescan flag under an
-// advisory lock, creating busy flags exclusively.
+// writes: reading and writing at offsets, touching the rescan flag under an
+// advisory lock (see platform/safe_files.h for the mailer's directories).
 #pragma once
 
 #include <cstddef>
@@ -48,8 +48,6 @@ bool truncateFile(const FileHandle& file, uint64_t size);
 // Puts the file's content on the disk before a rename makes it visible.
 bool syncFile(const FileHandle& file);
 
-// Creates `path` only when it does not exist and writes `content` into it.
-bool createExclusiveFile(const std::string& path, const std::string& content);
 // True when `path` can be opened for reading.
 bool canOpenForReading(const std::string& path);
 

@@ -251,15 +251,6 @@ bool makeDirectory(const std::string& path) {
   return ::mkdir(path.c_str(), 0755) == 0;
 }
 
-bool renameFile(const std::string& from, const std::string& to) {
-  // Refuses an existing target, as the original's move did.
-  crashPoint(FileChange::RENAME);
-  if (::link(from.c_str(), to.c_str()) == 0) return ::unlink(from.c_str()) == 0;
-  if (errno == EEXIST) return false;
-  if (::access(to.c_str(), F_OK) == 0) return false;
-  return ::rename(from.c_str(), to.c_str()) == 0;
-}
-
 bool replaceFile(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0;
 }

@@ -72,8 +72,6 @@ bool removeFile(const std::string& path);
 std::string lastErrorText();
 bool removeDirectory(const std::string& path);
 bool makeDirectory(const std::string& path);
-// Fails when `to` exists.
-bool renameFile(const std::string& from, const std::string& to);
 // Gives `from` the name `to` in one step, replacing what had that name (a
 // link is replaced, never followed): the old or the new file, never neither.
 bool replaceFile(const std::string& from, const std::string& to);

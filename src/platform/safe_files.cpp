@@ -104,6 +104,25 @@ FsResult createNewFile(FileHandle& file, const std::string& path) {
   return FsResult::OK;
 }
 
+FsResult writeNewFile(const std::string& path, const std::string& content) {
+  FileHandle file;
+  FsResult created = createNewFile(file, path);
+  if (created != FsResult::OK) return created;
+  if (writeAt(file, 0, content.data(), content.size())) return FsResult::OK;
+  closeFile(file);
+  removeName(path);
+  return FsResult::FAILED;
+}
+
+bool readFileStart(const std::string& path, size_t maxBytes, std::string& content) {
+  FileHandle file;
+  content.assign(maxBytes, '\0');
+  size_t got = 0;
+  if (!openRegularForReading(file, path) || !readAt(file, 0, content.data(), maxBytes, got)) return false;
+  content.resize(got);
+  return true;
+}
+
 FsResult renameNoReplace(const std::string& from, const std::string& to) {
   crashPoint(FileChange::RENAME);
   if (renameNoReplaceCall(from.c_str(), to.c_str()) == 0) return FsResult::OK;

@@ -39,6 +39,12 @@ bool openRegularForReading(FileHandle& file, const std::string& path);
 // Creates `path` for writing; EXISTS when the name is taken (by anything).
 FsResult createNewFile(FileHandle& file, const std::string& path);
 
+// Creates `path` (EXISTS when the name is taken) holding `content`; a file
+// that could not be written whole is removed again.
+FsResult writeNewFile(const std::string& path, const std::string& content);
+// The first `maxBytes` bytes of a regular file; false when it is none.
+bool readFileStart(const std::string& path, size_t maxBytes, std::string& content);
+
 // Renames without replacing: EXISTS when `to` is taken.
 FsResult renameNoReplace(const std::string& from, const std::string& to);
 // Renames, replacing what `to` names: one atomic step.
