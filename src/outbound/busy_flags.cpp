@@ -163,20 +163,17 @@ int holdBusy(const OutboundLocation& location, DirectoryCache* cache, BusyHold& 
     ++held->depth;
     hold.flagPath = flagPath;
     hold.nested = true;
-    return core::RC_OK;
-  }
-  std::string present = presentFlag(location, cache);
-  if (!present.empty() && !clearedStaleFlag(present)) return core::RC_NODE_BUSY;
-  if (!present.empty() && !presentFlag(location, nullptr).empty()) return core::RC_NODE_BUSY;
-  HeldFlag held;
-  int made = makeFlag(flagPath, workDirFor(location.dir), held);
-  if (made != core::RC_OK) {
+  } else {
+    std::string present = presentFlag(location, cache);
+    if (!present.empty() && !clearedStaleFlag(present)) return core::RC_NODE_BUSY;
+    if (!present.empty() && !presentFlag(location, nullptr).empty()) return core::RC_NODE_BUSY;
+    HeldFlag fresh;
+    int made = makeFlag(flagPath, workDirFor(location.dir), fresh);
     if (made == core::RC_FILE_PROBLEM) core::writeLog("-Cannot make the busy flag " + flagPath);
-    return made;
+    if (made != core::RC_OK) return made;
+    heldFlags.push_back(fresh);
+    hold.flagPath = flagPath;
   }
-  noteEntryAdded(cache, location.dir, location.baseName + ".bsy", false);
-  heldFlags.push_back(held);
-  hold.flagPath = flagPath;
   hold.critical = critical;
   if (critical) platform::enterCriticalPart();
   return core::RC_OK;

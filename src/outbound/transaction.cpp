@@ -110,9 +110,9 @@ void undo(const Intent& intent, const std::string& intentPath) {
 // After the commit: the renames that follow it, then the put-aside sources go.
 void finish(const Intent& intent) {
   for (const auto& [from, to] : intent.moves) {
-    if (!exists(from) || exists(to)) continue;
+    if (!exists(from)) continue;  // renamed before an interruption
     if (platform::renameNoReplace(from, to) != platform::FsResult::OK)
-      core::writeLog("+ERROR: " + from + " could not be renamed to " + to);
+      core::writeLog("+ERROR: " + from + " could not be renamed to " + to + ", which its flow line names");
   }
   for (const auto& [source, aside] : intent.asides) platform::removeName(aside);
 }
