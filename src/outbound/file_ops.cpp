@@ -161,13 +161,44 @@ int unfreezeFile(const std::string& name, const std::string& path, DirectoryCach
   return renameExtension(name, path, false, cache);
 }
 
+namespace {
+
+// A bundle the node's flow files name moves with their lines rewritten in
+// the same change, so that no line is left naming a file that is gone.
+int moveNamedBundle(const std::string& from, const std::string& to, const ftn::FtnAddress& node,
+                    const std::string& dir, DirectoryCache* cache) {
+  PathRewrites rename = {{from, to}};
+  std::vector<std::string> naming;
+  for (const auto& name : listNodeFiles(node, cache)) {
+    FileClass cls = classifyOutboundFile(name);
+    bool flow = cls == CLASS_FLOW || cls == CLASS_FROZEN_FLOW;
+    if (flow && !namedPaths(dir + name, rename).empty()) naming.push_back(dir + name);
+  }
+  if (naming.empty()) return moveOrMergeFile(from, to, cache);
+  if (platform::entryStatus(to).kind != platform::EntryKind::MISSING) {
+    core::writeLog("+" + from + " not moved: " + to + " is taken");
+    return failed(MERGE_NOT_JOINED);
+  }
+  for (size_t i = 0; i < naming.size(); ++i) {
+    JoinPlan plan{naming[i], JoinContent::FLOW_LINES, {naming[i]}, rename, {}};
+    if (i == 0) plan.moves = rename;
+    if (runJoin(plan, cache) != JoinOutcome::JOINED) return failed(i == 0 ? MERGE_FAILED : MERGE_MOVED);
+  }
+  return MERGE_MOVED;
+}
+
+}  // namespace
+
 int moveFileToAddress(const std::string& name, const ftn::FtnAddress& source, const ftn::FtnAddress& target,
                       DirectoryCache* cache) {
   OutboundLocation from = outboundDirFor(source, cache);
   OutboundLocation to = outboundDirFor(target, cache);
   if (!from.ok() || !to.ok() || !ensureDirectory(cache, to.dir)) return failed(MERGE_FAILED);
   std::string ext = core::toLower(extensionOf(name));
-  return moveOrMergeFile(from.dir + name, to.dir + to.baseName + "." + ext, cache);
+  std::string toPath = to.dir + to.baseName + "." + ext;
+  if (classifyOutboundFile(name) == CLASS_BUNDLE)
+    return moveNamedBundle(from.dir + name, toPath, source, from.dir, cache);
+  return moveOrMergeFile(from.dir + name, toPath, cache);
 }
 
 }  // namespace talmir::outbound

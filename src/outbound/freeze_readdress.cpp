@@ -67,20 +67,6 @@ std::string freeBundleName(const OutboundLocation& to, const std::string& ext, D
   return "";
 }
 
-// The paths of `renames` that lines of the flow file name.
-std::set<std::string> namedPaths(const std::string& flowPath, const PathRewrites& renames) {
-  std::set<std::string> named;
-  platform::FileHandle file;
-  if (renames.empty() || !platform::openRegularForReading(file, flowPath)) return named;
-  platform::ChunkReader reader;
-  reader.file = &file;
-  std::string line;
-  while (platform::readLine(reader, line, FLOW_LINE_MAX))
-    for (const auto& [from, to] : renames)
-      if (flowLinePath(line) == from) named.insert(from);
-  return named;
-}
-
 struct NodeMove {
   OutboundLocation from, to;
   PathRewrites bundles;         // bundle renames; flow lines follow them

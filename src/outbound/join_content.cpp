@@ -84,6 +84,17 @@ bool wholePacket(const std::string& path, platform::FileHandle& file, uint64_t& 
 
 std::string flowLinePath(const std::string& line) { return lineKey(withoutLineEnd(line)); }
 
+std::set<std::string> namedPaths(const std::string& flowPath, const PathRewrites& renames) {
+  std::set<std::string> named;
+  if (renames.empty()) return named;
+  forEachLine(flowPath, [&](const std::string& line) {
+    for (const auto& [from, to] : renames)
+      if (flowLinePath(line) == from) named.insert(from);
+    return true;
+  });
+  return named;
+}
+
 bool writeFlowJoin(platform::FileHandle& out, const std::string& base,
                    const std::vector<std::string>& sources, const PathRewrites& rewrites) {
   JoinWriter writer{out};

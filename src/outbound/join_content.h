@@ -6,6 +6,7 @@
 // renames the new file over the target (outbound/transaction.h).
 #pragma once
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,5 +46,8 @@ LineAdded writeWithLine(platform::FileHandle& out, const std::string& base, cons
 
 // The path a flow line names: the line without its line end and its marker.
 std::string flowLinePath(const std::string& line);
+
+// The old paths of `renames` that lines of the flow file name.
+std::set<std::string> namedPaths(const std::string& flowPath, const PathRewrites& renames);
 
 }  // namespace talmir::outbound

@@ -151,9 +151,10 @@ bool putAsideAndCommit(const Intent& intent, bool targetExists, const std::strin
   return true;
 }
 
-void noteDone(const JoinPlan& plan, bool targetExisted, DirectoryCache* cache) {
+// The sources went and the target is there (a target that was a source too, again).
+void noteDone(const JoinPlan& plan, DirectoryCache* cache) {
   for (const auto& source : plan.sources) noteEntryRemoved(cache, directoryPart(source), namePart(source));
-  if (!targetExisted) noteEntryAdded(cache, directoryPart(plan.target), namePart(plan.target), false);
+  noteEntryAdded(cache, directoryPart(plan.target), namePart(plan.target), false);
   for (const auto& [from, to] : plan.moves) {
     noteEntryRemoved(cache, directoryPart(from), namePart(from));
     noteEntryAdded(cache, directoryPart(to), namePart(to), false);
@@ -184,8 +185,10 @@ JoinOutcome runJoin(const JoinPlan& plan, DirectoryCache* cache) {
   intent.newPath = workDir + newWorkName(WORK_NEW);
   intent.target = plan.target;
   intent.moves = plan.moves;
-  if (!buildJoined(plan, intent.newPath, targetExists && target.size > 0 ? plan.target : ""))
-    return JoinOutcome::NOT_JOINED;
+  // A target that is also a source is written anew from it (its lines rewritten).
+  bool rewritten = std::find(plan.sources.begin(), plan.sources.end(), plan.target) != plan.sources.end();
+  std::string base = targetExists && target.size > 0 && !rewritten ? plan.target : "";
+  if (!buildJoined(plan, intent.newPath, base)) return JoinOutcome::NOT_JOINED;
   for (const auto& source : plan.sources) intent.asides.emplace_back(source, workDir + newWorkName(WORK_OLD));
   std::string intentPath = workDir + newWorkName(WORK_INTENT);
   if (platform::writeNewFile(intentPath, intentText(intent)) != platform::FsResult::OK) {
@@ -195,7 +198,7 @@ JoinOutcome runJoin(const JoinPlan& plan, DirectoryCache* cache) {
   }
   openIntents.push_back(intentPath);
   if (!putAsideAndCommit(intent, targetExists, intentPath)) return JoinOutcome::NOT_JOINED;
-  noteDone(plan, targetExists, cache);
+  noteDone(plan, cache);
   return JoinOutcome::JOINED;
 }
 

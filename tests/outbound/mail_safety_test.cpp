@@ -125,6 +125,17 @@ TEST_F(OutboundFixture, ReaddressRewritesTheFlowLineOfABundleItMoves) {
   EXPECT_EQ(workFiles(), std::vector<std::string>{});
 }
 
+TEST_F(OutboundFixture, ABundleMovedAloneTakesItsFlowLineAlong) {
+  // The detail view moves one file to another node: the flow line that names it follows.
+  put("out/01c20004.su0", "bundle");
+  put("out/01c20004.hlo", "/f/other\r\n#" + out + "01c20004.su0\r\n");
+  EXPECT_EQ(moveFileToAddress("01c20004.su0", {2, 450, 4, 0, ftn::FORM_3D}, {2, 450, 5, 0, ftn::FORM_3D}),
+            MERGE_MOVED);
+  EXPECT_EQ(names(), (std::vector<std::string>{"01c20004.hlo", "01c20005.su0"}));
+  EXPECT_EQ(text("out/01c20004.hlo"), "/f/other\r\n#" + out + "01c20005.su0\r\n");
+  EXPECT_EQ(workFiles(), std::vector<std::string>{});
+}
+
 TEST_F(OutboundFixture, EveryChangeOfTheMailIsLoggedWithItsNode) {
   put("out/01c20010.hlo", "/f/a\r\n");
   put("out/01c20010.hut", packet('H', "m"));
