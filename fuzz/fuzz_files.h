@@ -1,11 +1,13 @@
 // Small helpers for fuzz targets that work on real files: one scratch
-// directory per process (in memory when /dev/shm exists), files written and
-// read whole.
+// directory per process (in memory when /dev/shm exists, removed at exit),
+// files written and read whole.
 #pragma once
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -14,11 +16,13 @@
 namespace talmir::fuzzing {
 
 inline const std::string& scratchDirectory() {
+  // The name is kept apart from the string, which is gone by the time the
+  // clean-up at exit runs.
+  static char made[64] = "/tmp/talmir-fuzz-XXXXXX";
   static const std::string dir = [] {
-    std::string base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::string pattern = base + "/talmir-fuzz-XXXXXX";
-    char* made = ::mkdtemp(pattern.data());
-    if (!made) std::abort();
+    if (::access("/dev/shm", W_OK) == 0) std::snprintf(made, sizeof made, "/dev/shm/talmir-fuzz-XXXXXX");
+    if (!::mkdtemp(made)) std::abort();
+    std::atexit([] { std::filesystem::remove_all(made); });
     return std::string(made) + "/";
   }();
   return dir;
