@@ -15,6 +15,7 @@
 #include "ftn/domains.h"
 #include "nodelist/compiler.h"
 #include "nodelist/lookup.h"
+#include "nodelist/numbered_files.h"
 #include "platform/process.h"
 
 namespace {
@@ -35,7 +36,6 @@ const char* LAST[] = {"Smith",   "Mueller", "Ivanov",  "Schmidt", "Jansen",    "
 struct GeneratedNodelist {
   std::string dir = (fs::temp_directory_path() / "talmir-bench-nodelist/").string();
   std::string nodelist = dir + "NODELIST.017";
-  std::string userlist = dir + "nodelist.u17";
 
   GeneratedNodelist() {
     fs::remove_all(dir);
@@ -76,10 +76,17 @@ int run(std::vector<std::string> argv) {
   return platform::runAndWait(child);
 }
 
+// Each compile as a new week's list: another day number, so that the files
+// get new names, as they do from cron (the other day's files are removed).
+std::string nextDay() {
+  static int day = 0;
+  return std::to_string(day++ % 2 + 17);
+}
+
 void BM_CompileWithTalmirNlc(benchmark::State& state) {
   auto& g = generated();
   for (auto _ : state)
-    if (run({TALMIR_NLC_BINARY, g.nodelist, g.dir + "nodelist"}) != 0)
+    if (run({TALMIR_NLC_BINARY, "--day", nextDay(), g.nodelist, g.dir + "nodelist"}) != 0)
       state.SkipWithError("talmir-nlc failed");
 }
 
@@ -87,7 +94,8 @@ void BM_CompileInProcess(benchmark::State& state) {
   auto& g = generated();
   for (auto _ : state) {
     std::ostringstream out, err;
-    if (nodelist::runCompiler({g.nodelist, g.dir + "nodelist"}, out, err) != 0) state.SkipWithError("failed");
+    if (nodelist::runCompiler({"--day", nextDay(), g.nodelist, g.dir + "nodelist"}, out, err) != 0)
+      state.SkipWithError("failed");
   }
 }
 
@@ -107,15 +115,20 @@ void BM_LookupByAddress(benchmark::State& state) {
   }
 }
 
+// The compile benchmarks leave day 17's or day 18's files.
+std::string userlist() {
+  return nodelist::newestNumberedFile(generated().dir, "nodelist", nodelist::USERLIST_KIND);
+}
+
 void BM_UserlistSearch(benchmark::State& state, const char* name, size_t matches) {
-  auto& g = generated();
+  const std::string path = userlist();
   for (auto _ : state)
-    if (nodelist::findUsers(g.userlist, name).size() != matches) state.SkipWithError("wrong match count");
+    if (nodelist::findUsers(path, name).size() != matches) state.SkipWithError("wrong match count");
 }
 
 void BM_GrepUserlist(benchmark::State& state, const char* name) {
-  auto& g = generated();
-  for (auto _ : state) run({"grep", "-i", name, g.userlist});
+  const std::string path = userlist();
+  for (auto _ : state) run({"grep", "-i", name, path});
 }
 
 BENCHMARK(BM_CompileWithTalmirNlc)->Unit(benchmark::kMillisecond);

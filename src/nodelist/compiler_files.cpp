@@ -60,6 +60,18 @@ std::string unpack(const std::string& archive, ListText& list) {
   return std::string();
 }
 
+// Written beside the target under a new name, then renamed over it: a reader
+// sees the old file or the new one. Not flushed to the disk first: both files
+// are made anew from the nodelist by the next run, and a flush of each would
+// take longer than all the rest of the compile.
+bool writeInPlace(const std::string& target, const std::string& data) {
+  const std::string temp = temporaryName(target);
+  platform::removeFile(temp);
+  if (platform::createExclusiveFile(temp, data) && platform::replaceFile(temp, target)) return true;
+  platform::removeFile(temp);
+  return false;
+}
+
 }  // namespace
 
 int dayFromName(const std::string& path) {
@@ -119,11 +131,8 @@ std::string writeOutputs(const OutputNames& names, std::vector<ListText>& lists,
     discardCopies(lists);
     return "cannot write " + lists.back().copy;
   }
-  if (!platform::replaceFileWith(names.userlist, temporaryName(names.userlist),
-                                 buildUserlist(listed, domain)))
-    return "cannot write " + names.userlist;
-  if (!platform::replaceFileWith(names.index, temporaryName(names.index), buildIndex(listed, files)))
-    return "cannot write " + names.index;
+  if (!writeInPlace(names.userlist, buildUserlist(listed, domain))) return "cannot write " + names.userlist;
+  if (!writeInPlace(names.index, buildIndex(listed, files))) return "cannot write " + names.index;
   return std::string();
 }
 
