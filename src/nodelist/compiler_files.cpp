@@ -8,6 +8,7 @@
 #include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/safe_files.h"
 
 namespace talmir::nodelist {
 
@@ -67,7 +68,8 @@ std::string unpack(const std::string& archive, ListText& list) {
 bool writeInPlace(const std::string& target, const std::string& data) {
   const std::string temp = temporaryName(target);
   platform::removeFile(temp);
-  if (platform::createExclusiveFile(temp, data) && platform::replaceFile(temp, target)) return true;
+  if (platform::writeNewFile(temp, data) == platform::FsResult::OK && platform::replaceFile(temp, target))
+    return true;
   platform::removeFile(temp);
   return false;
 }
