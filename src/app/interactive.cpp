@@ -49,10 +49,6 @@ void connectScreenHooks() {
   outboundHooks.beforeRescan = rememberListState;
   outboundHooks.afterRescan = restoreListState;
   commands::commandHooks.setMailReminder = [](bool on) { views::setMailReminder(on); };
-  // The operator sees what failed of a command run for him; the log has it too.
-  commands::commandHooks.commandFailed = [](int code, core::CommandOrigin origin) {
-    if (origin == core::ORIGIN_INTERACTIVE && mainLoop.commandFailure == 0) mainLoop.commandFailure = code;
-  };
 }
 
 void runAutoMode() {

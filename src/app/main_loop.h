@@ -23,7 +23,6 @@ struct MainLoopState {
   bool tooSmall = false;           // the terminal is too small for the main screen
   bool activityWindowDue = false;  // open, and to be opened again once the screen shows
   ListMemory listMemory;           // marks and current node across a rescan
-  int commandFailure = 0;          // first failure of a command the operator ran, 0 for none
 };
 
 extern MainLoopState mainLoop;

@@ -6,9 +6,11 @@
 #include "app/main_loop.h"
 #include "app/menu_rows.h"
 #include "commands/executor.h"
+#include "commands/external_program.h"
 #include "config/settings.h"
 #include "core/app_state.h"
 #include "core/result_codes.h"
+#include "core/run_outcome.h"
 #include "ftn/address.h"
 #include "history/history_list.h"
 #include "monitor/pipe_view.h"
@@ -165,26 +167,22 @@ void openEventManager() {
   if (rc == core::RC_NO_SCHEDULES || rc == core::RC_MEMORY) tell("Information", core::resultMessage(rc), 50);
 }
 
-// Runs a command line for the operator: what fails is shown in a message
-// box as well as logged. `run` answers false when it could not run at all.
-void runForOperator(const std::function<bool()>& run, const std::string& notRun) {
-  mainLoop.commandFailure = 0;
-  bool ran = run();
-  int code = mainLoop.commandFailure;
-  mainLoop.commandFailure = 0;
-  if (!ran)
-    tell("WARNING", notRun, 50);
-  else if (code != core::RC_OK)
-    tell("WARNING", core::resultMessage(code), 50);
+// Runs commands for the operator: what they could not do is shown as well
+// as logged (the first failure they noted).
+void runForOperator(const std::function<void()>& run) {
+  core::resetRunOutcome();
+  run();
+  const int code = core::runExitCode();
+  core::resetRunOutcome();
+  if (code != core::RC_OK) tell("WARNING", core::resultMessage(code), 50);
 }
 
 void runLineForOperator(const std::string& line) {
-  runForOperator(
-      [&line] {
-        commands::runCommandLine(line, core::ORIGIN_INTERACTIVE);
-        return true;
-      },
-      "");
+  runForOperator([&line] {
+    const int code = commands::runCommandLine(line, core::ORIGIN_INTERACTIVE);
+    // A Spawned program answers its exit status, which its log line reports.
+    if (!commands::isExternalProgramLine(line)) core::noteFailure(code);
+  });
 }
 
 void inputCommand() {
@@ -300,8 +298,9 @@ void showMacroMenu() {
   char text[80];
   std::snprintf(text, sizeof text, "Starting macro %s ...", name.c_str());
   ui::addOverviewLine(text, ui::mainColour(2));
-  runForOperator([&name] { return commands::runMacro(name, core::ORIGIN_INTERACTIVE); },
-                 "The macro " + name + " could not be run");
+  runForOperator([&name] {
+    if (!commands::runMacro(name, core::ORIGIN_INTERACTIVE)) core::noteFailure(core::RC_FILE_PROBLEM);
+  });
   std::snprintf(text, sizeof text, "Macro %s completed", name.c_str());
   ui::addOverviewLine(text, ui::mainColour(2));
 }

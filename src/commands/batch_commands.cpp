@@ -217,7 +217,7 @@ int runBatchCommand(const std::vector<std::string>& words, core::CommandOrigin o
   int code = executeBatchCommand(words, origin);
   if (code != core::RC_OK) {
     core::fatalError(code);
-    if (commandHooks.commandFailed) commandHooks.commandFailed(code, origin);
+    core::noteFailure(code);
   }
   return code;
 }

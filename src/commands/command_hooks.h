@@ -5,8 +5,6 @@
 
 #include <functional>
 
-#include "core/app_state.h"
-
 namespace talmir::commands {
 
 enum HistoryCutMode : int {
@@ -19,8 +17,6 @@ struct CommandHooks {
   std::function<void(bool on)> setMailReminder;
   // Keeps the sessions of the last `amount` days or the last `amount` sessions.
   std::function<void(HistoryCutMode mode, unsigned amount)> cutHistory;
-  // Told of a batch command that failed in auto mode, after its log line.
-  std::function<void(int code, core::CommandOrigin origin)> commandFailed;
   // Reads binkd's log into the history from where the last reading
   // stopped; answers a result code.
   std::function<int()> importBinkdLog;

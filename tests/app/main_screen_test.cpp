@@ -219,17 +219,34 @@ TEST_F(MainScreenTest, KeyAfterALongDialogPutsBlankingOff) {
   EXPECT_FALSE(scheduler::schedulerState.blankRequested);
 }
 
-// A command the operator types that fails says so in a message box; the log
-// keeps its line.
+// A command the operator types that fails, or does not do all it was asked,
+// says so in a message box; the log keeps its line.
 TEST_F(MainScreenTest, FailedOperatorCommandIsShown) {
   showScreen();
-  auto running = startKey(platform::SCAN_F10);
+  struct Case {
+    const char* command;
+    const char* shown;
+    const char* logged;
+  } cases[] = {
+      {"POLL 2:450/1 X", "Bad Parameter", "- FATAL: Bad Parameter, (rc = 4)"},
+      {"POLL foo 2:450/3 C", "Nodeadress incorrect or incomplete", "- POLL: bad adress, skipped: foo"},
+      {"execscript /no/such/script", "This file does not exist", "- Script /no/such/script cannot be read"},
+  };
+  for (const auto& c : cases) {
+    auto running = startKey(platform::SCAN_F10);
+    tt::press({charKey('u')});
+    tt::typeText(c.command);
+    tt::press({Enter, Enter});
+    EXPECT_TRUE(screenHas(c.shown)) << c.command;
+    tt::finish(running, {Enter});
+    EXPECT_FALSE(screenHas(c.shown));
+    auto texts = logTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), c.logged), texts.end()) << c.command;
+  }
+  EXPECT_TRUE(tt::fileExists(out + "01c20003.clo"));  // the good address of the second
+  auto fine = startKey(platform::SCAN_F10);
   tt::press({charKey('u')});
-  tt::typeText("POLL 2:450/1 X");
-  tt::press({Enter, Enter});
-  EXPECT_TRUE(screenHas("Bad Parameter"));
-  tt::finish(running, {Enter});
-  EXPECT_FALSE(screenHas("Bad Parameter"));
-  auto texts = logTexts();
-  EXPECT_NE(std::find(texts.begin(), texts.end(), "- FATAL: Bad Parameter, (rc = 4)"), texts.end());
+  tt::typeText("POLL 2:450/4 C");
+  tt::finish(fine, {Enter, Enter});
+  EXPECT_FALSE(screenHas("WARNING"));
 }
