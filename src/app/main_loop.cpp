@@ -83,6 +83,7 @@ void finishKey() {
     refreshAfterScan();
   }
   core::appState.keyInProgress = false;
+  monitor::catchUpPipeView();
   drawStatusLine();
   scheduler::schedulerState.idleMillis = 0;
 }

@@ -85,7 +85,7 @@ void redrawMainScreen() {
   ui::revealMainScreen();
   redrawNodeList();
   drawStatusLine();
-  monitor::clearPipeView();  // its lines went with the screen they were on
+  monitor::redrawPipeView();
   if (mainLoop.activityWindowDue) {
     mainLoop.activityWindowDue = false;
     toggleActivityWindow();

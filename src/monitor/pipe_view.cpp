@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <mutex>
 #include <string>
 
@@ -17,12 +18,18 @@ namespace {
 
 constexpr int VIEW_ROLE = 8;
 constexpr int LOG_ROLE = 2;
+// More than the tallest view: the view can be drawn again whole.
+constexpr size_t RECENT_MAX = 256;
 
 struct PipeView {
-  std::mutex mutex;  // area, row and every draw
+  std::mutex mutex;  // area, row, recent lines and every draw
   PipeArea area;
   int row = 0;
   std::atomic<size_t> shownLine{0};
+  // The shown line's latest status lines, so that a view drawn anew (new
+  // size, end of blanking, a key's menus gone) shows them again.
+  std::deque<std::string> recent;
+  bool missed = false;  // a line came while the view could not be drawn
 };
 
 PipeView view;
@@ -45,14 +52,32 @@ int nextRow() {
   return view.row;
 }
 
-void drawViewLine(std::string_view text) {
-  std::lock_guard lock(view.mutex);
-  if (!monitorMayDraw() || view.area.bottom < view.area.top) return;
+bool mayDrawView() { return monitorMayDraw() && view.area.bottom >= view.area.top; }
+
+// Under the lock.
+void drawRow(std::string_view text) {
   const size_t width = static_cast<size_t>(std::max(0, ui::screen.cols - 2));
   // Padded to the width: the row may still hold an older, longer line.
   std::string shown(text.substr(0, width));
   shown.resize(width, ' ');
   ui::writeText(1, nextRow(), shown, ui::mainColour(VIEW_ROLE));
+}
+
+void fillView() {
+  const PipeArea& a = view.area;
+  if (a.bottom >= a.top) ui::fillArea(1, a.top, ui::screen.cols - 1, a.bottom, ui::mainColour(VIEW_ROLE));
+  view.row = a.top;
+}
+
+void drawViewLine(std::string_view text) {
+  std::lock_guard lock(view.mutex);
+  view.recent.emplace_back(text);
+  if (view.recent.size() > RECENT_MAX) view.recent.pop_front();
+  if (!mayDrawView()) {
+    view.missed = true;
+    return;
+  }
+  drawRow(text);
 }
 
 }  // namespace
@@ -77,10 +102,10 @@ size_t shownLine() { return view.shownLine; }
 void setShownLine(size_t lineIndex) { view.shownLine = lineIndex; }
 
 void showInPipeView(std::string_view text, size_t lineIndex) {
-  if (lineIndex != view.shownLine || !monitorMayDraw()) return;
+  if (lineIndex != view.shownLine) return;
   text = withoutLineEnd(text);
   if (!text.empty() && text[0] == '~') {
-    core::writeLog(text, ui::mainColour(LOG_ROLE));
+    if (monitorMayDraw()) core::writeLog(text, ui::mainColour(LOG_ROLE));
     return;
   }
   drawViewLine(text);
@@ -88,9 +113,29 @@ void showInPipeView(std::string_view text, size_t lineIndex) {
 
 void clearPipeView() {
   std::lock_guard lock(view.mutex);
-  const PipeArea& a = view.area;
-  if (a.bottom >= a.top) ui::fillArea(1, a.top, ui::screen.cols - 1, a.bottom, ui::mainColour(VIEW_ROLE));
-  view.row = a.top;
+  view.recent.clear();
+  view.missed = false;
+  fillView();
+}
+
+void redrawPipeView() {
+  std::lock_guard lock(view.mutex);
+  if (!mayDrawView()) return;
+  view.missed = false;
+  fillView();
+  // The first line goes below the top row, as for a cleared view.
+  const size_t rows = static_cast<size_t>(view.area.bottom - view.area.top);
+  size_t first = view.recent.size() > rows ? view.recent.size() - rows : 0;
+  for (size_t i = first; i < view.recent.size(); ++i) drawRow(view.recent[i]);
+}
+
+void catchUpPipeView() {
+  bool missed;
+  {
+    std::lock_guard lock(view.mutex);
+    missed = view.missed;
+  }
+  if (missed) redrawPipeView();
 }
 
 void waitForPipeView() { std::lock_guard lock(view.mutex); }

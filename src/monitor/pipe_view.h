@@ -29,8 +29,14 @@ void setShownLine(size_t lineIndex);
 // the log writer, any other scrolls into the view.
 void showInPipeView(std::string_view text, size_t lineIndex);
 
-// Blanks the view and starts again at its top row.
+// Blanks the view, forgets its lines and starts again at its top row.
 void clearPipeView();
+// Draws the view anew from the shown line's latest lines (after a new
+// layout, or when the screen comes back from blanking).
+void redrawPipeView();
+// Draws the view anew when a line came while it could not be drawn (a key's
+// menus covered it, the screen was blanked).
+void catchUpPipeView();
 
 // Returns once no status line is being drawn. Whoever starts covering the
 // screen (a key's menus, blanking) calls it after making monitorMayDraw false,

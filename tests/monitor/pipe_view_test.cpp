@@ -13,6 +13,7 @@
 #include "monitor/pipe_line.h"
 #include "ui/colours.h"
 #include "ui/headless_ui.h"
+#include "ui/window.h"
 
 using namespace talmir;
 namespace tt = talmir::testing;
@@ -108,6 +109,27 @@ TEST_F(PipeViewTest, NothingIsDrawnWhileAKeyIsHandledOrTheScreenIsHidden) {
   EXPECT_EQ(trimmed(TOP + 1), "visible");
 }
 
+TEST_F(PipeViewTest, LinesThatCameWhileCoveredAreShownWhenTheViewIsDrawnAgain) {
+  monitor::handlePipeLine("before the key\n", 0);
+  core::appState.keyInProgress = true;
+  monitor::handlePipeLine("during the key\n", 0);
+  monitor::catchUpPipeView();  // still covered: nothing drawn
+  EXPECT_EQ(trimmed(TOP + 2), "");
+  core::appState.keyInProgress = false;
+  monitor::catchUpPipeView();
+  EXPECT_EQ(trimmed(TOP + 1), "before the key");
+  EXPECT_EQ(trimmed(TOP + 2), "during the key");
+
+  // A new layout draws the latest lines that fit, the newest at the bottom.
+  for (int i = 1; i <= 20; ++i) monitor::handlePipeLine("line " + std::to_string(i) + "\n", 0);
+  ui::fillArea(0, 0, ui::screen.cols - 1, ui::screen.rows - 1, 0x07);
+  monitor::setPipeArea(TOP, TOP + 3);
+  monitor::redrawPipeView();
+  EXPECT_EQ(trimmed(TOP + 1), "line 18");
+  EXPECT_EQ(trimmed(TOP + 3), "line 20");
+  EXPECT_EQ(trimmed(TOP + 4), "");
+}
+
 TEST_F(PipeViewTest, SwitchingTheShownLineClearsTheView) {
   monitor::handlePipeLine("first line's text\n", 0);
   monitor::setShownLine(1);
@@ -115,6 +137,9 @@ TEST_F(PipeViewTest, SwitchingTheShownLineClearsTheView) {
   EXPECT_EQ(trimmed(TOP + 1), "");
   monitor::handlePipeLine("first line again\n", 0);
   monitor::handlePipeLine("second line's text\n", 1);
+  EXPECT_EQ(trimmed(TOP + 1), "second line's text");
+  EXPECT_EQ(trimmed(TOP + 2), "");
+  monitor::redrawPipeView();  // the first line's text went with the switch
   EXPECT_EQ(trimmed(TOP + 1), "second line's text");
   EXPECT_EQ(trimmed(TOP + 2), "");
 }
@@ -186,7 +211,8 @@ TEST_F(PipeViewTest, TheActivityWindowNeverShowsAHalfChangedSession) {
   std::atomic<bool> stop{false};
   std::thread reader([&] {
     while (!stop)
-      for (const char* text : {"Mailing (2:240/5)", "ZSEND/32 C:\\OUT\\A.PKT (5), 1 min.", "Sent-Z", "No connect"})
+      for (const char* text :
+           {"Mailing (2:240/5)", "ZSEND/32 C:\\OUT\\A.PKT (5), 1 min.", "Sent-Z", "No connect"})
         monitor::handlePipeLine(tt::statusLine(text), 0);
   });
   std::string torn;  // the first inconsistent pair of rows
