@@ -76,7 +76,7 @@ void finishKey() {
   auto& ui = ui::inputHandover;
   ui.pendingKey = 0;
   if (core::appState.outboundChanged[core::ORIGIN_INTERACTIVE]) {
-    outbound::touchRescanFlag();
+    outbound::announceOutboundChange();
     core::appState.outboundChanged[core::ORIGIN_INTERACTIVE] = false;
   } else if (commands::executorState.outboundRedrawDue) {
     commands::executorState.outboundRedrawDue = false;
@@ -138,7 +138,7 @@ void runSchedules() {
   hooks.afterSchedule = [] {
     if (core::appState.outboundChanged[core::ORIGIN_EVENT]) {
       core::appState.outboundChanged[core::ORIGIN_EVENT] = false;
-      outbound::touchRescanFlag();
+      outbound::announceOutboundChange();
       commands::executorState.outboundRedrawDue = false;
     } else if (commands::executorState.outboundRedrawDue) {
       commands::executorState.outboundRedrawDue = false;
@@ -219,6 +219,7 @@ void periodicWork() {
     refreshAfterScan();
   }
   runTriggers();
+  if (core::appState.outboundChanged[core::ORIGIN_EVENT].exchange(false)) outbound::announceOutboundChange();
   monitor::drawActivityWindow();
   runSchedules();
 }

@@ -186,9 +186,16 @@ void startProgram(int argc, char** argv) {
   if (core::appState.batchMode) core::appState.verbose = false;
   readEnvironment();
 
-  // Busy flags this process holds go on every way out it can catch.
+  // Busy flags this process holds go on every way out it can catch; then
+  // the mailer hears of a change not yet announced (every batch run's, and
+  // one an EXIT in a macro cut short).
   platform::installExitSignals();
-  core::shutdownSteps.releaseBusyFlags = [] { outbound::releaseAllHolds(); };
+  core::shutdownSteps.releaseBusyFlags = [] {
+    outbound::releaseAllHolds();
+    bool unannounced = false;
+    for (auto& changed : core::appState.outboundChanged) unannounced = changed.exchange(false) || unannounced;
+    if (unannounced) outbound::signalMailer();
+  };
   if (!loadConfiguration()) configurationNotFound();
   auto& settings = config::settings;
   core::writeLog(core::appState.autoMode ? "-BEGIN: (auto_mode)" : "-BEGIN: (batch_mode)");

@@ -260,6 +260,7 @@ const std::vector<Keyword>& keywordTable() {
       {"Always4d", true, [&](auto&, auto&) { s.always4d = true; }},
       {"BinkleyMode", true, [&](auto&, auto&) { s.binkleyMode = true; }},
       {"BinkdLog", false, [&](auto&, auto& a) { s.binkdLog = core::cutText(a.rest(), BINKD_LOG_MAX); }},
+      {"MailerPidFile", false, [&](auto&, auto& a) { s.mailerPidFile = core::cutText(a.rest(), 255); }},
   };
   return table;
 }

@@ -62,6 +62,7 @@ struct Settings {
   std::string outboundDir;     // closing "/"
   std::string ownAddressText;  // up to 19
   std::string rescanFlagFile;
+  std::string mailerPidFile;  // up to 255: the mailer gets SIGHUP after each change of the outbound
   uint32_t autoscanMs = 60000;
   uint32_t flagscanMs = 10000;
   uint32_t screenBlankMs = 10000;

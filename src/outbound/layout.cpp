@@ -116,6 +116,31 @@ std::string setFlavourInName(std::string_view name, char letter) {
   return result;
 }
 
+MailerFile mailerFileOf(std::string_view name) {
+  std::string ext = core::toLower(extensionOf(name));
+  if (ext == "bsy") return MailerFile::BUSY;
+  if (ext == "csy") return MailerFile::CALLING;
+  if (ext == "try") return MailerFile::TRIES;
+  if (ext == "hld") return MailerFile::HOLD;
+  return MailerFile::NONE;
+}
+
+std::string mailerFileName(const std::string& baseName, MailerFile kind) {
+  switch (kind) {
+    case MailerFile::BUSY:
+      return baseName + ".bsy";
+    case MailerFile::CALLING:
+      return baseName + ".csy";
+    case MailerFile::TRIES:
+      return baseName + ".try";
+    case MailerFile::HOLD:
+      return baseName + ".hld";
+    case MailerFile::NONE:
+      break;
+  }
+  return baseName;
+}
+
 bool isFlavourLetter(char letter) {
   char l = upper(letter);
   return l == 'N' || l == 'F' || l == 'C' || l == 'H' || l == 'D' || l == 'I';

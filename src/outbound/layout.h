@@ -66,6 +66,13 @@ std::string packetExtension(char letter);
 std::string frozenExtension(std::string_view extension);
 std::string unfrozenExtension(std::string_view extension);
 
+// Files the mailer keeps beside a node's mail (outbound/mailer_state.h), by
+// extension in any case: .bsy, .csy, .try, .hld.
+enum class MailerFile { NONE, BUSY, CALLING, TRIES, HOLD };
+MailerFile mailerFileOf(std::string_view name);
+// The lower-case name of that file for a base name ("01c20010.hld").
+std::string mailerFileName(const std::string& baseName, MailerFile kind);
+
 // "%04x%04x" of net and node, "%08x" of a point.
 std::string nodeBaseName(uint16_t net, uint16_t node);
 std::string pointBaseName(uint16_t point);

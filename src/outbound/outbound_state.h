@@ -13,6 +13,9 @@ struct OutboundState {
   int64_t flagSeconds = 0;
   int64_t flagNanoseconds = 0;
   bool flagWarned = false;  // the flag's absence was reported; cleared when it is seen again
+  // What kept the last signal from reaching the mailer, as logged; empty
+  // once a signal got through, so that each new problem is logged once.
+  std::string mailerSignalProblem;
 
   // How long a missing flag is waited for in the mailer's own mode, and how
   // often a failing open or an unchanged time is retried when touching.

@@ -4,8 +4,9 @@
 
 #include <cctype>
 #include <fstream>
-#include <sstream>
 #include <vector>
+
+#include "platform/other_process.h"
 
 namespace talmir::platform {
 
@@ -16,19 +17,6 @@ std::string firstLineOf(const std::string& path) {
   std::string line;
   std::getline(in, line);
   return line;
-}
-
-// Field 22 of /proc/<pid>/stat: when the process started, in clock ticks
-// after boot. "" when the process does not exist.
-std::string startTicks(long pid) {
-  std::string stat = firstLineOf("/proc/" + std::to_string(pid) + "/stat");
-  size_t close = stat.rfind(')');  // the command name may hold blanks
-  if (close == std::string::npos) return "";
-  std::istringstream fields(stat.substr(close + 2));
-  std::string field;
-  for (int i = 3; i <= 22 && fields >> field; ++i)
-    if (i == 22) return field;
-  return "";
 }
 
 std::string bootId() {
@@ -76,7 +64,7 @@ const std::string& processToken() {
   static long madeBy = 0;
   long pid = static_cast<long>(::getpid());
   if (madeBy != pid) {
-    std::string start = startTicks(pid);
+    std::string start = processStartTicks(pid);
     token = std::to_string(pid) + "-" + (start.empty() ? "0" : start) + "-" + bootId() + "-" + hostName();
     madeBy = pid;
   }
@@ -90,7 +78,7 @@ TokenOwner ownerOfToken(const std::string& token) {
   std::vector<std::string> own = splitToken(processToken());
   if (parts[3] != own[3]) return TokenOwner::RUNNING;  // another host: its processes are not ours to judge
   if (parts[2] != own[2]) return TokenOwner::GONE;     // made before this machine last started
-  return startTicks(std::stol(parts[0])) == parts[1] ? TokenOwner::RUNNING : TokenOwner::GONE;
+  return processStartTicks(std::stol(parts[0])) == parts[1] ? TokenOwner::RUNNING : TokenOwner::GONE;
 }
 
 }  // namespace talmir::platform

@@ -23,6 +23,7 @@
 #include "scheduler/schedule.h"
 #include "scheduler/schedule_queue.h"
 #include "scheduler/scheduler_thread.h"
+#include "support/hangup_counter.h"
 #include "support/outbound_setup.h"
 #include "support/test_support.h"
 #include "ui/headless_ui.h"
@@ -198,7 +199,27 @@ TEST_F(MainLoopTest, TriggerFiresOnce) {
   EXPECT_EQ(triggered, 1);
   EXPECT_EQ(completed, 1);
   EXPECT_TRUE(tt::fileExists(out + "01c20009.clo"));
-  EXPECT_TRUE(core::appState.outboundChanged[core::ORIGIN_EVENT]);
+}
+
+// Every change, by a key or a trigger, reaches the mailer at once; a key that
+// changed nothing does not disturb it.
+TEST_F(MainLoopTest, ChangesAreAnnouncedToTheMailer) {
+  tt::HangupCounter mailer(tmp.path + "hups");
+  mailer.writePidFile(tmp.path + "binkd.pid");
+  config::settings.mailerPidFile = tmp.path + "binkd.pid";
+  showScreen();
+  app::handleKey(0x08);  // Backspace: rescan, for the mailer too
+  EXPECT_TRUE(tt::waitUntil([&] { return mailer.count() == 1; }, 5));
+  app::handleKey(0x2B);
+  std::string semaphore = tmp.path + "go.sem";
+  config::settings.triggers = {{semaphore, "POLL 2:450/9 C"}};
+  tt::writeFile(semaphore, "");
+  app::periodicWork();
+  EXPECT_TRUE(tt::fileExists(out + "01c20009.clo"));
+  EXPECT_TRUE(tt::waitUntil([&] { return mailer.count() == 2; }, 5));
+  EXPECT_FALSE(core::appState.outboundChanged[core::ORIGIN_EVENT]);
+  app::periodicWork();
+  EXPECT_EQ(mailer.count(), 2);
 }
 
 TEST_F(MainLoopTest, ATriggerWhoseFileCannotBeDeletedFiresOnceUntilItIsGone) {

@@ -98,6 +98,7 @@ TEST_F(ConfigFixture, KeywordsFillSettings) {
            "Eventfile /etc/ev.txt\n"
            "CostTable /etc/cost.txt\n"
            "binkdlog /var/log/binkd/binkd ; its own log\n"
+           "MailerPidFile /run/binkd.pid\n"
            "BinkleyMode"));
   const auto& s = config::settings;
   EXPECT_EQ(s.outboundDir, "/mail/out/");
@@ -129,6 +130,7 @@ TEST_F(ConfigFixture, KeywordsFillSettings) {
   EXPECT_TRUE(s.always4d);
   EXPECT_EQ(s.eventFile, "/etc/ev.txt");
   EXPECT_EQ(s.costTableFile, "/etc/cost.txt");
+  EXPECT_EQ(s.mailerPidFile, "/run/binkd.pid");
   EXPECT_TRUE(s.binkleyMode);
   EXPECT_EQ(s.binkdLog, "/var/log/binkd/binkd");
 }

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "e2e/batch_fixture.h"
+#include "support/hangup_counter.h"
 #include "support/history_bytes.h"
 
 namespace talmir::testing {
@@ -233,6 +234,24 @@ TEST_F(BatchCommandTest, TouchEmptiesOrCreatesTheFile) {
   EXPECT_EQ(run({"TOUCH", root / "no/such/dir/x.flg"}).exitCode, 0);
   auto lines = logLines();
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "+ TOUCH: Bad or missing parameter"), 2);
+}
+
+// A run that changed the outbound tells the mailer at its end, also when an
+// EXIT in a macro ends it; a run that changed nothing leaves the mailer be.
+TEST_F(BatchCommandTest, TheMailerIsToldOfEveryChange) {
+  HangupCounter mailer(root / "hups");
+  mailer.writePidFile(root / "binkd.pid");
+  writeConfig("MailerPidFile " + (root / "binkd.pid") +
+              "\nMacro pollquit, Poll and end\nPOLL 2:450/18 c\nEXIT 0\nendmacro\n");
+  EXPECT_EQ(run({"POLL", "2:450/17", "c"}).exitCode, 0);
+  EXPECT_TRUE(waitUntil([&] { return mailer.count() == 1; }, 5));
+  EXPECT_EQ(run({"macro", "pollquit"}).exitCode, 0);
+  EXPECT_TRUE(waitUntil([&] { return mailer.count() == 2; }, 5));
+  EXPECT_EQ(run({"TOUCH", root / "x.flg"}).exitCode, 0);
+  EXPECT_EQ(run({"CHANGE", "2:450/99", "H", "C"}).exitCode, 0);  // no node of that address
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(mailer.count(), 2);
+  EXPECT_FALSE(logContains("Mailer"));
 }
 
 }  // namespace
