@@ -5,7 +5,7 @@
 #include "outbound/flags.h"
 #include "outbound/mailer_state.h"
 #include "outbound/outbound_state.h"
-#include "platform/other_process.h"
+#include "platform/process_status.h"
 
 namespace talmir::outbound {
 
@@ -19,8 +19,8 @@ std::string hangUpMailer(const std::string& pidFile) {
   if (!head) return "Mailer pid file " + pidFile + " cannot be read";
   long pid = processIdIn(head->bytes);
   if (pid < 2) return "Mailer pid file " + pidFile + " holds no process id";
-  std::string gone = "Mailer pid file " + pidFile + " names process " + std::to_string(pid) +
-                     ", which no longer runs";
+  std::string gone =
+      "Mailer pid file " + pidFile + " names process " + std::to_string(pid) + ", which no longer runs";
   if (!writerRuns(pid, head->modifiedSeconds)) return gone;
   switch (platform::sendHangup(pid)) {
     case platform::SignalResult::SENT:

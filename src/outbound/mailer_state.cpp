@@ -8,8 +8,8 @@
 #include "outbound/layout.h"
 #include "outbound/mail_log.h"
 #include "platform/file_handle.h"
-#include "platform/other_process.h"
 #include "platform/process_identity.h"
+#include "platform/process_status.h"
 #include "platform/safe_files.h"
 
 namespace talmir::outbound {
@@ -126,7 +126,8 @@ MailerState mailerStateOf(const OutboundLocation& location) {
   const std::string& dir = location.dir;
   std::string hold = dir + realName(cache, dir, mailerFileName(location.baseName, MailerFile::HOLD));
   state.holdUntil = readHoldUntil(hold);
-  state.tries = readCallTries(dir + realName(cache, dir, mailerFileName(location.baseName, MailerFile::TRIES)));
+  state.tries =
+      readCallTries(dir + realName(cache, dir, mailerFileName(location.baseName, MailerFile::TRIES)));
   CachedDirectory& listing = cachedDirectory(cache, dir);
   auto it = listing.byLowerBase.find(location.baseName);
   if (it == listing.byLowerBase.end()) return state;
@@ -141,7 +142,8 @@ MailerState mailerStateOf(const OutboundLocation& location) {
 
 bool removeStaleFlag(const ftn::FtnAddress& node, const BusyFlagLook& flag) {
   BusyFlagLook now = lookAtFlag(flag.path);
-  if (!now.stale || now.inode != flag.inode || now.modifiedNanoseconds != flag.modifiedNanoseconds) return false;
+  if (!now.stale || now.inode != flag.inode || now.modifiedNanoseconds != flag.modifiedNanoseconds)
+    return false;
   if (!removeOutboundFile(nullptr, flag.path)) return false;
   std::string whose = now.pid > 0 ? "process " + std::to_string(now.pid) : "a process";
   logMailChange("Removed the stale busy flag of", node, "",

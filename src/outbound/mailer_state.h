@@ -51,10 +51,10 @@ int64_t readHoldUntil(const std::string& path);
 // One busy flag of a node as the detail view shows it.
 struct BusyFlagLook {
   std::string path;
-  long pid = 0;         // 0: no id in it
-  bool ours = false;    // made by a TALMIR process
-  bool mine = false;    // made by this process
-  bool stale = false;   // its process no longer runs
+  long pid = 0;        // 0: no id in it
+  bool ours = false;   // made by a TALMIR process
+  bool mine = false;   // made by this process
+  bool stale = false;  // its process no longer runs
   // The file judged (inode and write time), so that a new flag made under
   // that name meanwhile is not taken for it.
   uint64_t inode = 0;

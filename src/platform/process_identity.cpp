@@ -6,7 +6,7 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/other_process.h"
+#include "platform/process_status.h"
 
 namespace talmir::platform {
 

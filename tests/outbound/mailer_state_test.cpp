@@ -40,30 +40,43 @@ long endedProcessId() {
 
 TEST(MailerFiles, TriesAndHoldAsBinkdWritesThem) {
   // ok 0, bad 1, the reason's length, the reason.
-  auto tries = parseCallTries(std::string("\0\0\1\0\x12" "Connection refused", 23));
+  auto tries =
+      parseCallTries(std::string("\0\0\1\0\x12"
+                                 "Connection refused",
+                                 23));
   ASSERT_TRUE(tries);
   EXPECT_EQ(tries->ok, 0);
   EXPECT_EQ(tries->bad, 1);
   EXPECT_EQ(tries->reason, "Connection refused");
-  tries = parseCallTries(std::string("\x01\x01\x02\x01\x0b" "CONNECT/BND", 16));
+  tries =
+      parseCallTries(std::string("\x01\x01\x02\x01\x0b"
+                                 "CONNECT/BND",
+                                 16));
   ASSERT_TRUE(tries);
   EXPECT_EQ(tries->ok, 257);
   EXPECT_EQ(tries->bad, 258);
   // A length past the end is cut to what is there; control characters are not shown.
-  EXPECT_EQ(parseCallTries(std::string("\0\0\3\0\x40" "a\x1b[2Jb", 11))->reason, "a [2Jb");
+  EXPECT_EQ(parseCallTries(std::string("\0\0\3\0\x40"
+                                       "a\x1b[2Jb",
+                                       11))
+                ->reason,
+            "a [2Jb");
   EXPECT_EQ(parseCallTries(std::string("\0\0\5\0", 4))->bad, 5);
   EXPECT_FALSE(parseCallTries(std::string("\0\0\5", 3)));
 
   EXPECT_EQ(processIdIn("6769\n"), 6769);
   EXPECT_EQ(processIdIn(" 42"), 42);
-  for (const char* none : {"", "\n6769", "abc", "0", "-5", "99999999999"}) EXPECT_EQ(processIdIn(none), 0) << none;
+  for (const char* none : {"", "\n6769", "abc", "0", "-5", "99999999999"})
+    EXPECT_EQ(processIdIn(none), 0) << none;
 }
 
 TEST_F(OutboundFixture, TheMailersStateOfANode) {
   OutboundLocation location = outboundDirFor({2, 450, 16, 0, ftn::FORM_3D});
   EXPECT_EQ(mailerStateOf(location).holdUntil, 0);
   put("out/01C20010.HLD", "1797477533");
-  put("out/01c20010.try", std::string("\0\0\4\0\x07" "refused", 12));
+  put("out/01c20010.try", std::string("\0\0\4\0\x07"
+                                      "refused",
+                                      12));
   put("out/01c20010.csy", std::to_string(getpid()) + "\n");
   put("out/01c20010.bsy", std::to_string(endedProcessId()) + "\n");
   MailerState state = mailerStateOf(location);
@@ -75,9 +88,11 @@ TEST_F(OutboundFixture, TheMailersStateOfANode) {
   for (const auto& flag : state.flags) EXPECT_EQ(flag.stale, flag.path.ends_with(".bsy")) << flag.path;
 
   // The stale one goes, once asked for, with a log line; the running one never.
-  for (const auto& flag : state.flags) EXPECT_EQ(removeStaleFlag({2, 450, 16, 0, ftn::FORM_3D}, flag), flag.stale);
+  for (const auto& flag : state.flags)
+    EXPECT_EQ(removeStaleFlag({2, 450, 16, 0, ftn::FORM_3D}, flag), flag.stale);
   EXPECT_EQ(names(), (std::vector<std::string>{"01C20010.HLD", "01c20010.csy", "01c20010.try"}));
-  EXPECT_NE(logText().find("TALMIR  Removed the stale busy flag of 2:450/16: 01c20010.bsy (process "), std::string::npos)
+  EXPECT_NE(logText().find("TALMIR  Removed the stale busy flag of 2:450/16: 01c20010.bsy (process "),
+            std::string::npos)
       << logText();
 
   // A flag whose id runs again, but in a process that started after the flag was written, is stale.

@@ -9,8 +9,8 @@
 namespace talmir::testing {
 
 HangupCounter::HangupCounter(const std::string& file) : noteFile(file) {
-  std::string script = "trap 'echo hup >> " + file + "' HUP; echo ready > " + file +
-                       ".ready; while :; do sleep 0.05; done";
+  std::string script =
+      "trap 'echo hup >> " + file + "' HUP; echo ready > " + file + ".ready; while :; do sleep 0.05; done";
   pid = fork();
   if (pid == 0) {
     // The test program may block signals in the thread that forks.
