@@ -168,6 +168,21 @@ void startThreads(std::thread& input) {
       }));
 }
 
+// What a draw of the list shows: the entries, the cursor, the marked count
+// and the place of the list on the screen.
+uint64_t shownListDigest() {
+  const views::ScreenLayout& l = layout();
+  const uint64_t place[] = {uint64_t(uint32_t(mainLoop.cursor.index)),
+                            uint64_t(uint32_t(mainLoop.cursor.offset)),
+                            uint64_t(uint32_t(mainLoop.markedCount)),
+                            uint64_t(uint32_t(l.listTop)),
+                            uint64_t(uint32_t(l.listBottom)),
+                            ui::screen.cols,
+                            ui::screen.rows,
+                            platform::resizeCount()};
+  return views::listDigest(outbound::nodes, place);
+}
+
 }  // namespace
 
 int listPage() { return layout().listBottom - layout().listTop; }
@@ -176,6 +191,7 @@ void highlightCurrentRow() { drawCurrentRow(6); }
 void unhighlightCurrentRow() { drawCurrentRow(5); }
 
 void redrawNodeList() {
+  mainLoop.shownAfterScan.reset();
   if (ui::mainScreenHidden()) return;  // drawn whole when the screen shows again
   views::redrawOutboundWindow(mainLoop.cursor.index, mainLoop.cursor.offset, mainLoop.markedCount);
   highlightCurrentRow();
@@ -186,7 +202,13 @@ void redrawListInPlace() {
   redrawNodeList();
 }
 
-void refreshAfterScan() { redrawListInPlace(); }
+void refreshAfterScan() {
+  keepCursorInList(mainLoop.cursor, nodeCount(), listPage());
+  const uint64_t shown = shownListDigest();
+  if (mainLoop.shownAfterScan == shown) return;
+  redrawNodeList();
+  if (!ui::mainScreenHidden()) mainLoop.shownAfterScan = shown;
+}
 
 void handleKey(uint32_t code) {
   core::appState.keyInProgress = true;

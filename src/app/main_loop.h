@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/cursor.h"
@@ -23,6 +24,9 @@ struct MainLoopState {
   bool tooSmall = false;           // the terminal is too small for the main screen
   bool activityWindowDue = false;  // open, and to be opened again once the screen shows
   ListMemory listMemory;           // marks and current node across a rescan
+  // Digest of what the last draw after a scan showed; unset by every other
+  // draw of the list. A scan that finds the same draws nothing.
+  std::optional<uint64_t> shownAfterScan;
 };
 
 extern MainLoopState mainLoop;
@@ -45,7 +49,8 @@ void redrawNodeList();
 // The list may have shrunk: the cursor is brought back inside, then the list drawn.
 void redrawListInPlace();
 // After a scan: the list may have shrunk (marks and the current node
-// followed their addresses, see list_follow.h).
+// followed their addresses, see list_follow.h). Nothing is drawn when the
+// list, the cursor and the marks are as the last draw after a scan showed them.
 void refreshAfterScan();
 
 }  // namespace talmir::app

@@ -9,6 +9,7 @@
 namespace talmir::outbound {
 
 struct OutboundState {
+  uint64_t scans = 0;  // how often a scan rebuilt the node list
   bool flagTimeKnown = false;
   int64_t flagSeconds = 0;
   int64_t flagNanoseconds = 0;

@@ -190,6 +190,7 @@ int scanOutbound() {
     showStatus("Sorting...");
     sortNodeList();
   }
+  ++outboundState.scans;
   if (outboundState.afterRescan) outboundState.afterRescan();
   if (outboundState.restoreStatus) outboundState.restoreStatus();
   return 0;

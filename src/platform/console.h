@@ -192,6 +192,11 @@ void pushKey(Key key);
 void flushKeys();
 // Waits until a key or a mouse event is waiting, or timeoutMs has passed.
 bool waitForInput(int timeoutMs);
+// Waits without a time limit until a key or a mouse event is waiting, the
+// resize count differs from `sizeSeen`, the console ends, or
+// wakeInputWaiter is called (also when that call came before the wait).
+void waitForInputOrResize(uint32_t sizeSeen);
+void wakeInputWaiter();
 
 // ---- mouse ----------------------------------------------------------------
 

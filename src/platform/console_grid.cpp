@@ -10,15 +10,16 @@ namespace {
 using detail::ConsoleState;
 using detail::consoleState;
 
-// Runs `change` on the grid under the lock and lets the terminal show it.
+// Runs `change` on the grid under the lock and lets the terminal show it;
+// `change` answers whether anything differs now (a cell written as it was
+// wakes nobody).
 template <typename F>
 void changeGrid(F change) {
   ConsoleState& s = consoleState();
   bool terminal = false;
   {
     std::lock_guard lock(s.mutex);
-    if (!s.active) return;
-    change(s);
+    if (!s.active || !change(s)) return;
     s.gridChanged = true;
     terminal = s.backend == ConsoleBackend::Terminal;
   }
@@ -28,6 +29,12 @@ void changeGrid(F change) {
 bool inRow(const ConsoleState& s, int row) { return row >= 0 && row < s.rows; }
 
 Cell& cellRef(ConsoleState& s, int row, int col) { return s.grid[static_cast<size_t>(row) * s.cols + col]; }
+
+bool setCell(Cell& cell, Cell value) {
+  if (cell == value) return false;
+  cell = value;
+  return true;
+}
 
 // Calls put(cell, i) for the cells i = 0..count-1 of a row run that lie on the grid.
 template <typename F>
@@ -55,7 +62,7 @@ bool clipRect(const ConsoleState& s, Rect& r) {
 void shiftRect(Rect r, int dRow, int dCol, int lines, Cell fill) {
   if (lines <= 0) return;
   changeGrid([&](ConsoleState& s) {
-    if (!clipRect(s, r)) return;
+    if (!clipRect(s, r)) return false;
     int height = r.bottom - r.top + 1;
     int width = r.right - r.left + 1;
     std::vector<Cell> old;
@@ -70,6 +77,7 @@ void shiftRect(Rect r, int dRow, int dCol, int lines, Cell fill) {
         bool inside = fromY >= 0 && fromY < height && fromX >= 0 && fromX < width;
         cellRef(s, r.top + y, r.left + x) = inside ? old[static_cast<size_t>(fromY) * width + fromX] : fill;
       }
+    return true;
   });
 }
 
@@ -95,18 +103,28 @@ uint32_t resizeCount() {
 
 void writeCharStrAtt(int row, int col, std::string_view text, uint8_t attr) {
   changeGrid([&](ConsoleState& s) {
+    bool changed = false;
     forRun(s, row, col, static_cast<int>(std::min<size_t>(text.size(), 0x7fffffff)), [&](Cell& c, int i) {
-      c = Cell{static_cast<uint8_t>(text[i]), attr};
+      changed |= setCell(c, Cell{static_cast<uint8_t>(text[i]), attr});
     });
+    return changed;
   });
 }
 
 void writeNChar(int row, int col, uint8_t ch, int count) {
-  changeGrid([&](ConsoleState& s) { forRun(s, row, col, count, [&](Cell& c, int) { c.ch = ch; }); });
+  changeGrid([&](ConsoleState& s) {
+    bool changed = false;
+    forRun(s, row, col, count, [&](Cell& c, int) { changed |= setCell(c, Cell{ch, c.attr}); });
+    return changed;
+  });
 }
 
 void writeNAttr(int row, int col, uint8_t attr, int count) {
-  changeGrid([&](ConsoleState& s) { forRun(s, row, col, count, [&](Cell& c, int) { c.attr = attr; }); });
+  changeGrid([&](ConsoleState& s) {
+    bool changed = false;
+    forRun(s, row, col, count, [&](Cell& c, int) { changed |= setCell(c, Cell{c.ch, attr}); });
+    return changed;
+  });
 }
 
 std::vector<Cell> readCellStr(int row, int col, int count) {
@@ -119,8 +137,10 @@ std::vector<Cell> readCellStr(int row, int col, int count) {
 
 void writeCellStr(int row, int col, std::span<const Cell> cells) {
   changeGrid([&](ConsoleState& s) {
+    bool changed = false;
     forRun(s, row, col, static_cast<int>(std::min<size_t>(cells.size(), 0x7fffffff)),
-           [&](Cell& c, int i) { c = cells[i]; });
+           [&](Cell& c, int i) { changed |= setCell(c, cells[i]); });
+    return changed;
   });
 }
 
@@ -142,8 +162,11 @@ void scrollRight(int top, int left, int bottom, int right, int lines, Cell fill)
 
 void setCursorPos(int row, int col) {
   changeGrid([&](ConsoleState& s) {
-    s.cursor = ScreenPos{static_cast<uint16_t>(std::clamp(row, 0, 0xFFFF)),
-                         static_cast<uint16_t>(std::clamp(col, 0, 0xFFFF))};
+    ScreenPos wanted{static_cast<uint16_t>(std::clamp(row, 0, 0xFFFF)),
+                     static_cast<uint16_t>(std::clamp(col, 0, 0xFFFF))};
+    if (s.cursor == wanted) return false;
+    s.cursor = wanted;
+    return true;
   });
 }
 
@@ -154,7 +177,11 @@ ScreenPos cursorPos() {
 }
 
 void setCursorVisible(bool visible) {
-  changeGrid([&](ConsoleState& s) { s.cursorShown = visible; });
+  changeGrid([&](ConsoleState& s) {
+    if (s.cursorShown == visible) return false;
+    s.cursorShown = visible;
+    return true;
+  });
 }
 
 bool cursorVisible() {

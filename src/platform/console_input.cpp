@@ -91,6 +91,22 @@ bool waitForInput(int timeoutMs) {
   return waitInput(s, lock, std::max(timeoutMs, 0), [&] { return !s.keys.empty() || !s.mouse.empty(); });
 }
 
+void waitForInputOrResize(uint32_t sizeSeen) {
+  ConsoleState& s = consoleState();
+  std::unique_lock lock(s.mutex);
+  waitInput(s, lock, -1, [&] {
+    return !s.keys.empty() || !s.mouse.empty() || s.resizeCount != sizeSeen || s.inputWakePending;
+  });
+  s.inputWakePending = false;
+}
+
+void wakeInputWaiter() {
+  ConsoleState& s = consoleState();
+  std::lock_guard lock(s.mutex);
+  s.inputWakePending = true;
+  s.inputChanged.notify_all();
+}
+
 uint16_t mouseHandle() {
   ConsoleState& s = consoleState();
   std::lock_guard lock(s.mutex);
@@ -99,8 +115,14 @@ uint16_t mouseHandle() {
 
 void setMouseEventMask(uint16_t mask) {
   ConsoleState& s = consoleState();
-  std::lock_guard lock(s.mutex);
-  s.eventMask = mask;
+  bool tellTerminal = false;
+  {
+    std::lock_guard lock(s.mutex);
+    tellTerminal = s.eventMask != mask && s.active && s.backend == ConsoleBackend::Terminal;
+    s.eventMask = mask;
+  }
+  // The terminal thread sleeps until told: it switches the terminal's mouse mode.
+  if (tellTerminal) detail::wakeTerminal();
 }
 
 uint16_t mouseEventMask() {

@@ -56,6 +56,7 @@ void activateConsole(ConsoleBackend backend, uint16_t rows, uint16_t cols, bool 
   s.pointerShown = true;
   s.pointer.reset();
   s.inputIdle = false;
+  s.inputWakePending = false;
   s.suspendDepth = 0;
   s.suspendCount = 0;
 }

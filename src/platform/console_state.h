@@ -40,6 +40,7 @@ struct ConsoleState {
   // Set when the program polls the keyboard and finds nothing; cleared by new
   // input and by every successful read.
   bool inputIdle = false;
+  bool inputWakePending = false;  // wakeInputWaiter was called; the next wait ends at once
   int suspendDepth = 0;
   int suspendCount = 0;
 };

@@ -207,7 +207,8 @@ void loop(TerminalRecord& t) {
   while (t.running) {
     pollfd fds[2] = {{t.wakeRead, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
     nfds_t count = (t.suspended || t.inputGone) ? 1 : 2;
-    poll(fds, count, 500);
+    // No time limit: input, signals, grid changes and requests all come through a descriptor.
+    poll(fds, count, -1);
     char drain[64];
     while (read(t.wakeRead, drain, sizeof drain) > 0) {
     }

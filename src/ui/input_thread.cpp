@@ -8,7 +8,6 @@ namespace {
 
 using namespace platform;
 
-constexpr int POLL_MS = 50;
 constexpr uint32_t CODE_MENU = SCAN_F10;
 constexpr uint32_t CODE_CONTEXT = CH_ENTER;
 constexpr uint32_t CODE_HISTORY_IN = 0x17;   // Alt-I
@@ -62,7 +61,8 @@ void runInputThread() {
   InputHandover& h = inputHandover;
   while (h.inputRunning) {
     std::optional<uint32_t> code;
-    while (h.inputRunning && !(code = nextCode())) waitForInput(POLL_MS);
+    // Asleep until input, a new terminal size or the stop: no wake-up by the clock.
+    while (h.inputRunning && !(code = nextCode())) waitForInputOrResize(h.screenSize);
     // Reset before the post, so that a loop that finishes at once cannot
     // post key-done before this thread waits for it.
     resetEventSem(h.keyDone);
@@ -84,8 +84,9 @@ std::thread startInputThread() {
 void stopInputThread(std::thread& thread) {
   inputHandover.inputRunning = false;
   postEventSem(inputHandover.keyDone);
-  // The thread polls with a time-out, so no blank is pushed to end a read:
-  // one left in the queue would be the next key of whoever reads after us.
+  // Ends its wait for input; no blank is pushed to end it: one left in the
+  // queue would be the next key of whoever reads after us.
+  wakeInputWaiter();
   joinThread(thread);
 }
 

@@ -1,5 +1,6 @@
 #include "views/node_row.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -104,6 +105,39 @@ std::string emptyListText(int cols) {
   const size_t start = row.size() > text.size() ? (row.size() - text.size()) / 2 : 0;
   place(row, start, text);
   return row;
+}
+
+namespace {
+
+struct Digest {
+  uint64_t value = 0x6A09E667F3BCC908ull;
+  void add(uint64_t word) {
+    value = (value ^ word) * 0x9E3779B97F4A7C15ull;
+    value ^= value >> 29;
+  }
+  void add(std::string_view text) {
+    add(text.size());
+    for (size_t i = 0; i < text.size(); i += 8) {
+      uint64_t word = 0;
+      for (size_t j = i; j < std::min(text.size(), i + 8); ++j) word = word << 8 | uint8_t(text[j]);
+      add(word);
+    }
+  }
+};
+
+}  // namespace
+
+uint64_t listDigest(std::span<const outbound::NodeEntry> nodes, std::span<const uint64_t> place) {
+  Digest d;
+  for (uint64_t word : place) d.add(word);
+  d.add(nodes.size());
+  for (const outbound::NodeEntry& e : nodes) {
+    d.add(uint64_t{e.zone} << 48 | uint64_t{e.net} << 32 | uint64_t{e.node} << 16 | e.point);
+    d.add(uint64_t{e.form} << 48 | uint64_t{e.fileCount} << 32 | uint64_t{e.date} << 16 | e.tries);
+    d.add(uint64_t{e.totalSize} << 16 | e.marked);
+    d.add(e.status);
+  }
+  return d.value;
 }
 
 ListTotals listTotals(std::span<const outbound::NodeEntry> nodes) {

@@ -33,4 +33,8 @@ struct ListTotals {
 };
 ListTotals listTotals(std::span<const outbound::NodeEntry> nodes);
 
+// A digest of everything the rows show of the list, and of `place` (the
+// cursor, the marks, the screen's geometry): lists drawn alike give the same.
+uint64_t listDigest(std::span<const outbound::NodeEntry> nodes, std::span<const uint64_t> place);
+
 }  // namespace talmir::views

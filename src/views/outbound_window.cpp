@@ -10,6 +10,7 @@
 #include "monitor/line_entry.h"
 #include "monitor/pipe_view.h"
 #include "outbound/node_entry.h"
+#include "outbound/outbound_state.h"
 #include "ui/colours.h"
 #include "ui/help_about.h"
 #include "ui/main_screen.h"
@@ -74,8 +75,21 @@ void drawLastSchedule() {
   ui::writeText(layout().statsLeft + LAST_SCHEDULE_OFFSET, 5, buf, role(4));
 }
 
+// Added up once per scan (or removal of an entry), not on every redraw.
+const ListTotals& currentTotals() {
+  ShownTotals& shown = outboundView.totals;
+  const auto& nodes = outbound::nodes;
+  if (!shown.known || shown.scans != outbound::outboundState.scans ||
+      shown.totals.nodes != int(nodes.size())) {
+    shown.totals = listTotals(nodes);
+    shown.scans = outbound::outboundState.scans;
+    shown.known = true;
+  }
+  return shown.totals;
+}
+
 void drawStatistics() {
-  const ListTotals totals = listTotals(outbound::nodes);
+  const ListTotals& totals = currentTotals();
   const int col = layout().statsLeft + STATS_VALUE_OFFSET;
   writeFormatted(col, 2, role(4), "%5lld", totals.nodes);
   writeFormatted(col, 3, role(4), "%5lld", static_cast<long long>(totals.files));

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "views/node_row.h"
 #include "views/screen_layout.h"
 
 namespace talmir::views {
@@ -20,11 +21,19 @@ constexpr const char* LOCKED_STATUS_TEXT =
 constexpr int MARKED_COUNT_COLUMN = 32;
 constexpr size_t LAST_SCHEDULE_MAX = 18;
 
+// The statistics of the list, as of the scan they were added up after.
+struct ShownTotals {
+  bool known = false;
+  uint64_t scans = 0;  // outbound::outboundState.scans then
+  ListTotals totals;
+};
+
 // What the window draws beyond the node list.
 struct OutboundView {
   ScreenLayout layout;       // listBottom and pipeTop move with the + and - keys
   std::string lastSchedule;  // name of the last schedule started, up to 18
   bool remindOn = false;     // the blinking "Mail" reminder
+  ShownTotals totals;
 };
 
 extern OutboundView outboundView;

@@ -448,6 +448,36 @@ TEST_F(MainLoopTest, ScreenBackFromBlankingShowsTheListAsItIsNow) {
   EXPECT_NE(headless::screenLine(9).find("2:450/2"), std::string::npos) << headless::screenLine(9);
 }
 
+// A timer rescan that finds the outbound as it was leaves the screen alone:
+// a mark painted over the list stays until the list really changes.
+TEST_F(MainLoopTest, ARescanOfAnUnchangedOutboundDrawsNothing) {
+  tt::writeFile(out + "01c20001.out", tt::packet());
+  showScreen();
+  const int row = views::outboundView.layout.listTop + 1;
+  auto rescanByTimer = [] {
+    scheduler::schedulerState.rescanTimerDue = true;
+    app::periodicWork();
+  };
+  rescanByTimer();  // the first after a draw of another kind draws
+  ui::writeText(1, row, "PAINTED", 0x07);
+  rescanByTimer();
+  EXPECT_NE(headless::screenLine(row).find("PAINTED"), std::string::npos);
+  tt::writeFile(out + "01c20002.out", tt::packet());
+  rescanByTimer();
+  EXPECT_EQ(headless::screenLine(row).find("PAINTED"), std::string::npos);
+  EXPECT_TRUE(screenHas("2:450/2"));
+  // The bar and the marks are part of what was drawn.
+  app::handleKey(platform::SCAN_DOWN);
+  rescanByTimer();
+  ui::writeText(1, row, "PAINTED", 0x07);
+  rescanByTimer();
+  EXPECT_NE(headless::screenLine(row).find("PAINTED"), std::string::npos);
+  app::handleKey(' ');
+  ui::writeText(1, row, "PAINTED", 0x07);
+  rescanByTimer();
+  EXPECT_EQ(headless::screenLine(row).find("PAINTED"), std::string::npos);
+}
+
 TEST_F(MainLoopTest, PollDialogCreatesThePollOfTheChosenFlavour) {
   showScreen();
   auto running = startKey(0x19);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,6 +78,35 @@ TEST_F(ConsoleInput, WaitForInputReturnsOnAKeyOrAMouseEventOrTheTimeOut) {
   });
   EXPECT_TRUE(waitForInput(60000));
   typist.join();
+}
+
+// The input thread's wait: no time limit, ended by input, a new terminal size
+// or a wake-up, even one that came before the wait began.
+TEST_F(ConsoleInput, WaitForInputOrResizeEndsOnlyForInputASizeOrAWakeUp) {
+  const std::function<void()> wakers[] = {
+      [] { headless::injectKey(charKey('k')); },
+      [] {
+        headless::injectMouse(MouseEvent{MOUSE_LEFT, 1, 1});
+      },
+      [] { headless::resizeScreen(30, 90); },
+      [] { wakeInputWaiter(); },
+  };
+  for (const auto& wake : wakers) {
+    const uint32_t size = resizeCount();
+    std::atomic<bool> ended{false};
+    std::thread waiter([&] {
+      waitForInputOrResize(size);
+      ended = true;
+    });
+    ASSERT_TRUE(headless::waitUntilInputIdle());  // the waiter is waiting
+    EXPECT_FALSE(ended);
+    wake();
+    waiter.join();
+    flushKeys();
+    flushMouse();
+  }
+  wakeInputWaiter();
+  waitForInputOrResize(resizeCount());  // returns at once: the wake-up was pending
 }
 
 // A program loop like the toolkit's: poll, sleep, read. The test hands it

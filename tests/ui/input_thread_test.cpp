@@ -1,6 +1,10 @@
 #include "ui/input_thread.h"
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "headless_ui.h"
 #include "ui/list_selector.h"
@@ -100,6 +104,31 @@ TEST_F(InputThreadTest, HandsOverOneCodeAndWaitsUntilTheLoopIsDone) {
   platform::headless::injectMouse({platform::MOUSE_LEFT, 12, 30});
   EXPECT_EQ(takeCode(), CLICK_CODE);
   EXPECT_EQ(inputHandover.clickRow, 12);
+  keyDone();
+}
+
+// How often the thread named "input" of this process gave up the processor.
+long inputThreadSwitches() {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::string name;
+    std::getline(std::ifstream(task.path() / "comm"), name);
+    if (name != "input") continue;
+    std::ifstream status(task.path() / "status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
+  }
+  return -1;
+}
+
+// Idle, the thread sleeps until there is input: no wake-up by a clock.
+TEST_F(InputThreadTest, SleepsWhileNothingHappens) {
+  EXPECT_TRUE(platform::headless::waitUntilInputIdle());
+  const long before = inputThreadSwitches();
+  ASSERT_GE(before, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_LE(inputThreadSwitches() - before, 1);
+  platform::headless::resizeScreen(30, 90);  // a new size still comes through
+  EXPECT_EQ(takeCode(), RESIZE_CODE);
   keyDone();
 }
 
