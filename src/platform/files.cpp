@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
+#include "platform/clock.h"
 #include "platform/crash_points.h"
 
 namespace talmir::platform {
@@ -131,20 +133,24 @@ bool listDirectory(const std::string& dir, std::vector<FileInfo>& out) {
   });
 }
 
-bool listEntryNames(const std::string& dir, std::vector<EntryName>& out) {
+bool visitEntryNames(
+    const std::string& dir,
+    const std::function<void(std::string_view name, bool isDirectory, bool isRegular)>& visit) {
   return walkDirectory(dir, [&](int dirFd, const dirent& entry) {
-    EntryName e;
-    e.name = entry.d_name;
-    if (entry.d_type == DT_UNKNOWN) {
+    bool isDirectory = entry.d_type == DT_DIR, isRegular = entry.d_type == DT_REG;
+    if (entry.d_type == DT_UNKNOWN) {  // a file system without types in its directories
       struct stat st;
       if (::fstatat(dirFd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
-      e.isDirectory = S_ISDIR(st.st_mode);
-      e.isRegularFile = S_ISREG(st.st_mode);
-    } else {
-      e.isDirectory = entry.d_type == DT_DIR;
-      e.isRegularFile = entry.d_type == DT_REG;
+      isDirectory = S_ISDIR(st.st_mode);
+      isRegular = S_ISREG(st.st_mode);
     }
-    out.push_back(std::move(e));
+    visit(entry.d_name, isDirectory, isRegular);
+  });
+}
+
+bool listEntryNames(const std::string& dir, std::vector<EntryName>& out) {
+  return visitEntryNames(dir, [&](std::string_view name, bool isDirectory, bool isRegular) {
+    out.push_back(EntryName{std::string(name), isDirectory, isRegular});
   });
 }
 
@@ -212,11 +218,12 @@ bool writeWholeFile(const std::string& path, const std::string& data) {
   return ::close(fd) == 0 && ok;
 }
 
-static bool appendOnce(const std::string& path, const std::string& data, bool counted) {
-  if (counted) crashPoint(FileChange::WRITE);
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
-  if (fd < 0) return false;
-  // One write call: O_APPEND makes it land whole at the end.
+static int openForAppending(const std::string& path) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
+}
+
+// One write call: O_APPEND makes it land whole at the end.
+static bool appendWhole(int fd, const std::string& data) {
   ssize_t n;
   do {
     n = ::write(fd, data.data(), data.size());
@@ -227,12 +234,54 @@ static bool appendOnce(const std::string& path, const std::string& data, bool co
     off_t end = ::lseek(fd, 0, SEEK_CUR);
     if (end >= n) (void)::ftruncate(fd, end - n);
   }
+  return whole;
+}
+
+bool appendToFile(const std::string& path, const std::string& data) {
+  crashPoint(FileChange::WRITE);
+  int fd = openForAppending(path);
+  if (fd < 0) return false;
+  bool whole = appendWhole(fd, data);
   ::close(fd);
   return whole;
 }
 
-bool appendToFile(const std::string& path, const std::string& data) { return appendOnce(path, data, true); }
-bool appendLogLine(const std::string& path, const std::string& line) { return appendOnce(path, line, false); }
+namespace {
+
+// The log stays open for a burst of lines (a command over many nodes logs
+// one a node): it is opened again by its path once a second has passed, so
+// that a log rotated meanwhile is followed within that second, and at once
+// when it was removed.
+struct OpenLog {
+  std::mutex mutex;
+  std::string path;
+  int fd = -1;
+  uint32_t openedAt = 0;
+};
+constexpr uint32_t LOG_REOPEN_MS = 1000;
+
+OpenLog& openLog() {
+  static OpenLog* log = new OpenLog;  // lines may come from any thread until the end
+  return *log;
+}
+
+}  // namespace
+
+bool appendLogLine(const std::string& path, const std::string& line) {
+  OpenLog& log = openLog();
+  std::lock_guard lock(log.mutex);
+  uint32_t now = millisecondCounter();
+  struct stat st;
+  bool removed = log.fd >= 0 && (::fstat(log.fd, &st) != 0 || st.st_nlink == 0);
+  if (log.fd < 0 || removed || log.path != path || now - log.openedAt >= LOG_REOPEN_MS) {
+    if (log.fd >= 0) ::close(log.fd);
+    log.fd = openForAppending(path);
+    log.path = path;
+    log.openedAt = now;
+    if (log.fd < 0) return false;
+  }
+  return appendWhole(log.fd, line);
+}
 
 bool removeFile(const std::string& path) {
   crashPoint(FileChange::UNLINK);

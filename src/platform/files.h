@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace talmir::platform {
@@ -52,6 +54,11 @@ struct EntryName {
 // The same with names and kinds only: no stat for most entries. A symlink is
 // neither a directory nor a regular file here either.
 bool listEntryNames(const std::string& dir, std::vector<EntryName>& out);
+// The same without a copy: visit(name, isDirectory, isRegularFile) for each
+// entry, in directory order; the name is valid during the call only.
+bool visitEntryNames(
+    const std::string& dir,
+    const std::function<void(std::string_view name, bool isDirectory, bool isRegular)>& visit);
 std::optional<FileInfo> fileInfo(const std::string& path);
 
 // A text file opened for reading with stdio, only when it is a regular file
@@ -64,7 +71,8 @@ bool readWholeFile(const std::string& path, std::string& out);
 bool writeWholeFile(const std::string& path, const std::string& data);
 // Appends `data` with one O_APPEND write so that lines of several writers never interleave.
 bool appendToFile(const std::string& path, const std::string& data);
-// The same for a log line: no crash point, the log is not mail.
+// The same for a log line: no crash point, the log is not mail. The file
+// stays open for up to a second, for the next lines.
 bool appendLogLine(const std::string& path, const std::string& line);
 
 bool removeFile(const std::string& path);

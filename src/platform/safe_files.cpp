@@ -24,6 +24,7 @@ EntryStatus statusFrom(const struct stat& st) {
   status.size = static_cast<uint64_t>(st.st_size);
   status.device = static_cast<uint64_t>(st.st_dev);
   status.inode = static_cast<uint64_t>(st.st_ino);
+  status.links = static_cast<uint64_t>(st.st_nlink);
   status.modifiedSeconds = st.st_mtim.tv_sec;
   status.modifiedNanoseconds = st.st_mtim.tv_nsec;
   return status;

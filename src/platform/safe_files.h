@@ -20,6 +20,7 @@ struct EntryStatus {
   uint64_t size = 0;
   uint64_t device = 0;
   uint64_t inode = 0;
+  uint64_t links = 0;  // names the file has
   int64_t modifiedSeconds = 0;
   int64_t modifiedNanoseconds = 0;
   bool sameFileAs(const EntryStatus& other) const {
