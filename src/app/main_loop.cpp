@@ -204,6 +204,7 @@ void redrawListInPlace() {
 
 void refreshAfterScan() {
   keepCursorInList(mainLoop.cursor, nodeCount(), listPage());
+  views::readShownDates(mainLoop.cursor.index, mainLoop.cursor.offset);
   const uint64_t shown = shownListDigest();
   if (mainLoop.shownAfterScan == shown) return;
   redrawNodeList();

@@ -9,6 +9,7 @@
 #include "core/run_outcome.h"
 #include "core/shutdown.h"
 #include "core/text.h"
+#include "outbound/dir_cache.h"
 #include "outbound/mail_log.h"
 #include "outbound/node_entry.h"
 #include "outbound/operations.h"
@@ -178,9 +179,7 @@ int binkdLog() {
   return core::RC_OK;
 }
 
-}  // namespace
-
-int executeBatchCommand(const std::vector<std::string>& words, core::CommandOrigin origin) {
+int dispatchCommand(const std::vector<std::string>& words, core::CommandOrigin origin) {
   auto word = words.empty() ? std::nullopt : findCommandWord(words[0]);
   if (!word) return core::RC_INVALID_COMMAND;
   Parameters p(words.begin() + 1, words.end());
@@ -211,6 +210,15 @@ int executeBatchCommand(const std::vector<std::string>& words, core::CommandOrig
       return binkdLog();
   }
   return core::RC_INVALID_COMMAND;
+}
+
+}  // namespace
+
+int executeBatchCommand(const std::vector<std::string>& words, core::CommandOrigin origin) {
+  int code = dispatchCommand(words, origin);
+  // What the scan read served this command; the next reads anew.
+  outbound::dropScanListings();
+  return code;
 }
 
 int runBatchCommand(const std::vector<std::string>& words, core::CommandOrigin origin) {

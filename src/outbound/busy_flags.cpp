@@ -14,6 +14,7 @@
 #include "outbound/recovery.h"
 #include "outbound/transaction.h"
 #include "outbound/work_dir.h"
+#include "platform/clock.h"
 #include "platform/exit_guard.h"
 #include "platform/file_handle.h"
 #include "platform/process_identity.h"
@@ -24,19 +25,38 @@ namespace talmir::outbound {
 namespace {
 
 constexpr const char* OWN_FLAG_MARK = "TALMIR ";
+// A record is linked as flags for this long; then a new one is made, so that
+// no flag looks older than that when it is taken (a mailer may remove old flags).
+constexpr uint32_t RECORD_REUSE_MS = 60000;
+
+// This process's record in one work directory; every flag it takes in that
+// zone is a second name of it, so that taking a flag is one link and
+// releasing it one unlink. Its third line is empty: the next run finds the
+// flags of a process that is gone by their inode (outbound/recovery.h).
+struct FlagRecord {
+  std::string path;
+  platform::EntryStatus status;
+  uint32_t madeAt = 0;  // platform::millisecondCounter()
+  int slot = -1;
+  int users = 0;  // flags held through it now
+  bool current = true;
+};
 
 struct HeldFlag {
   std::string flagPath;
-  std::string recordPath;
-  std::string content;
-  bool linked = false;  // the flag is a second name of its record
+  std::string recordPath;  // empty when the flag was written itself
+  platform::EntryStatus made;
   int flagSlot = -1;
-  int recordSlot = -1;
   int depth = 1;
+  DirectoryCache* cache = nullptr;  // kept in step when the flag goes
 };
 
 // Flags this process holds now; only the main thread takes and releases them.
 std::vector<HeldFlag> heldFlags;
+// Records of this process, by work directory (a retired one until its last flag goes).
+std::vector<FlagRecord> flagRecords;
+// Open KeepFlagRecords scopes: records without flags stay for the next node.
+int recordKeepers = 0;
 // Flags the dialogs took with setBusy, by flag path.
 std::map<std::string, std::unique_ptr<BusyHold>> dialogHolds;
 
@@ -72,39 +92,99 @@ std::string flagContent(const std::string& flagPath) {
          "\n" + flagPath + "\n";
 }
 
+// The flag path as it stands in the listing (any case of .bsy or .csy), or "".
+std::string listedFlag(const OutboundLocation& location, DirectoryCache& cache) {
+  const CachedDirectory& listing = cachedDirectory(cache, location.dir);
+  for (uint32_t slot : slotsWithBase(listing, location.baseName)) {
+    std::string_view name = slotName(listing, slot);
+    std::string_view ext = name.substr(name.rfind('.') + 1);
+    if (core::equalsIgnoringCase(ext, "bsy") || core::equalsIgnoringCase(ext, "csy"))
+      return location.dir + std::string(name);
+  }
+  return "";
+}
+
+FlagRecord* recordAt(const std::string& path) {
+  for (auto& record : flagRecords)
+    if (record.path == path) return &record;
+  return nullptr;
+}
+
+void removeRecord(const std::string& path) {
+  for (size_t i = 0; i < flagRecords.size(); ++i) {
+    if (flagRecords[i].path != path) continue;
+    platform::removeName(path);
+    platform::unguardPath(flagRecords[i].slot);
+    flagRecords.erase(flagRecords.begin() + static_cast<long>(i));
+    return;
+  }
+}
+
+// Retired: no new flag links it; it goes with its last flag.
+void retire(FlagRecord& record) {
+  record.current = false;
+  if (record.users == 0) removeRecord(record.path);
+}
+
+// The current record of the work directory, made when there is none or it
+// has been linked for long enough.
+FlagRecord* currentRecord(const std::string& workDir) {
+  for (auto& record : flagRecords) {
+    if (!record.current || directoryPart(record.path) != workDir) continue;
+    if (platform::millisecondCounter() - record.madeAt < RECORD_REUSE_MS) return &record;
+    retire(record);
+    break;
+  }
+  if (!ensureWorkDir(workDir)) return nullptr;
+  FlagRecord record;
+  record.path = workDir + newWorkName(WORK_FLAG);
+  if (platform::writeNewFile(record.path, flagContent("")) != platform::FsResult::OK) return nullptr;
+  record.status = platform::entryStatus(record.path);
+  record.madeAt = platform::millisecondCounter();
+  record.slot = platform::guardPath(record.path);
+  flagRecords.push_back(record);
+  return &flagRecords.back();
+}
+
 // True when the flag at the path is still the one we made.
 bool stillOurs(const HeldFlag& held) {
   platform::EntryStatus flag = platform::entryStatus(held.flagPath);
-  if (held.linked) return flag.sameFileAs(platform::entryStatus(held.recordPath));
+  if (!held.recordPath.empty()) return flag.sameFileAs(held.made);
   return flag.kind == platform::EntryKind::REGULAR &&
          flagOwnerToken(held.flagPath) == platform::processToken();
 }
 
 void release(HeldFlag& held) {
-  if (stillOurs(held)) platform::removeName(held.flagPath);
-  platform::removeName(held.recordPath);
+  if (stillOurs(held) && platform::removeName(held.flagPath) == platform::FsResult::OK)
+    noteEntryRemoved(held.cache, directoryPart(held.flagPath), namePart(held.flagPath));
   platform::unguardPath(held.flagSlot);
-  platform::unguardPath(held.recordSlot);
+  FlagRecord* record = recordAt(held.recordPath);
+  if (record && --record->users == 0 && (!record->current || recordKeepers == 0)) removeRecord(record->path);
 }
 
-// Makes the flag: a second name of a record written in the work directory,
-// or, where the file system has no second names, the flag made directly.
+// Makes the flag in one step: a second name of this process's record, or,
+// where the file system has no second names, the flag written directly.
 int makeFlag(const std::string& flagPath, const std::string& workDir, HeldFlag& held) {
-  if (!ensureWorkDir(workDir)) return core::RC_FILE_PROBLEM;
+  FlagRecord* record = currentRecord(workDir);
+  if (!record) return core::RC_FILE_PROBLEM;
   held.flagPath = flagPath;
-  held.recordPath = workDir + newWorkName(WORK_FLAG);
-  held.content = flagContent(flagPath);
-  if (platform::writeNewFile(held.recordPath, held.content) != platform::FsResult::OK)
-    return core::RC_FILE_PROBLEM;
-  held.recordSlot = platform::guardPath(held.recordPath);
   held.flagSlot = platform::guardPath(flagPath);
-  platform::FsResult linked = platform::linkNew(held.recordPath, flagPath);
-  held.linked = linked == platform::FsResult::OK;
+  platform::FsResult linked = platform::linkNew(record->path, flagPath);
+  if (linked == platform::FsResult::MISSING) {  // the record was removed under us: a new one
+    retire(*record);
+    record = currentRecord(workDir);
+    linked = record ? platform::linkNew(record->path, flagPath) : platform::FsResult::FAILED;
+  }
+  if (linked == platform::FsResult::OK) {
+    held.recordPath = record->path;
+    held.made = record->status;
+    ++record->users;
+    return core::RC_OK;
+  }
+  if (record && record->users == 0 && recordKeepers == 0) removeRecord(record->path);
   if (linked == platform::FsResult::CROSS_DEVICE || linked == platform::FsResult::NOT_SUPPORTED)
-    linked = platform::writeNewFile(flagPath, held.content);
+    linked = platform::writeNewFile(flagPath, flagContent(flagPath));
   if (linked == platform::FsResult::OK) return core::RC_OK;
-  platform::removeName(held.recordPath);
-  platform::unguardPath(held.recordSlot);
   platform::unguardPath(held.flagSlot);
   return linked == platform::FsResult::EXISTS ? core::RC_NODE_BUSY : core::RC_FILE_PROBLEM;
 }
@@ -152,7 +232,8 @@ bool isBusy(const NodeEntry& entry, DirectoryCache* cache) {
 
 int holdBusy(const OutboundLocation& location, DirectoryCache* cache, BusyHold& hold, bool critical) {
   if (!location.ok()) return core::RC_OK;
-  platform::EntryKind dirKind = platform::entryStatus(withoutClosingSlash(location.dir)).kind;
+  platform::EntryKind dirKind = cache ? cachedDirectory(*cache, location.dir).self
+                                      : platform::entryStatus(withoutClosingSlash(location.dir)).kind;
   if (dirKind == platform::EntryKind::MISSING) return core::RC_OK;
   if (dirKind != platform::EntryKind::DIRECTORY) {
     core::writeLog("-" + location.dir + " is no real directory, left alone");
@@ -164,13 +245,19 @@ int holdBusy(const OutboundLocation& location, DirectoryCache* cache, BusyHold& 
     hold.flagPath = flagPath;
     hold.nested = true;
   } else {
-    std::string present = presentFlag(location, cache);
-    if (!present.empty() && !clearedStaleFlag(present)) return core::RC_NODE_BUSY;
-    if (!present.empty() && !presentFlag(location, nullptr).empty()) return core::RC_NODE_BUSY;
+    // "Is a flag there?" is answered by the listing when there is one; our
+    // own flag, made exclusively below, is the real guard.
+    std::string present = cache ? listedFlag(location, *cache) : presentFlag(location, nullptr);
+    if (!present.empty()) {
+      if (!clearedStaleFlag(present) || !presentFlag(location, nullptr).empty()) return core::RC_NODE_BUSY;
+      noteEntryRemoved(cache, location.dir, namePart(present));
+    }
     HeldFlag fresh;
+    fresh.cache = cache;
     int made = makeFlag(flagPath, workDirFor(location.dir), fresh);
     if (made == core::RC_FILE_PROBLEM) core::writeLog("-Cannot make the busy flag " + flagPath);
     if (made != core::RC_OK) return made;
+    noteEntryAdded(cache, location.dir, location.baseName + ".bsy", false);
     heldFlags.push_back(fresh);
     hold.flagPath = flagPath;
   }
@@ -189,11 +276,22 @@ BusyHold::~BusyHold() {
   if (critical) platform::leaveCriticalPart();
 }
 
+KeepFlagRecords::KeepFlagRecords() { ++recordKeepers; }
+
+KeepFlagRecords::~KeepFlagRecords() {
+  if (--recordKeepers > 0) return;
+  std::vector<std::string> unused;
+  for (const auto& record : flagRecords)
+    if (record.users == 0) unused.push_back(record.path);
+  for (const auto& path : unused) removeRecord(path);
+}
+
 void releaseAllHolds() {
   finishPendingChanges();
   dialogHolds.clear();
   for (auto& held : heldFlags) release(held);
   heldFlags.clear();
+  while (!flagRecords.empty()) removeRecord(flagRecords.back().path);
 }
 
 bool setBusy(const ftn::FtnAddress& address, bool on) {

@@ -48,8 +48,10 @@ int moveInto(const std::string& source, const std::string& target, bool replace,
   platform::FsResult moved =
       replace ? platform::renameReplacing(source, target) : platform::renameNoReplace(source, target);
   if (moved != platform::FsResult::OK) return failed(MERGE_FAILED);
-  noteEntryRemoved(cache, directoryPart(source), namePart(source));
-  if (!replace) noteEntryAdded(cache, directoryPart(target), namePart(target), false);
+  if (replace)
+    noteEntryRemoved(cache, directoryPart(source), namePart(source));
+  else
+    noteEntryRenamed(cache, source, target);
   return result;
 }
 
@@ -75,11 +77,23 @@ int moveOrMergeFile(const std::string& source, const std::string& target, Direct
   std::string dir = directoryPart(target);
   std::string targetPath = dir + realEntryName(cache, dir, namePart(target));
   if (targetPath == source) return MERGE_FAILED;
-  platform::EntryStatus from = platform::entryStatus(source), to = platform::entryStatus(targetPath);
+  platform::EntryStatus from = platform::entryStatus(source);
   if (!isRegular(source, from)) return failed(MERGE_FAILED);
-  // A name this program creates is lower case.
-  if (to.kind == platform::EntryKind::MISSING)
-    return moveInto(source, dir + core::toLower(namePart(target)), false, MERGE_MOVED, cache);
+  // A name this program creates is lower case. A target the listing does not
+  // know is renamed to at once: the rename refuses a name that came meanwhile.
+  std::string newPath = dir + core::toLower(namePart(target));
+  if (cache && slotNamed(cachedDirectory(*cache, dir), namePart(target)) < 0) {
+    platform::FsResult moved = platform::renameNoReplace(source, newPath);
+    if (moved == platform::FsResult::OK) {
+      noteEntryRenamed(cache, source, newPath);
+      return MERGE_MOVED;
+    }
+    if (moved != platform::FsResult::EXISTS) return failed(MERGE_FAILED);
+    noteEntryAdded(cache, dir, namePart(newPath), false);  // made meanwhile: joined below
+    targetPath = newPath;
+  }
+  platform::EntryStatus to = platform::entryStatus(targetPath);
+  if (to.kind == platform::EntryKind::MISSING) return moveInto(source, newPath, false, MERGE_MOVED, cache);
   if (!isRegular(targetPath, to)) return failed(MERGE_FAILED);
   if (to.size == 0) return moveInto(source, targetPath, true, MERGE_REPLACED_EMPTY, cache);
   if (from.size == 0) {
@@ -108,22 +122,33 @@ int gatherFiles(const std::vector<std::string>& sources, const std::string& targ
                 DirectoryCache* cache) {
   std::string dir = directoryPart(target);
   std::string targetPath = dir + realEntryName(cache, dir, namePart(target));
+  // One source and a target the listing does not know: a rename.
+  if (cache && sources.size() == 1 && sources[0] != targetPath &&
+      slotNamed(cachedDirectory(*cache, dir), namePart(target)) < 0)
+    return moveOrMergeFile(sources[0], target, cache) > 0 ? 1 : 0;
   JoinPlan plan;
   plan.content = content;
-  int handled = 0;
+  std::vector<std::string> empty;
   for (const auto& source : sources) {
     if (source == targetPath) continue;
     platform::EntryStatus status = platform::entryStatus(source);
     if (!isRegular(source, status)) continue;
-    if (status.size > 0) {
-      plan.sources.push_back(source);
-    } else if (platform::removeName(source) == platform::FsResult::OK) {
+    (status.size > 0 ? plan.sources : empty).push_back(source);
+  }
+  platform::EntryStatus to = platform::entryStatus(targetPath);
+  int handled = 0;
+  // An empty flow file is a poll: with nothing else to go there, the first
+  // one takes the target's name; the others go, the target carries their call.
+  if (plan.sources.empty() && to.kind == platform::EntryKind::MISSING && !empty.empty()) {
+    if (moveOrMergeFile(empty.front(), target, cache) > 0) ++handled;
+    empty.erase(empty.begin());
+  }
+  for (const auto& source : empty)
+    if (platform::removeName(source) == platform::FsResult::OK) {
       noteEntryRemoved(cache, directoryPart(source), namePart(source));
       ++handled;
     }
-  }
   if (plan.sources.empty()) return handled;
-  platform::EntryStatus to = platform::entryStatus(targetPath);
   if (to.kind == platform::EntryKind::MISSING && plan.sources.size() == 1)
     return moveOrMergeFile(plan.sources[0], target, cache) > 0 ? handled + 1 : handled;
   plan.target = to.kind == platform::EntryKind::MISSING ? dir + core::toLower(namePart(target)) : targetPath;

@@ -34,6 +34,8 @@ int moveOrMergeFile(const std::string& source, const std::string& target, Direct
 // `content` in one change: the target's own lines or messages first, then the
 // sources' in order. Answers how many sources were handled (moved, joined, or
 // removed when empty); 0 when the change failed (logged, nothing changed).
+// An empty source (a poll) is removed when something else goes to the target
+// or it exists; otherwise the first one is moved there, so that the call stays.
 int gatherFiles(const std::vector<std::string>& sources, const std::string& target, JoinContent content,
                 DirectoryCache* cache = nullptr);
 

@@ -51,6 +51,16 @@ int holdBusy(const OutboundLocation& location, DirectoryCache* cache, BusyHold& 
 // fatal error broke off. For the way out of the program.
 void releaseAllHolds();
 
+// While one of these lives, the record our flags are second names of stays
+// when its last flag goes, so that a command over many nodes makes one
+// record, not one per node. Without one, nothing of ours outlives a hold.
+struct KeepFlagRecords {
+  KeepFlagRecords();
+  KeepFlagRecords(const KeepFlagRecords&) = delete;
+  KeepFlagRecords& operator=(const KeepFlagRecords&) = delete;
+  ~KeepFlagRecords();
+};
+
 // The dialogs' form. on: takes the node's flag (the point part is dropped,
 // so a point's dialog marks its boss node); false when the node is busy or
 // no flag can be made. off: releases a flag taken so; false when none was.

@@ -14,8 +14,9 @@ namespace talmir::outbound {
 
 namespace {
 
-char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-bool isHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+// Outbound names are ASCII: no locale is asked.
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool isOneOf(std::string_view text, std::initializer_list<std::string_view> choices) {
   for (auto choice : choices)
     if (text == choice) return true;
@@ -41,19 +42,17 @@ std::string zoneDirectory(uint16_t zone, DirectoryCache* cache) {
   return parent + realEntryName(cache, parent, name) + "/";
 }
 
+std::string hex8(uint32_t value) {
+  std::string text(8, '0');
+  for (size_t i = 8; i-- > 0; value >>= 4) text[i] = "0123456789abcdef"[value & 0xF];
+  return text;
+}
+
 }  // namespace
 
-std::string nodeBaseName(uint16_t net, uint16_t node) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04x%04x", net, node);
-  return text;
-}
+std::string nodeBaseName(uint16_t net, uint16_t node) { return hex8(uint32_t{net} << 16 | node); }
 
-std::string pointBaseName(uint16_t point) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%08x", point);
-  return text;
-}
+std::string pointBaseName(uint16_t point) { return hex8(point); }
 
 std::string pointDirName(uint16_t net, uint16_t node) { return nodeBaseName(net, node) + ".pnt"; }
 
@@ -84,9 +83,11 @@ OutboundLocation entryDirFor(const NodeEntry& entry, DirectoryCache* cache) {
 
 FileClass classifyOutboundFile(std::string_view name) {
   if (name.size() < 3) return CLASS_NONE;
-  std::string ext = core::toUpper(name.substr(name.size() - 3));
-  std::string_view tail = std::string_view(ext).substr(1);
-  std::string_view head = std::string_view(ext).substr(0, 2);
+  const char* last = name.data() + name.size() - 3;
+  const char upperExt[3] = {upper(last[0]), upper(last[1]), upper(last[2])};
+  std::string_view ext(upperExt, 3);
+  std::string_view tail = ext.substr(1);
+  std::string_view head = ext.substr(0, 2);
   if (isOneOf(ext, {"CLO", "HLO", "FLO", "ILO", "DLO"})) return CLASS_FLOW;
   if (tail == "UT") return CLASS_PACKET;
   if (ext == "REQ") return CLASS_REQUEST;
@@ -216,18 +217,16 @@ namespace {
 std::vector<std::string> listFilesWithBase(const OutboundLocation& location, DirectoryCache& cache) {
   std::vector<std::string> names;
   if (!location.ok()) return names;
-  CachedDirectory& listing = cachedDirectory(cache, location.dir);
-  auto it = listing.byLowerBase.find(location.baseName);
-  if (it == listing.byLowerBase.end()) return names;
-  for (size_t slot : it->second) {
-    const std::string& name = listing.names[slot];
-    if (name.empty() || listing.isDirectory[slot] || !hasOutboundShape(name)) continue;
+  const CachedDirectory& listing = cachedDirectory(cache, location.dir);
+  for (uint32_t slot : slotsWithBase(listing, location.baseName)) {
+    std::string_view name = slotName(listing, slot);
+    if (listing.slots[slot].kind == SLOT_DIRECTORY || !hasOutboundShape(name)) continue;
     if (classifyOutboundFile(name) == CLASS_NONE) continue;
-    if (!listing.isRegular[slot]) {
-      core::writeLog("-" + location.dir + name + " is no regular file, left alone");
+    if (listing.slots[slot].kind != SLOT_REGULAR) {
+      core::writeLog("-" + location.dir + std::string(name) + " is no regular file, left alone");
       continue;
     }
-    names.push_back(name);
+    names.emplace_back(name);
   }
   return names;
 }

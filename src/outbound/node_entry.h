@@ -33,7 +33,7 @@ struct NodeEntry {
   uint16_t fileCount = 0;
   std::string fileName;      // first file found, as on disk, up to 12
   std::string pointDirName;  // point directory as on disk; empty for a node
-  uint16_t date = 0;         // day bits 0-4, month 5-8, year-1980 9-15
+  uint16_t date = 0;         // day bits 0-4, month 5-8, year-1980 9-15; 0 until shown
   uint32_t totalSize = 0;
   uint16_t tries = 0;  // no-connect count from the node's $$0 file
   uint16_t marked = 0;

@@ -54,7 +54,7 @@ std::string listedPath(std::string_view line) {
 void applyFlavourAt(NodeEntry& entry, char letter, bool keep, const std::string& counterExtension,
                     const std::string& counterPath) {
   if (!keep || entry.status.size() != STATUS_LENGTH) entry.status = STATUS_EMPTY;
-  char l = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  char l = letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
   if (l == 'F' || l == 'O') l = 'N';
   switch (l) {
     case 'N':
@@ -74,10 +74,11 @@ void applyFlavourAt(NodeEntry& entry, char letter, bool keep, const std::string&
       return;
     case '$': {
       char which = counterExtension.size() == 3 ? counterExtension[2] : '?';
-      if (which == '0')
-        entry.tries = readDialCounter(counterPath);
-      else if (which != '1' && which != '2')
+      if (which == '0') {
+        if (!counterPath.empty()) entry.tries = readDialCounter(counterPath);
+      } else if (which != '1' && which != '2') {
         entry.status[STATUS_POS_OTHER] = '$';
+      }
       return;
     }
     default:
@@ -124,6 +125,14 @@ std::pair<uint32_t, uint16_t> measureOutboundPath(const std::string& path) {
   }
   return {static_cast<uint32_t>(std::min<uint64_t>(bytes, UINT32_MAX)),
           static_cast<uint16_t>(std::min(files, 65535u))};
+}
+
+void readEntryDate(NodeEntry& entry) {
+  OutboundLocation location = entryDirFor(entry);
+  if (!location.ok() || entry.fileName.empty()) return;
+  platform::EntryStatus status = platform::entryStatus(location.dir + entry.fileName);
+  if (status.kind != platform::EntryKind::MISSING && status.kind != platform::EntryKind::FAILED)
+    entry.date = packedDate(status.modifiedSeconds);
 }
 
 std::pair<uint32_t, uint16_t> measureOutboundFile(const NodeEntry& entry) {

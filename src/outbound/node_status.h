@@ -10,13 +10,18 @@
 
 namespace talmir::outbound {
 
-// applyFlavourToStatus with the dial counter's own path given.
+// applyFlavourToStatus with the dial counter's own path given; an empty path
+// leaves `tries` as it is.
 void applyFlavourAt(NodeEntry& entry, char letter, bool keep, const std::string& counterExtension,
                     const std::string& counterPath);
 
 // The status letter a file name stands for: X for a frozen packet or REX,
 // else the extension's first character, upper case.
 char statusLetterOfFile(const std::string& name);
+
+// The entry's date from its first file, read when its row is first shown
+// (a scan leaves it 0); stays 0 when the file cannot be read.
+void readEntryDate(NodeEntry& entry);
 
 // (bytes, files) of the outbound file at `path`.
 std::pair<uint32_t, uint16_t> measureOutboundPath(const std::string& path);

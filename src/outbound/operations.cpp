@@ -1,5 +1,6 @@
 #include "outbound/operations.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "core/log.h"
@@ -79,6 +80,16 @@ std::vector<std::string> pathsOfClass(const std::vector<std::string>& files, con
   return paths;
 }
 
+// True when the files are one file of the target's name, or none: nothing to gather.
+bool gathered(const std::vector<std::string>& paths, const std::string& target) {
+  return paths.empty() || (paths.size() == 1 && core::equalsIgnoringCase(paths[0], target));
+}
+
+bool killedByKind(const std::string& name, int kind) {
+  bool request = core::equalsIgnoringCase(extensionOf(name), "REQ");
+  return kind == KILL_REQUESTS ? request : !(kind == KILL_MAIL && request);
+}
+
 }  // namespace
 
 int killNodeMail(size_t index, int kind, DirectoryCache* cache) {
@@ -88,21 +99,19 @@ int killNodeMail(size_t index, int kind, DirectoryCache* cache) {
   DirectoryCache* c = cache ? cache : &local;
   NodeEntry& entry = outbound::nodes[index];
   ftn::FtnAddress address = addressOf(entry);
-  BusyHold hold;
-  if (int rc = holdBusy(entryDirFor(entry, c), c, hold); rc != core::RC_OK) {
+  OutboundLocation location = entryDirFor(entry, c);
+  std::vector<std::string> files = listNodeFiles(entry, c);
+  int wanted = static_cast<int>(std::count_if(
+      files.begin(), files.end(), [kind](const std::string& name) { return killedByKind(name, kind); }));
+  BusyHold hold;  // not taken when there is nothing of that kind to kill
+  if (int rc = wanted > 0 || files.empty() ? holdBusy(location, c, hold) : core::RC_OK; rc != core::RC_OK) {
     logNodeSkipped(address, rc);
     return rc;
   }
-  std::vector<std::string> files = listNodeFiles(entry, c);
   if (files.empty()) return core::RC_NOTHING_FOUND;
-  std::string dir = entryDirFor(entry, c).dir;
-  int killed = 0, wanted = 0;
-  for (const auto& name : files) {
-    bool request = core::equalsIgnoringCase(extensionOf(name), "REQ");
-    if (kind == KILL_REQUESTS ? !request : (kind == KILL_MAIL && request)) continue;
-    ++wanted;
-    if (killNodeFile(dir, name, c)) ++killed;
-  }
+  int killed = 0;
+  for (const auto& name : files)
+    if (killedByKind(name, kind) && killNodeFile(location.dir, name, c)) ++killed;
   if (killed > 0) logMailChange("Killed", address, killWhat(kind), filesText(killed));
   if (kind == KILL_ALL) {
     removeNodeEntry(index);
@@ -123,20 +132,24 @@ int changeFlavour(NodeEntry& entry, char letter, DirectoryCache* cache) {
   if (l == 'X') return freezeNode(entry, c) == core::RC_NODE_BUSY ? core::RC_NODE_BUSY : core::RC_OK;
   if (l == 'Z') return unfreezeNode(entry, c) == core::RC_NODE_BUSY ? core::RC_NODE_BUSY : core::RC_OK;
   if (!isFlavourLetter(l)) return core::RC_BAD_PARAMETER;
+  std::vector<std::string> files = listNodeFiles(entry, c);
+  OutboundLocation location = entryDirFor(entry, c);
+  std::string base = location.dir + location.baseName + ".";
+  std::vector<std::string> flows = pathsOfClass(files, location.dir, CLASS_FLOW),
+                           packets = pathsOfClass(files, location.dir, CLASS_PACKET);
+  std::string flowTarget = base + flowExtension(l), packetTarget = base + packetExtension(l);
+  // A node whose mail has that flavour already is not held: nothing changes.
+  bool nothingToDo = !files.empty() && gathered(flows, flowTarget) && gathered(packets, packetTarget);
   BusyHold hold;
-  if (int rc = holdBusy(entryDirFor(entry, c), c, hold); rc != core::RC_OK) {
+  if (int rc = nothingToDo ? core::RC_OK : holdBusy(location, c, hold); rc != core::RC_OK) {
     logNodeSkipped(addressOf(entry), rc);
     return rc;
   }
-  std::vector<std::string> files = listNodeFiles(entry, c);
   if (files.empty()) return core::RC_NOTHING_FOUND;
-  OutboundLocation location = entryDirFor(entry, c);
-  std::string base = location.dir + location.baseName + ".";
   // Every flow file into the one of the new flavour, every packet into its packet: one change each.
-  int changed = gatherFiles(pathsOfClass(files, location.dir, CLASS_FLOW), base + flowExtension(l),
-                            JoinContent::FLOW_LINES, c) +
-                gatherFiles(pathsOfClass(files, location.dir, CLASS_PACKET), base + packetExtension(l),
-                            JoinContent::PACKET, c);
+  int changed = nothingToDo ? 0
+                            : gatherFiles(flows, flowTarget, JoinContent::FLOW_LINES, c) +
+                                  gatherFiles(packets, packetTarget, JoinContent::PACKET, c);
   for (size_t pos = 0; pos < STATUS_POS_REQUEST; ++pos) entry.status[pos] = '-';
   applyFlavourToStatus(entry, l, true);
   if (changed > 0)
@@ -149,19 +162,22 @@ int changeFlavourOf(NodeEntry& entry, char from, char to, int& changed, Director
   DirectoryCache local;
   DirectoryCache* c = cache ? cache : &local;
   char f = shownFlavour(from), t = shownFlavour(to);
-  BusyHold hold;
-  if (int rc = holdBusy(entryDirFor(entry, c), c, hold); rc != core::RC_OK) {
-    logNodeSkipped(addressOf(entry), rc);
-    return rc;
-  }
-  std::string dir = entryDirFor(entry, c).dir;
+  std::vector<std::pair<std::string, std::string>> renames;  // name, new name
   for (const auto& name : listNodeFiles(entry, c)) {
     FileClass cls = classifyOutboundFile(name);
     if ((cls != CLASS_FLOW && cls != CLASS_PACKET) || flavourOfFile(name) != f) continue;
     std::string renamed = setFlavourInName(name, t);
-    if (core::equalsIgnoringCase(renamed, name)) continue;
-    if (moveOrMergeFile(dir + name, dir + renamed, c) > 0) ++changed;
+    if (!core::equalsIgnoringCase(renamed, name)) renames.emplace_back(name, renamed);
   }
+  if (renames.empty()) return core::RC_OK;  // no mail of that flavour: the node is not held
+  OutboundLocation location = entryDirFor(entry, c);
+  BusyHold hold;
+  if (int rc = holdBusy(location, c, hold); rc != core::RC_OK) {
+    logNodeSkipped(addressOf(entry), rc);
+    return rc;
+  }
+  for (const auto& [name, renamed] : renames)
+    if (moveOrMergeFile(location.dir + name, location.dir + renamed, c) > 0) ++changed;
   if (changed > 0)
     logMailChange("Changed", addressOf(entry), std::string(" ") + f + " to " + t, filesText(changed));
   return core::RC_OK;

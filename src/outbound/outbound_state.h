@@ -6,10 +6,13 @@
 #include <functional>
 #include <string>
 
+#include "outbound/dir_cache.h"
+
 namespace talmir::outbound {
 
 struct OutboundState {
-  uint64_t scans = 0;  // how often a scan rebuilt the node list
+  uint64_t scans = 0;           // how often a scan rebuilt the node list
+  DirectoryCache scanListings;  // what the last scan of a batch run read, for its command
   bool flagTimeKnown = false;
   int64_t flagSeconds = 0;
   int64_t flagNanoseconds = 0;

@@ -43,15 +43,45 @@ std::map<std::string, LeftBehind> leftByGoneProcesses(const std::string& workDir
   return left;
 }
 
-void removeStaleFlag(const std::string& recordPath) {
-  OwnFlag record;
-  std::string flagPath = readOwnFlag(recordPath, record) ? record.flagPath : "";
-  platform::EntryStatus flag = platform::entryStatus(flagPath);
-  bool ours = flag.sameFileAs(platform::entryStatus(recordPath)) ||
-              (flag.kind == platform::EntryKind::REGULAR &&
-               flagOwnerToken(flagPath) == workNameOwner(namePart(recordPath)));
-  if (ours && platform::removeName(flagPath) == platform::FsResult::OK)
+void removeFlagOfGoneProcess(const std::string& flagPath) {
+  if (platform::removeName(flagPath) == platform::FsResult::OK)
     core::writeLog("+Removed stale busy flag " + flagPath + " of a TALMIR process that is gone");
+}
+
+// The flags of the zone (its directory and point directories) that are second
+// names of the record: a record with an empty third line stood for them all.
+std::vector<std::string> flagsLinkedTo(const std::string& zoneDir, const platform::EntryStatus& record) {
+  std::vector<std::string> flags;
+  std::vector<std::string> dirs = {zoneDir};
+  for (size_t i = 0; i < dirs.size(); ++i) {
+    std::vector<platform::EntryName> entries;
+    platform::listEntryNames(dirs[i], entries);
+    for (const auto& entry : entries) {
+      std::string ext = core::toLower(extensionOf(entry.name));
+      if (i == 0 && entry.isDirectory && ext == "pnt") dirs.push_back(dirs[i] + entry.name + "/");
+      if (entry.isRegularFile && ext == "bsy" &&
+          platform::entryStatus(dirs[i] + entry.name).sameFileAs(record))
+        flags.push_back(dirs[i] + entry.name);
+    }
+  }
+  return flags;
+}
+
+void removeStaleFlag(const std::string& recordPath) {
+  OwnFlag own;
+  std::string flagPath = readOwnFlag(recordPath, own) ? own.flagPath : "";
+  platform::EntryStatus record = platform::entryStatus(recordPath);
+  if (flagPath.empty()) {
+    std::string workDir = directoryPart(recordPath);
+    if (record.links > 1)
+      for (const auto& flag : flagsLinkedTo(directoryPart(workDir.substr(0, workDir.size() - 1)), record))
+        removeFlagOfGoneProcess(flag);
+  } else {
+    platform::EntryStatus flag = platform::entryStatus(flagPath);
+    bool ours = flag.sameFileAs(record) || (flag.kind == platform::EntryKind::REGULAR &&
+                                            flagOwnerToken(flagPath) == workNameOwner(namePart(recordPath)));
+    if (ours) removeFlagOfGoneProcess(flagPath);
+  }
   platform::removeName(recordPath);
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <unordered_map>
 #include <vector>
 
 #include "config/settings.h"
@@ -26,14 +25,61 @@ namespace talmir::outbound {
 
 namespace {
 
-// Finds a node's entry during one scan without walking the list per file.
-struct ScanIndex {
-  std::unordered_map<uint64_t, size_t> byAddress[3];  // by form
-};
-
 uint64_t addressKey(uint16_t zone, uint16_t net, uint16_t node, uint16_t point) {
   return (uint64_t{zone} << 48) | (uint64_t{net} << 32) | (uint64_t{node} << 16) | point;
 }
+
+// Finds a node's entry during one scan without walking the list per file:
+// open addressing over (address, form), about 16 bytes a node.
+struct ScanIndex {
+  struct Slot {
+    uint64_t key = 0;
+    uint32_t index = 0;
+    uint16_t form = 0;  // 0: free
+  };
+  std::vector<Slot> slots;
+  size_t used = 0;
+
+  size_t home(uint64_t key) const { return (key * 0x9E3779B97F4A7C15ull) >> 20 & (slots.size() - 1); }
+  void reserve(size_t nodes) {
+    size_t size = 64;
+    while (size < 2 * nodes) size *= 2;
+    if (size <= slots.size()) return;
+    std::vector<Slot> old = std::move(slots);
+    slots.assign(size, Slot{});
+    used = 0;
+    for (const Slot& slot : old)
+      if (slot.form != 0) insert(slot.key, slot.form, slot.index);
+  }
+  long find(uint64_t key, uint16_t form) const {
+    if (slots.empty()) return -1;
+    for (size_t i = home(key);; i = (i + 1) & (slots.size() - 1)) {
+      if (slots[i].form == 0) return -1;
+      if (slots[i].key == key && slots[i].form == form) return slots[i].index;
+    }
+  }
+  void insert(uint64_t key, uint16_t form, uint32_t index) {
+    if (2 * (used + 1) > slots.size()) reserve(used + 1);
+    size_t i = home(key);
+    while (slots[i].form != 0) i = (i + 1) & (slots.size() - 1);
+    slots[i] = Slot{key, index, form};
+    ++used;
+  }
+};
+
+// What the scan finds out besides the flavours: dial counts are only shown
+// (a batch run does not read them), sizes and file counts only with `verbose`.
+// Dates are read when a row is shown (readEntryDate).
+struct ScanDetail {
+  bool counters = false;
+  bool sizes = false;
+};
+
+struct Scan {
+  DirectoryCache listings;
+  ScanIndex index;
+  ScanDetail detail;
+};
 
 bool readHex(std::string_view text, uint16_t& value) {
   unsigned parsed = 0;
@@ -47,85 +93,111 @@ bool isPointDirectoryName(std::string_view name) {
   return name.size() == 12 && hasOutboundShape(name) && core::equalsIgnoringCase(name.substr(9), "pnt");
 }
 
-bool isOfInterest(const std::string& ext) {
+bool isOfInterest(std::string_view ext) {
   if (ext.size() != 3) return false;
-  std::string_view tail = std::string_view(ext).substr(1);
+  std::string_view tail = ext.substr(1);
   return tail == "LO" || tail == "UT" || tail == "UX" || ext == "REQ" || ext == "REX" ||
-         ext.compare(0, 2, "$$") == 0;
+         ext.substr(0, 2) == "$$";
 }
 
 void showStatus(const std::string& text) {
   if (outboundState.showStatus) outboundState.showStatus(text);
 }
 
-void addFile(uint16_t zone, const std::string& dirPath, const std::string& name, uint16_t date, uint64_t size,
-             const std::string& pointDir, ScanIndex& index);
-
 // What processes that are gone left in this directory is finished first, so
 // that the list shows the mail as it is meant to be. True when anything changed.
-bool recoverLeftovers(const std::string& dirPath, const std::vector<platform::FileInfo>& entries) {
+bool recoverLeftovers(const std::string& dirPath, const CachedDirectory& listing) {
   bool changed = false;
-  for (const auto& entry : entries) {
-    if (entry.isDirectory && entry.name == WORK_DIR_NAME)
-      changed = recoverWorkDir(dirPath + entry.name + "/") || changed;
-    else if (entry.isRegularFile && isTransientName(entry.name))
-      changed = recoverTransientName(dirPath, entry.name) || changed;
+  long work = slotNamed(listing, WORK_DIR_NAME);
+  if (work >= 0 && listing.slots[static_cast<size_t>(work)].kind == SLOT_DIRECTORY)
+    changed = recoverWorkDir(dirPath + WORK_DIR_NAME + "/");
+  for (uint32_t slot = 0; slot < listing.slots.size(); ++slot) {
+    std::string_view name = slotName(listing, slot);
+    if (listing.slots[slot].kind == SLOT_REGULAR && name.size() == 12 && name[9] == '!' &&
+        isTransientName(std::string(name)))
+      changed = recoverTransientName(dirPath, std::string(name)) || changed;
   }
   return changed;
 }
 
-size_t scanDirectory(uint16_t zone, const std::string& dirPath, const std::string& pointDir,
-                     ScanIndex& index) {
-  std::vector<platform::FileInfo> entries;
-  if (!platform::listDirectory(dirPath, entries)) {
+// Reads one directory (after recovering what was left in it) and answers how
+// many names it holds, more than the nodes it may hold.
+size_t readDirectory(Scan& scan, const std::string& dirPath) {
+  CachedDirectory* listing = &cachedDirectory(scan.listings, dirPath);
+  if (!listing->readable) {
     // A missing directory is normal; one that exists and cannot be read hides mail.
     if (platform::pathExists(dirPath)) core::writeLog("-WARNING: cannot read directory " + dirPath);
     return 0;
   }
-  if (recoverLeftovers(dirPath, entries)) {
-    entries.clear();
-    platform::listDirectory(dirPath, entries);
+  if (recoverLeftovers(dirPath, *listing)) listing = &rereadDirectory(scan.listings, dirPath);
+  return listing->slots.size();
+}
+
+// The zone directories of other zones, in the order the parent lists them.
+std::vector<std::pair<uint16_t, std::string>> zoneDirectories(Scan& scan) {
+  std::vector<std::pair<uint16_t, std::string>> zones;
+  const std::string& parent = core::appState.outboundParent;
+  const CachedDirectory& listing = cachedDirectory(scan.listings, parent);
+  for (uint32_t slot = 0; slot < listing.slots.size(); ++slot) {
+    std::string_view name = slotName(listing, slot);
+    size_t dot = name.find('.');
+    uint16_t zone = 0;
+    if (listing.slots[slot].kind == SLOT_GONE || dot == std::string_view::npos ||
+        name.size() - dot - 1 != 3 || !readHex(name.substr(dot + 1), zone) || zone == 0)
+      continue;
+    int domain = ftn::findDomainForZone(zone, nullptr);
+    if (domain < 0 || !core::equalsIgnoringCase(ftn::domains[domain].outboundName, name.substr(0, dot)))
+      continue;
+    // A symlink here could lead the changes out of the outbound.
+    if (listing.slots[slot].kind != SLOT_DIRECTORY) {
+      if (listing.slots[slot].kind != SLOT_REGULAR)
+        core::writeLog("-" + parent + std::string(name) + " is no real directory, left alone");
+      continue;
+    }
+    zones.emplace_back(zone, parent + std::string(name) + "/");
   }
+  return zones;
+}
+
+// Reads every directory the scan walks; answers how many names they hold.
+size_t readAll(Scan& scan, const std::vector<std::pair<uint16_t, std::string>>& dirs) {
+  size_t nodes = 0;
+  for (const auto& [zone, dir] : dirs) {
+    nodes += readDirectory(scan, dir);
+    const CachedDirectory& listing = cachedDirectory(scan.listings, dir);
+    std::vector<std::string> pointDirs;
+    for (uint32_t slot = 0; slot < listing.slots.size(); ++slot)
+      if (listing.slots[slot].kind == SLOT_DIRECTORY && isPointDirectoryName(slotName(listing, slot)))
+        pointDirs.emplace_back(dir + std::string(slotName(listing, slot)) + "/");
+    for (const auto& pointDir : pointDirs) nodes += readDirectory(scan, pointDir);
+  }
+  return nodes;
+}
+
+void addFile(Scan& scan, uint16_t zone, const std::string& dirPath, std::string_view name,
+             const std::string& pointDir);
+
+size_t scanDirectory(Scan& scan, uint16_t zone, const std::string& dirPath, const std::string& pointDir) {
+  const CachedDirectory& listing = cachedDirectory(scan.listings, dirPath);
   size_t examined = 0;
-  for (const auto& entry : entries) {
-    if (entry.name == WORK_DIR_NAME) continue;
-    if (pointDir.empty() && isPointDirectoryName(entry.name)) {
-      if (!entry.isDirectory) {
-        core::writeLog("-" + dirPath + entry.name + " is no real directory, left alone");
+  for (uint32_t slot = 0; slot < listing.slots.size(); ++slot) {
+    std::string_view name = slotName(listing, slot);
+    if (listing.slots[slot].kind == SLOT_GONE || name == WORK_DIR_NAME) continue;
+    if (pointDir.empty() && isPointDirectoryName(name)) {
+      std::string inner(name);
+      if (listing.slots[slot].kind != SLOT_DIRECTORY) {
+        core::writeLog("-" + dirPath + inner + " is no real directory, left alone");
         continue;
       }
-      std::string inner = dirPath + entry.name + "/";
-      if (scanDirectory(zone, inner, entry.name, index) == 0 && config::settings.keepClean)
-        platform::removeDirectory(dirPath + entry.name);
+      if (scanDirectory(scan, zone, dirPath + inner + "/", inner) == 0 && config::settings.keepClean &&
+          platform::removeDirectory(dirPath + inner))
+        noteEntryRemoved(&scan.listings, dirPath, inner);
       continue;
     }
     ++examined;
-    addFile(zone, dirPath, entry.name, packedDate(entry.modifiedSeconds), entry.size, pointDir, index);
+    addFile(scan, zone, dirPath, name, pointDir);
   }
   return examined;
-}
-
-void scanZoneDirectories(ScanIndex& index) {
-  const std::string& parent = core::appState.outboundParent;
-  std::vector<platform::FileInfo> entries;
-  if (!platform::listDirectory(parent, entries)) return;
-  for (const auto& entry : entries) {
-    size_t dot = entry.name.find('.');
-    if (dot == std::string::npos) continue;
-    uint16_t zone = 0;
-    if (entry.name.size() - dot - 1 != 3 || !readHex(entry.name.substr(dot + 1), zone)) continue;
-    if (zone == 0) continue;
-    int domain = ftn::findDomainForZone(zone, nullptr);
-    if (domain < 0) continue;
-    if (!core::equalsIgnoringCase(ftn::domains[domain].outboundName, entry.name.substr(0, dot))) continue;
-    // A symlink here could lead the changes out of the outbound.
-    if (!entry.isDirectory) {
-      if (!entry.isRegularFile)
-        core::writeLog("-" + parent + entry.name + " is no real directory, left alone");
-      continue;
-    }
-    scanDirectory(zone, parent + entry.name + "/", "", index);
-  }
 }
 
 void addToTotals(NodeEntry& entry, std::pair<uint32_t, uint16_t> measured) {
@@ -134,46 +206,53 @@ void addToTotals(NodeEntry& entry, std::pair<uint32_t, uint16_t> measured) {
   entry.fileCount = static_cast<uint16_t>(std::min<unsigned>(entry.fileCount + measured.second, 65535));
 }
 
-void addFile(uint16_t zone, const std::string& dirPath, const std::string& name, uint16_t date, uint64_t size,
-             const std::string& pointDir, ScanIndex& index) {
+char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+void addFile(Scan& scan, uint16_t zone, const std::string& dirPath, std::string_view name,
+             const std::string& pointDir) {
   if (!hasOutboundShape(name)) return;
-  std::string ext = core::toUpper(name.substr(9));
+  const char extText[3] = {upperAscii(name[9]), upperAscii(name[10]), upperAscii(name[11])};
+  std::string_view ext(extText, 3);
   if (!isOfInterest(ext)) return;
   char letter = ext[2] == 'X' ? 'X' : ext[0];
-  std::string counterExt = ext.compare(0, 2, "$$") == 0 ? ext : std::string();
+  std::string counterExt = ext.substr(0, 2) == "$$" ? std::string(ext) : std::string();
 
-  NodeEntry probe;
-  probe.zone = zone;
-  const std::string& addressName = pointDir.empty() ? name : pointDir;
-  readHex(std::string_view(addressName).substr(0, 4), probe.net);
-  readHex(std::string_view(addressName).substr(4, 4), probe.node);
-  if (!pointDir.empty()) {
-    readHex(std::string_view(name).substr(4, 4), probe.point);
-    probe.form = ftn::FORM_4D;
-  }
-  uint64_t key = addressKey(probe.zone, probe.net, probe.node, probe.point);
-  int found = -1;
-  auto it = index.byAddress[probe.form].find(key);
-  if (it != index.byAddress[probe.form].end()) found = static_cast<int>(it->second);
-  std::string path = dirPath + name;
-  bool measure = core::appState.verbose && size != 0;
+  uint16_t net = 0, node = 0, point = 0;
+  std::string_view addressName = pointDir.empty() ? name : std::string_view(pointDir);
+  readHex(addressName.substr(0, 4), net);
+  readHex(addressName.substr(4, 4), node);
+  if (!pointDir.empty()) readHex(name.substr(4, 4), point);
+  uint16_t form = pointDir.empty() ? ftn::FORM_3D : ftn::FORM_4D;
+  uint64_t key = addressKey(zone, net, node, point);
+  long found = scan.index.find(key, form);
+  // The path is made only for what reads the file.
+  bool readsCounter = scan.detail.counters && counterExt == "$$0";
+  std::string path = readsCounter || scan.detail.sizes ? dirPath + std::string(name) : std::string();
+  platform::EntryStatus status = scan.detail.sizes ? platform::entryStatus(path) : platform::EntryStatus{};
+  bool measure = status.kind == platform::EntryKind::REGULAR && status.size != 0;
+  std::string counterPath = readsCounter ? path : std::string();
   if (found >= 0) {
-    NodeEntry& entry = outbound::nodes[found];
-    applyFlavourAt(entry, letter, true, counterExt, path);
+    NodeEntry& entry = outbound::nodes[static_cast<size_t>(found)];
+    applyFlavourAt(entry, letter, true, counterExt, counterPath);
     if (measure) addToTotals(entry, measureOutboundPath(path));
     return;
   }
-  probe.date = date;
-  probe.fileName = core::cutText(name, FILE_NAME_MAX);
+  NodeEntry probe;
+  probe.zone = zone;
+  probe.net = net;
+  probe.node = node;
+  probe.point = point;
+  probe.form = form;
+  probe.fileName = core::cutText(std::string(name), FILE_NAME_MAX);
   probe.pointDirName = core::cutText(pointDir, POINT_DIR_NAME_MAX);
   probe.fileCount = 1;
-  applyFlavourAt(probe, letter, false, counterExt, path);
+  applyFlavourAt(probe, letter, false, counterExt, counterPath);
   if (measure) {
     auto measured = measureOutboundPath(path);
     probe.totalSize = measured.first;
     probe.fileCount = measured.second;
   }
-  index.byAddress[probe.form].emplace(key, outbound::nodes.size());
+  scan.index.insert(key, probe.form, static_cast<uint32_t>(outbound::nodes.size()));
   outbound::nodes.push_back(std::move(probe));
 }
 
@@ -183,14 +262,26 @@ int scanOutbound() {
   showStatus("Rescanning outbound directories...");
   if (outboundState.beforeRescan) outboundState.beforeRescan();
   outbound::nodes.clear();
-  ScanIndex index;
-  scanDirectory(ftn::ownAddress.zone, config::settings.outboundDir, "", index);
-  scanZoneDirectories(index);
+  Scan scan;
+  scan.detail.counters = !core::appState.batchMode;
+  scan.detail.sizes = core::appState.verbose;
+  std::vector<std::pair<uint16_t, std::string>> dirs = {{ftn::ownAddress.zone, config::settings.outboundDir}};
+  for (auto& zoneDir : zoneDirectories(scan)) dirs.push_back(std::move(zoneDir));
+  // Every directory is read first: the list never moves while it grows. Room
+  // for a node per name is more than it needs, but only the room it fills
+  // takes memory.
+  outbound::nodes.reserve(readAll(scan, dirs));
+  for (const auto& [zone, dir] : dirs) scanDirectory(scan, zone, dir, "");
   if (config::settings.sortOutbound) {
     showStatus("Sorting...");
     sortNodeList();
   }
   ++outboundState.scans;
+  // A batch run's command works on the directories as this scan read them.
+  if (core::appState.batchMode)
+    keepScanListings(std::move(scan.listings));
+  else
+    dropScanListings();
   if (outboundState.afterRescan) outboundState.afterRescan();
   if (outboundState.restoreStatus) outboundState.restoreStatus();
   return 0;

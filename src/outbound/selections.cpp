@@ -7,6 +7,7 @@
 #include "core/run_outcome.h"
 #include "core/text.h"
 #include "outbound/dir_cache.h"
+#include "outbound/flags.h"
 #include "outbound/layout.h"
 #include "outbound/mail_log.h"
 #include "outbound/node_entry.h"
@@ -35,7 +36,8 @@ int changeNodes(const std::string* pattern, char newLetter, char oldLetter) {
   if (!isFlavourLetter(newLetter) || (oldLetter != '*' && !isFlavourLetter(oldLetter))) return 0;
   char to = normalFlavour(newLetter);
   char from = oldLetter == '*' ? '*' : normalFlavour(oldLetter);
-  DirectoryCache cache;
+  DirectoryCache cache = takeScanListings();
+  KeepFlagRecords keep;
   int count = 0;
   for (auto& entry : outbound::nodes)
     if (!pattern || ftn::addressMatchesPattern(addressOf(entry), *pattern))
@@ -54,7 +56,8 @@ int changeFlavourEveryNode(char newLetter, char oldLetter) {
 }
 
 int freezeMatching(const std::string& pattern, bool freeze) {
-  DirectoryCache cache;
+  DirectoryCache cache = takeScanListings();
+  KeepFlagRecords keep;
   int count = 0;
   for (auto& entry : outbound::nodes) {
     if (!ftn::addressMatchesPattern(addressOf(entry), pattern)) continue;
@@ -65,7 +68,8 @@ int freezeMatching(const std::string& pattern, bool freeze) {
 }
 
 int readdressMatching(const std::string& pattern, const ftn::FtnAddress& target) {
-  DirectoryCache cache;
+  DirectoryCache cache = takeScanListings();
+  KeepFlagRecords keep;
   int count = 0;
   size_t i = 0;
   while (i < outbound::nodes.size()) {
@@ -88,7 +92,8 @@ int readdressMatching(const std::string& pattern, const ftn::FtnAddress& target)
 }
 
 int killMatching(const std::string& pattern, int kind) {
-  DirectoryCache cache;
+  DirectoryCache cache = takeScanListings();
+  KeepFlagRecords keep;
   int count = 0;
   size_t i = 0;
   while (i < outbound::nodes.size()) {

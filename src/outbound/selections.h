@@ -1,6 +1,7 @@
 // The batch forms: a node operation applied to every listed node whose
 // address matches a pattern (ftn::addressMatchesPattern). Each form reads every
-// directory it needs once. A busy node is logged ("Skipped 2:450/1: Node is
+// directory it needs once (a batch run's first command not even that: it
+// takes what its scan read). A busy node is logged ("Skipped 2:450/1: Node is
 // busy."), noted for the exit code and skipped by every form; a form never
 // stops early.
 #pragma once

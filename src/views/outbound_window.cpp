@@ -10,6 +10,7 @@
 #include "monitor/line_entry.h"
 #include "monitor/pipe_view.h"
 #include "outbound/node_entry.h"
+#include "outbound/node_status.h"
 #include "outbound/outbound_state.h"
 #include "ui/colours.h"
 #include "ui/help_about.h"
@@ -159,7 +160,16 @@ std::string formatNodeRow(size_t index) {
 
 void drawNodeRow(size_t index, int screenRow, uint8_t attr) {
   if (index >= outbound::nodes.size()) return;
+  if (outbound::nodes[index].date == 0) outbound::readEntryDate(outbound::nodes[index]);
   ui::writeText(1, screenRow, formatNodeRow(index), attr);
+}
+
+void readShownDates(int currentIndex, int cursorRow) {
+  auto& nodes = outbound::nodes;
+  const size_t first = static_cast<size_t>(std::max(0, currentIndex - cursorRow));
+  const size_t rows = static_cast<size_t>(std::max(0, layout().listBottom - layout().listTop));
+  for (size_t i = first; i < nodes.size() && i < first + rows; ++i)
+    if (nodes[i].date == 0) outbound::readEntryDate(nodes[i]);
 }
 
 void drawMailReminder() {

@@ -52,8 +52,11 @@ void drawOutboundFrame();
 // cursorRow on; the marked count on the status line.
 void redrawOutboundWindow(int currentIndex, int cursorRow, int markedCount);
 
-// One node row at column 1; nothing for an index outside the list.
+// One node row at column 1; nothing for an index outside the list. The
+// entry's date is read when it is first shown (the scan leaves it 0).
 void drawNodeRow(size_t index, int screenRow, uint8_t attr);
+// Reads the dates of the rows a redraw with these values would show.
+void readShownDates(int currentIndex, int cursorRow);
 // Row text of entry `index` for the current screen and settings.
 std::string formatNodeRow(size_t index);
 

@@ -2,9 +2,12 @@
 // real outbound in a temporary directory.
 #include "app/main_loop.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 
 #include "app/interactive.h"
@@ -446,6 +449,27 @@ TEST_F(MainLoopTest, ScreenBackFromBlankingShowsTheListAsItIsNow) {
   ASSERT_EQ(outbound::nodes.size(), 2u);
   app::handleKey('x');
   EXPECT_NE(headless::screenLine(9).find("2:450/2"), std::string::npos) << headless::screenLine(9);
+}
+
+// The scan reads no dates; a row reads its node's when it is first shown, and
+// a rescan that finds the day of a shown file changed draws it.
+TEST_F(MainLoopTest, ARowShowsTheDateOfItsFirstFile) {
+  tt::writeFile(out + "01c20001.out", tt::packet());
+  auto setDay = [this](int day) {
+    std::tm t{};
+    t.tm_year = 2024 - 1900, t.tm_mon = 2, t.tm_mday = day, t.tm_hour = 12;
+    std::time_t when = std::mktime(&t);
+    struct timespec times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (out + "01c20001.out").c_str(), times, 0), 0);
+  };
+  setDay(5);
+  showScreen();
+  EXPECT_NE(outbound::nodes[0].date, 0);
+  EXPECT_TRUE(screenHas("05.03.2024"));
+  setDay(6);
+  scheduler::schedulerState.rescanTimerDue = true;
+  app::periodicWork();
+  EXPECT_TRUE(screenHas("06.03.2024"));
 }
 
 // A timer rescan that finds the outbound as it was leaves the screen alone:

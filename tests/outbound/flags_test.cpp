@@ -9,8 +9,10 @@
 #include "core/log.h"
 #include "core/result_codes.h"
 #include "core/shutdown.h"
+#include "outbound/dir_cache.h"
 #include "outbound/layout.h"
 #include "outbound/polls.h"
+#include "outbound/scanner.h"
 #include "outbound_fixture.h"
 #include "platform/exit_guard.h"
 #include "platform/file_handle.h"
@@ -27,9 +29,9 @@ const ftn::FtnAddress POINT_16_1{2, 450, 16, 1, ftn::FORM_4D};
 
 }  // namespace
 
-std::string ourFlagContent(const std::string& flagPath) {
-  return std::to_string(platform::currentProcessId()) + "\nTALMIR " + platform::processToken() + "\n" +
-         flagPath + "\n";
+// Our flags are second names of this process's record, whose third line is empty.
+std::string ourFlagContent() {
+  return std::to_string(platform::currentProcessId()) + "\nTALMIR " + platform::processToken() + "\n\n";
 }
 
 TEST_F(OutboundFixture, BusyFlagsOfNodesAndPoints) {
@@ -40,7 +42,7 @@ TEST_F(OutboundFixture, BusyFlagsOfNodesAndPoints) {
 
   // setBusy for a point marks its boss node, lower case, with our process id and token.
   ASSERT_TRUE(setBusy(POINT_16_1, true));
-  EXPECT_EQ(text("out/01c20010.bsy"), ourFlagContent(out + "01c20010.bsy"));
+  EXPECT_EQ(text("out/01c20010.bsy"), ourFlagContent());
   EXPECT_EQ(flagOwnerToken(out + "01c20010.bsy"), platform::processToken());
   EXPECT_TRUE(isBusy(NODE_16));
   EXPECT_FALSE(setBusy(NODE_16, true));  // held already
@@ -70,7 +72,7 @@ TEST_F(OutboundFixture, AHoldTakesTheNodesOwnFlagForItsLifetime) {
   {
     BusyHold hold;
     ASSERT_EQ(holdBusy(node, nullptr, hold), core::RC_OK);
-    EXPECT_EQ(text("out/01c20010.bsy"), ourFlagContent(out + "01c20010.bsy"));
+    EXPECT_EQ(text("out/01c20010.bsy"), ourFlagContent());
     EXPECT_TRUE(isBusy(NODE_16));
     // Taken again by this process (a dialog that holds the node polls it): nested, not refused.
     {
@@ -117,6 +119,49 @@ TEST_F(OutboundFixture, AStaleFlagOfOursIsRemovedTheMailersNever) {
   BusyHold other;
   EXPECT_EQ(holdBusy(outboundDirFor({2, 450, 17, 0, ftn::FORM_3D}), nullptr, other), core::RC_NODE_BUSY);
   EXPECT_TRUE(exists("out/01c20011.bsy"));
+}
+
+// A command asks its listing whether a flag is there; a flag the mailer made
+// after the listing was read is met by our exclusive create.
+TEST_F(OutboundFixture, AFlagMadeAfterTheListingWasReadStillRefuses) {
+  put("out/01c20010.clo", "/f/a\r\n");
+  DirectoryCache cache;
+  OutboundLocation node = outboundDirFor(NODE_16, &cache);
+  ASSERT_TRUE(listNodeFiles(NODE_16, &cache).size() == 1);
+  put("out/01c20010.bsy", "4242\n");  // the mailer's, after the read
+  BusyHold hold;
+  EXPECT_EQ(holdBusy(node, &cache, hold), core::RC_NODE_BUSY);
+  EXPECT_EQ(text("out/01c20010.bsy"), "4242\n");
+  std::filesystem::remove(out + "01c20010.bsy");
+  // Taken and released through the listing, which follows: the next hold is not refused.
+  for (int round = 0; round < 2; ++round) {
+    BusyHold again;
+    EXPECT_EQ(holdBusy(node, &cache, again), core::RC_OK);
+    EXPECT_EQ(text("out/01c20010.bsy"), ourFlagContent());
+  }
+  EXPECT_FALSE(exists("out/01c20010.bsy"));
+}
+
+// Our flags of one command are second names of one record; when their
+// process is gone, the next run finds them by it, in point directories too.
+TEST_F(OutboundFixture, FlagsOfAGoneProcessAreFoundByTheirRecord) {
+  std::string token = platform::processToken();
+  size_t first = token.find('-'), second = token.find('-', first + 1);
+  std::string gone = token.substr(0, first) + "-1" + token.substr(second);
+  std::string record = out + ".talmir/" + gone + "_1.bsy";
+  put("out/.talmir/" + gone + "_1.bsy", "1\nTALMIR " + gone + "\n\n");
+  put("out/01c20010.clo", "/f/a\r\n");
+  put("out/01c20012.pnt/00000001.cut", packet('C', "m"));
+  for (const char* flag : {"01c20010.bsy", "01c20011.bsy", "01c20012.pnt/00000001.bsy"})
+    ASSERT_EQ(::link(record.c_str(), (out + flag).c_str()), 0) << flag;
+  put("out/01c20013.bsy", "1\n");  // the mailer's
+  outbound::scanOutbound();
+  for (const char* flag : {"01c20010.bsy", "01c20011.bsy", "01c20012.pnt/00000001.bsy"})
+    EXPECT_FALSE(exists(std::string("out/") + flag)) << flag;
+  EXPECT_TRUE(exists("out/01c20013.bsy"));
+  EXPECT_EQ(workFiles(), std::vector<std::string>{});
+  EXPECT_NE(logText().find("Removed stale busy flag " + out + "01c20012.pnt/00000001.bsy"),
+            std::string::npos);
 }
 
 TEST_F(OutboundFixture, DialCountersAreReset) {

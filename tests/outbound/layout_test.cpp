@@ -146,6 +146,37 @@ TEST_F(OutboundFixture, CacheFollowsOwnChanges) {
   EXPECT_EQ(realEntryName(&cache, out, "01C20010.PNT"), "01c20010.pnt");
 }
 
+// The listing in step with every kind of change, also after it grew past the
+// table it was read with, and with names another program doubled in case.
+TEST_F(OutboundFixture, AListingFindsWhatItWasToldAbout) {
+  put("out/01c20010.clo");
+  put("out/01C20010.CUT");
+  put("out/01c20010.cut");
+  put("out/out.txt");
+  DirectoryCache cache;
+  const std::string dir = out;
+  EXPECT_EQ(realEntryName(&cache, dir, "01C20010.clo"), "01c20010.clo");
+  EXPECT_EQ(realEntryName(&cache, dir, "OUT.TXT"), "out.txt");
+  EXPECT_EQ(listNodeFiles(node(2, 450, 16), &cache).size(), 3u);
+  noteEntryRemoved(&cache, dir, "01C20010.CUT");  // the other spelling is found now
+  EXPECT_EQ(realEntryName(&cache, dir, "01C20010.CUT"), "01c20010.cut");
+  noteEntryRenamed(&cache, dir + "01c20010.clo", dir + "01c20010.hlo");  // in its place
+  noteEntryRenamed(&cache, dir + "01c20010.cut", dir + "01c20011.cut");  // another node's
+  EXPECT_EQ(listNodeFiles(node(2, 450, 16), &cache), std::vector<std::string>{"01c20010.hlo"});
+  EXPECT_EQ(listNodeFiles(node(2, 450, 17), &cache), std::vector<std::string>{"01c20011.cut"});
+  for (int i = 0; i < 200; ++i)
+    noteEntryAdded(&cache, dir, nodeBaseName(7, static_cast<uint16_t>(i)) + ".req", false);
+  noteEntryAdded(&cache, dir, "01c20010.bsy", false);
+  noteEntryRemoved(&cache, dir, "01c20010.bsy");
+  noteEntryAdded(&cache, dir, "01c20010.bsy", false);  // made again where it went
+  const CachedDirectory& listing = cachedDirectory(cache, dir);
+  EXPECT_EQ(slotsWithBase(listing, "01c20010").size(), 2u);
+  EXPECT_EQ(slotsWithBase(listing, nodeBaseName(7, 199)).size(), 1u);
+  EXPECT_TRUE(entryExists(&cache, dir, "00070000.REQ"));
+  EXPECT_FALSE(entryExists(&cache, dir, "00070000.req.x"));
+  EXPECT_LE(listing.slots.size(), 4u + 200u + 1u);
+}
+
 }  // namespace talmir::outbound_test
 
 namespace talmir::outbound_test {

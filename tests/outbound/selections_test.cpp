@@ -51,6 +51,26 @@ TEST_F(OutboundFixture, EveryFormSkipsABusyNodeAndSaysSo) {
   EXPECT_EQ(busy, 4u);
 }
 
+// A node that has no mail of the flavour asked for changes nothing: it is not
+// held, so its busy flag neither stops the command nor counts as skipped.
+TEST_F(OutboundFixture, ABusyNodeWithNothingToChangeIsLeftAlone) {
+  put("out/01c20010.hut", packet('H', "a"));
+  put("out/01c20010.bsy", "1\n");
+  put("out/01c20011.dut", packet('D', "b"));
+  put("out/01c20012.clo", "");  // a crash poll
+  scanOutbound();
+  EXPECT_EQ(changeFlavourMatching("2:450/*", 'C', 'D'), 1);
+  EXPECT_EQ(logText().find("Node is busy."), std::string::npos);
+  EXPECT_EQ(changeFlavourEveryNode('C', '*'), 2);  // the busy node has hold mail to change
+  EXPECT_NE(logText().find("Skipped 2:450/16: Node is busy."), std::string::npos);
+  EXPECT_EQ(names(),
+            (std::vector<std::string>{"01c20010.bsy", "01c20010.hut", "01c20011.cut", "01c20012.clo"}));
+  EXPECT_EQ(changeFlavourEveryNode('H', '*'), 3);  // its hold mail is hold already
+  EXPECT_EQ(names(),
+            (std::vector<std::string>{"01c20010.bsy", "01c20010.hut", "01c20011.hut", "01c20012.hlo"}));
+  EXPECT_EQ(text("out/01c20012.hlo"), "");  // the poll stays a poll
+}
+
 TEST_F(OutboundFixture, FreezeAndUnfreezeByPattern) {
   put("out/01c20010.clo", "/f/a\r\n");
   put("out/01c20011.cut", packet('C', "b"));
