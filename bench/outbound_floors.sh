@@ -1,0 +1,164 @@
+#!/bin/bash
+# TALMIR's outbound work against its floors, on generated outbounds of 1k to
+# 64k destinations (bench/floor/floor.c says how they are laid out):
+#
+#   scan         talmir KILL          against a C readdir + fstatat walk, and find -printf
+#   no change    talmir CHANGE D C    (visits every node, changes nothing) against the scan
+#   renames      talmir CHANGE N H    against a C loop of rename(2) over the same files
+#   all mail     talmir CHANGE * N    against the same loop
+#   memory       peak of the batch runs against find's
+#   first screen the interactive start (in tmux) against talmir KILL
+#   idle         CPU and wake-ups of the idle interactive program
+#
+# Every figure is the CPU time (user + system) of whole processes, measured in
+# pairs in one run, the median of PAIRS pairs; the load of the machine is
+# printed before and after. Usage:
+#
+#   bash bench/outbound_floors.sh [NODES...]     (default 1000 4000 16000 64000)
+#
+# Environment: PAIRS (7), IDLE_SECONDS (30; 0 skips the idle figure),
+# BENCH_DIR (a directory on the file system to measure; default under /tmp),
+# TALMIR_BIN (default: build-bench/talmir, built Release when missing).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+SIZES=("$@")
+[ ${#SIZES[@]} -gt 0 ] || SIZES=(1000 4000 16000 64000)
+PAIRS=${PAIRS:-7}
+IDLE_SECONDS=${IDLE_SECONDS:-30}
+BENCH_DIR=${BENCH_DIR:-$(mktemp -d /tmp/talmir-floors.XXXXXX)}
+BUILD=build-bench
+
+if [ -z "${TALMIR_BIN:-}" ]; then
+  cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DTALMIR_TESTS=OFF >/dev/null
+  cmake --build "$BUILD" -j4 --target talmir >/dev/null
+  TALMIR_BIN=$PWD/$BUILD/talmir
+fi
+mkdir -p "$BUILD"
+FLOOR=$PWD/$BUILD/floor
+cc -O2 -o "$FLOOR" bench/floor/floor.c
+TMUX_SOCKET=talmir-floors-$$
+cleanup() {
+  tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null || true
+  rm -rf "$BENCH_DIR"
+}
+trap cleanup EXIT
+
+median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}'; }
+# CPU milliseconds (first field) and peak kilobytes (second) of one run.
+measure() { "$FLOOR" measure "$@"; }
+
+config() {
+  cat >"$1/talmir.cfg" <<CFG
+outbound $1/out
+adress 2:450/1
+logfile $1/talmir.log
+domain 1-4 fidonet out nodelist
+BinkleyMode
+CFG
+}
+
+talmir() { (cd "$ROOT" && TALMIR=$ROOT measure "$TALMIR_BIN" "$@"); }
+toHold() { "$FLOOR" rename "$ROOT" flo hlo out hut >/dev/null; }
+toNormal() { "$FLOOR" rename "$ROOT" hlo flo hut out >/dev/null; }
+
+# CPU nanoseconds of every thread of a process so far, and its context switches.
+cpuOf() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {print s + 0}'; }
+switchesOf() {
+  cat /proc/"$1"/task/*/status 2>/dev/null | awk '/ctxt_switches/ {s += $2} END {print s + 0}'
+}
+
+# Starts the interactive program in a private tmux server and waits for its
+# first screen (the node count in the statistics box); prints its pid.
+startScreen() {
+  local nodes=$1
+  tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null || true
+  tmux -L "$TMUX_SOCKET" new-session -d -x 132 -y 50 "cd $ROOT && TALMIR=$ROOT exec $TALMIR_BIN"
+  local pid
+  pid=$(tmux -L "$TMUX_SOCKET" display-message -p '#{pane_pid}')
+  for _ in $(seq 1 3000); do
+    if tmux -L "$TMUX_SOCKET" capture-pane -p 2>/dev/null | grep -q "Nodes  : *$nodes "; then
+      echo "$pid"
+      return 0
+    fi
+    sleep 0.01
+  done
+  echo "first screen not seen" >&2
+  return 1
+}
+
+report() { printf '%-12s %7s  %-28s %10s %10s %7s\n' "$@"; }
+
+echo "TALMIR against its floors: CPU time of whole processes, medians of $PAIRS pairs"
+echo "machine: $(nproc) cores; load before: $(cut -d' ' -f1-3 /proc/loadavg); file system: $(df -T "$BENCH_DIR" | awk 'NR == 2 {print $2}')"
+echo
+report work nodes "against" "talmir ms" "floor ms" ratio
+declare -A PER_NODE
+for nodes in "${SIZES[@]}"; do
+  ROOT=$BENCH_DIR/n$nodes
+  "$FLOOR" generate "$ROOT" "$nodes"
+  config "$ROOT"
+  "$FLOOR" walk "$ROOT" >/dev/null
+  talmir KILL >/dev/null
+  declare -a scan=() walk=() find=() nochange=() change=() renames=() all=() back=() mem=()
+  findMem=0
+  for _ in $(seq 1 "$PAIRS"); do
+    walk+=("$(measure "$FLOOR" walk "$ROOT" | cut -d' ' -f1)")
+    read -r ms kb _ < <(talmir KILL); scan+=("$ms"); mem+=("$kb")
+    read -r ms kb _ < <(measure find "$ROOT/out" "$ROOT"/out.* -printf '%f %s\n')
+    find+=("$ms"); [ "$kb" -gt "$findMem" ] && findMem=$kb
+    read -r ms kb _ < <(talmir CHANGE D C); nochange+=("$ms"); mem+=("$kb")
+    renames+=("$(measure "$FLOOR" rename "$ROOT" flo hlo out hut | cut -d' ' -f1)")
+    toNormal
+    read -r ms kb _ < <(talmir CHANGE N H); change+=("$ms"); mem+=("$kb")
+    back+=("$(measure "$FLOOR" rename "$ROOT" hlo flo hut out | cut -d' ' -f1)")
+    toHold
+    read -r ms kb _ < <(talmir CHANGE '*' N); all+=("$ms"); mem+=("$kb")
+  done
+  m() { printf '%s\n' "$@" | median; }
+  S=$(m "${scan[@]}") W=$(m "${walk[@]}") F=$(m "${find[@]}") D=$(m "${nochange[@]}")
+  C=$(m "${change[@]}") R=$(m "${renames[@]}") A=$(m "${all[@]}") B=$(m "${back[@]}")
+  peak=$(printf '%s\n' "${mem[@]}" | sort -n | tail -1)
+  report scan "$nodes" "C readdir+fstatat walk" "$S" "$W" "$(ratio "$S" "$W")"
+  report scan "$nodes" "find -printf '%f %s'" "$S" "$F" "$(ratio "$S" "$F")"
+  report "CHANGE D C" "$nodes" "the scan (talmir KILL)" "$D" "$S" "$(ratio "$D" "$S")"
+  report "CHANGE N H" "$nodes" "C rename(2) loop" "$C" "$R" "$(ratio "$C" "$R")"
+  report "CHANGE * N" "$nodes" "C rename(2) loop" "$A" "$B" "$(ratio "$A" "$B")"
+  report memory "$nodes" "find's peak (KB)" "$peak" "$findMem" "$(ratio "$peak" "$findMem")"
+  PER_NODE[scan$nodes]=$S PER_NODE[nochange$nodes]=$D PER_NODE[change$nodes]=$C PER_NODE[all$nodes]=$A
+  if command -v tmux >/dev/null; then
+    declare -a first=() kill=()
+    for _ in $(seq 1 "$PAIRS"); do
+      kill+=("$(talmir KILL | cut -d' ' -f1)")
+      pid=$(startScreen "$nodes")
+      first+=("$(awk -v ns="$(cpuOf "$pid")" 'BEGIN {printf "%.3f", ns / 1e6}')")
+      tmux -L "$TMUX_SOCKET" kill-server
+    done
+    K=$(m "${kill[@]}") I=$(m "${first[@]}")
+    report "first screen" "$nodes" "the scan (talmir KILL)" "$I" "$K" "$(ratio "$I" "$K")"
+  fi
+  [ "$nodes" = "${SIZES[-1]}" ] || rm -rf "$ROOT"
+done
+
+first=${SIZES[0]} last=${SIZES[-1]}
+echo
+echo "per-node cost, $last nodes against $first nodes (1.00: flat)"
+for work in scan nochange change all; do
+  printf '  %-9s %s\n' "$work" "$(awk -v a="${PER_NODE[$work$last]}" -v b="${PER_NODE[$work$first]}" \
+    -v n="$last" -v f="$first" 'BEGIN {printf "%.2f", (a / n) / (b / f)}')"
+done
+
+if command -v tmux >/dev/null && [ "$IDLE_SECONDS" -gt 0 ]; then
+  echo
+  pid=$(startScreen "$last")
+  sleep 2
+  cpu0=$(cpuOf "$pid") sw0=$(switchesOf "$pid")
+  sleep "$IDLE_SECONDS"
+  cpu1=$(cpuOf "$pid") sw1=$(switchesOf "$pid")
+  awk -v c="$((cpu1 - cpu0))" -v s="$((sw1 - sw0))" -v t="$IDLE_SECONDS" -v n="$last" 'BEGIN {
+    printf "idle, %d nodes, %d s (default timers: a tick every 10 s, a rescan every 60 s):\n", n, t
+    printf "  %.3f%% of a core, %.2f wake-ups a second\n", c / (t * 1e7), s / t }'
+  tmux -L "$TMUX_SOCKET" kill-server
+fi
+echo
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
