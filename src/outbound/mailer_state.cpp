@@ -129,10 +129,8 @@ MailerState mailerStateOf(const OutboundLocation& location) {
   state.tries =
       readCallTries(dir + realName(cache, dir, mailerFileName(location.baseName, MailerFile::TRIES)));
   CachedDirectory& listing = cachedDirectory(cache, dir);
-  auto it = listing.byLowerBase.find(location.baseName);
-  if (it == listing.byLowerBase.end()) return state;
-  for (size_t slot : it->second) {
-    const std::string& name = listing.names[slot];
+  for (uint32_t slot : slotsWithBase(listing, location.baseName)) {
+    std::string name(slotName(listing, slot));
     MailerFile kind = mailerFileOf(name);
     if (name.empty() || (kind != MailerFile::BUSY && kind != MailerFile::CALLING)) continue;
     state.flags.push_back(lookAtFlag(dir + name));
