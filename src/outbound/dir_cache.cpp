@@ -244,6 +244,12 @@ void noteEntryRenamed(DirectoryCache* cache, const std::string& from, const std:
     addToListing(*target, toName, kind);
 }
 
+uint8_t listedKind(DirectoryCache* cache, const std::string& path) {
+  CachedDirectory* listing = loadedDirectory(cache, directoryPart(path));
+  long slot = listing ? exactSlot(*listing, namePart(path)) : -1;
+  return slot >= 0 ? listing->slots[static_cast<size_t>(slot)].kind : uint8_t{SLOT_GONE};
+}
+
 std::string directoryPart(const std::string& path) {
   size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);

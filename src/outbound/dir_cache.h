@@ -77,6 +77,9 @@ long slotNamed(const CachedDirectory& listing, std::string_view name);
 // `name` itself when there is none. Without a cache the directory is read.
 std::string realEntryName(DirectoryCache* cache, const std::string& dir, const std::string& name);
 bool entryExists(DirectoryCache* cache, const std::string& dir, const std::string& name);
+// What a listing already read says `path` (its exact name) is; SLOT_GONE
+// when no listing knows it. Reads no directory.
+uint8_t listedKind(DirectoryCache* cache, const std::string& path);
 
 // Keep a loaded listing in step with a change made by this program.
 void noteEntryAdded(DirectoryCache* cache, const std::string& dir, const std::string& name, bool isDirectory);

@@ -77,8 +77,14 @@ int moveOrMergeFile(const std::string& source, const std::string& target, Direct
   std::string dir = directoryPart(target);
   std::string targetPath = dir + realEntryName(cache, dir, namePart(target));
   if (targetPath == source) return MERGE_FAILED;
-  platform::EntryStatus from = platform::entryStatus(source);
-  if (!isRegular(source, from)) return failed(MERGE_FAILED);
+  // A source this command's listing read as a regular file (not a link) needs
+  // no second look before a plain rename; a rename never follows a link anyway.
+  bool listedRegular = listedKind(cache, source) == SLOT_REGULAR;
+  platform::EntryStatus from;
+  if (!listedRegular) {
+    from = platform::entryStatus(source);
+    if (!isRegular(source, from)) return failed(MERGE_FAILED);
+  }
   // A name this program creates is lower case. A target the listing does not
   // know is renamed to at once: the rename refuses a name that came meanwhile.
   std::string newPath = dir + core::toLower(namePart(target));
@@ -91,6 +97,10 @@ int moveOrMergeFile(const std::string& source, const std::string& target, Direct
     if (moved != platform::FsResult::EXISTS) return failed(MERGE_FAILED);
     noteEntryAdded(cache, dir, namePart(newPath), false);  // made meanwhile: joined below
     targetPath = newPath;
+  }
+  if (listedRegular) {
+    from = platform::entryStatus(source);
+    if (!isRegular(source, from)) return failed(MERGE_FAILED);
   }
   platform::EntryStatus to = platform::entryStatus(targetPath);
   if (to.kind == platform::EntryKind::MISSING) return moveInto(source, newPath, false, MERGE_MOVED, cache);
