@@ -21,7 +21,7 @@ fi
 mkdir -p "$dir"
 echo "Demo directory made by demo/make-demo.sh; it is deleted and made anew on every run." > "$dir/$marker"
 out=$dir/outbound
-mkdir -p "$out" "$out.001" "$dir/othernet.015" "$dir/files" "$dir/log" "$dir/inbound"
+mkdir -p "$out" "$out.001" "$dir/othernet" "$dir/files" "$dir/log" "$dir/inbound"
 
 le16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8 & 255)))"; }
 
@@ -114,11 +114,12 @@ flow "$out/01c20003.clo" "$dir/files/nodediff.a46"
 echo $$ > "$out/01c20003.bsy"
 flow "$out/01c20004.flo" "#$out/01c20004.su0"
 
-# Zone 1 of fidonet and zone 21 of othernet.
+# Zone 1 of fidonet and zone 21 of othernet (its default zone, in the bare
+# directory, as binkd keeps it).
 flow "$out.001/00010001.clo" "$dir/files/nodediff.a46"
 packet "$out.001/00fa000c.out" 2 450 100 1 250 12
-packet "$dir/othernet.015/00010002.hut" 2 450 100 21 1 2
-printf 'ALLFILES\r\n' > "$dir/othernet.015/00010002.req"
+packet "$dir/othernet/00010002.hut" 2 450 100 21 1 2
+printf 'ALLFILES\r\n' > "$dir/othernet/00010002.req"
 
 # Session history: TALMIR.HIS holds a 28-byte header and 84-byte records.
 le32() { le16 $(($1 & 65535)); le16 $(($1 >> 16)); }

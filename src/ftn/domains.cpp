@@ -16,4 +16,9 @@ int findDomainForZone(uint16_t zone, std::string* nameOut) {
   return -1;
 }
 
+uint16_t firstListedZone(const DomainEntry& domain) {
+  long zone = core::readNumber(domain.zoneList.substr(0, domain.zoneList.find_first_of(",-")));
+  return zone > 0 && zone <= 0xFFFF ? static_cast<uint16_t>(zone) : 0;
+}
+
 }  // namespace talmir::ftn

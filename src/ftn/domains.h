@@ -25,4 +25,8 @@ extern std::vector<DomainEntry> domains;
 // Index of the first domain listing the zone, or -1; copies its name to nameOut when found.
 int findDomainForZone(uint16_t zone, std::string* nameOut);
 
+// The first zone the domain's zone list names ("21,22" and "21-23" give 21),
+// its default zone; 0 when the list starts with no number ("*").
+uint16_t firstListedZone(const DomainEntry& domain);
+
 }  // namespace talmir::ftn

@@ -29,17 +29,52 @@ char inCaseOf(char letter, char model) {
   return lower ? static_cast<char>(std::tolower(static_cast<unsigned char>(letter))) : upper(letter);
 }
 
-// The directory of a zone, closing "/"; empty when the zone is not the own
-// zone and no domain lists it.
+std::string zoneExtension(uint16_t zone) {
+  char ext[8];
+  std::snprintf(ext, sizeof ext, ".%03x", zone);
+  return ext;
+}
+
+// A domain's outbound name becomes a directory name in the outbound parent:
+// one that could lead elsewhere gives no directory.
+bool isPlainName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+// The name of the main outbound directory itself ("outbound" of ".../outbound/").
+std::string mainOutboundName() {
+  std::string dir = config::settings.outboundDir;
+  while (!dir.empty() && dir.back() == '/') dir.pop_back();
+  return dir.substr(dir.rfind('/') + 1);
+}
+
+// The zone's directory name in the outbound parent; empty when the zone is
+// not the own zone and no domain lists it.
+std::string zoneDirectoryName(uint16_t zone) {
+  int domain = ftn::findDomainForZone(zone, nullptr);
+  if (domain < 0 || !isPlainName(ftn::domains[domain].outboundName)) return {};
+  std::string name = core::toLower(ftn::domains[domain].outboundName);
+  return domainHomeZone(static_cast<size_t>(domain)) == zone ? name : name + zoneExtension(zone);
+}
+
+// The directory of a zone, closing "/"; empty when it has none.
 std::string zoneDirectory(uint16_t zone, DirectoryCache* cache) {
   if (zone == ftn::ownAddress.zone) return config::settings.outboundDir;
-  int domain = ftn::findDomainForZone(zone, nullptr);
-  if (domain < 0) return {};
-  char ext[16];
-  std::snprintf(ext, sizeof ext, ".%03x", zone);
-  std::string name = core::toLower(ftn::domains[domain].outboundName) + ext;
+  std::string name = zoneDirectoryName(zone);
+  if (name.empty()) return {};
   const std::string& parent = core::appState.outboundParent;
   return parent + realEntryName(cache, parent, name) + "/";
+}
+
+// The zone of a three-digit hexadecimal extension ("015"), or 0.
+uint16_t zoneOfExtension(std::string_view ext) {
+  if (ext.size() != 3) return 0;
+  uint16_t zone = 0;
+  for (char c : ext) {
+    if (!isHexDigit(c)) return 0;
+    zone = static_cast<uint16_t>(zone * 16 + (c <= '9' ? c - '0' : upper(c) - 'A' + 10));
+  }
+  return zone;
 }
 
 std::string hex8(uint32_t value) {
@@ -49,6 +84,42 @@ std::string hex8(uint32_t value) {
 }
 
 }  // namespace
+
+uint16_t domainHomeZone(size_t domain) {
+  if (domain >= ftn::domains.size()) return 0;
+  const ftn::DomainEntry& entry = ftn::domains[domain];
+  // The own domain's bare directory is the main outbound, the home of the own zone.
+  if (core::numberListContains(entry.zoneList.c_str(), ftn::ownAddress.zone) ||
+      core::equalsIgnoringCase(entry.outboundName, mainOutboundName()))
+    return 0;
+  // A bare directory (and a zone) an earlier domain names is that domain's.
+  for (size_t i = 0; i < domain; ++i)
+    if (core::equalsIgnoringCase(ftn::domains[i].outboundName, entry.outboundName)) return 0;
+  uint16_t zone = ftn::firstListedZone(entry);
+  if (zone == 0 || ftn::findDomainForZone(zone, nullptr) != static_cast<int>(domain)) return 0;
+  return zone;
+}
+
+uint16_t zoneOfDirectoryName(std::string_view name) {
+  size_t dot = name.find('.');
+  if (dot == std::string_view::npos) {
+    for (size_t i = 0; i < ftn::domains.size(); ++i)
+      if (core::equalsIgnoringCase(ftn::domains[i].outboundName, name) && domainHomeZone(i) != 0)
+        return domainHomeZone(i);
+    return 0;
+  }
+  uint16_t zone = zoneOfExtension(name.substr(dot + 1));
+  if (zone == 0 || zone == ftn::ownAddress.zone) return 0;
+  return core::equalsIgnoringCase(zoneDirectoryName(zone), name) ? zone : 0;
+}
+
+uint16_t formerZoneOfDirectoryName(std::string_view name) {
+  size_t dot = name.find('.');
+  uint16_t zone = dot == std::string_view::npos ? 0 : zoneOfExtension(name.substr(dot + 1));
+  int domain = zone == 0 ? -1 : ftn::findDomainForZone(zone, nullptr);
+  if (domain < 0 || domainHomeZone(static_cast<size_t>(domain)) != zone) return 0;
+  return core::equalsIgnoringCase(ftn::domains[domain].outboundName, name.substr(0, dot)) ? zone : 0;
+}
 
 std::string nodeBaseName(uint16_t net, uint16_t node) { return hex8(uint32_t{net} << 16 | node); }
 

@@ -34,12 +34,30 @@ constexpr int CLASS_ANY_UNFROZEN = CLASS_FLOW | CLASS_PACKET | CLASS_REQUEST;
 
 // A node's directory (closing "/") and the base name of its files.
 // `dir` is empty when no directory can be given (a zone other than the own
-// zone that no domain lists).
+// zone that no domain lists, or a domain's outbound name that is no plain name).
 struct OutboundLocation {
   std::string dir;
   std::string baseName;  // 8 lower-case hexadecimal digits
   bool ok() const { return !dir.empty(); }
 };
+
+// Zone directories sit in the outbound parent, laid out as binkd lays out a
+// domain: the own zone is the main outbound, the other zones of the own
+// domain are "name.zzz" (name: the domain's outbound name). Another domain
+// keeps its default zone (the first its zone list names) in the bare
+// directory "name" and its other zones in "name.zzz". The own domain is the
+// one that lists the own zone or whose outbound name is the main outbound's.
+//
+// The zone another domain keeps in its bare directory; 0 for the own domain,
+// a zone list that starts with "*", and a zone or outbound name an earlier
+// domain has already.
+uint16_t domainHomeZone(size_t domain);
+// The zone whose directory in the outbound parent has this name (any case),
+// or 0 when the layout puts no zone there.
+uint16_t zoneOfDirectoryName(std::string_view name);
+// The zone of a "name.zzz" directory that the layout no longer reads because
+// the zone is its domain's default zone, kept in the bare directory; or 0.
+uint16_t formerZoneOfDirectoryName(std::string_view name);
 
 // Existing directories are used under the names they have on disk; missing
 // ones are spelled in lower case. `cache` may be null (the directory is read).

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <set>
 #include <vector>
 
 #include "config/settings.h"
 #include "core/app_state.h"
 #include "core/log.h"
 #include "core/text.h"
-#include "ftn/domains.h"
 #include "outbound/dir_cache.h"
 #include "outbound/flags.h"
 #include "outbound/layout.h"
@@ -133,21 +133,31 @@ size_t readDirectory(Scan& scan, const std::string& dirPath) {
   return listing->slots.size();
 }
 
-// The zone directories of other zones, in the order the parent lists them.
+// Mail left in a directory the mailer never reads would wait unseen: the
+// sysop is told once per run where it belongs.
+void warnOfFormerZoneDirectory(const std::string& path, std::string_view name) {
+  static std::set<std::string> warned;
+  uint16_t zone = formerZoneOfDirectoryName(name);
+  if (zone == 0 || !warned.insert(path).second) return;
+  OutboundLocation home = outboundDirFor({zone, 0, 0, 0, ftn::FORM_3D});
+  core::writeLog("+WARNING: " + path + " is not read: zone " + std::to_string(zone) + " lives in " +
+                 home.dir + ", move its files there");
+}
+
+// The zone directories of other zones, in the order the parent lists them:
+// those the layout puts zones in, nothing else.
 std::vector<std::pair<uint16_t, std::string>> zoneDirectories(Scan& scan) {
   std::vector<std::pair<uint16_t, std::string>> zones;
   const std::string& parent = core::appState.outboundParent;
   const CachedDirectory& listing = cachedDirectory(scan.listings, parent);
   for (uint32_t slot = 0; slot < listing.slots.size(); ++slot) {
     std::string_view name = slotName(listing, slot);
-    size_t dot = name.find('.');
-    uint16_t zone = 0;
-    if (listing.slots[slot].kind == SLOT_GONE || dot == std::string_view::npos ||
-        name.size() - dot - 1 != 3 || !readHex(name.substr(dot + 1), zone) || zone == 0)
+    uint16_t zone = listing.slots[slot].kind == SLOT_GONE ? 0 : zoneOfDirectoryName(name);
+    if (zone == 0) {
+      if (listing.slots[slot].kind == SLOT_DIRECTORY)
+        warnOfFormerZoneDirectory(parent + std::string(name), name);
       continue;
-    int domain = ftn::findDomainForZone(zone, nullptr);
-    if (domain < 0 || !core::equalsIgnoringCase(ftn::domains[domain].outboundName, name.substr(0, dot)))
-      continue;
+    }
     // A symlink here could lead the changes out of the outbound.
     if (listing.slots[slot].kind != SLOT_DIRECTORY) {
       if (listing.slots[slot].kind != SLOT_REGULAR)

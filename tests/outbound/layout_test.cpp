@@ -1,9 +1,12 @@
 #include "outbound/layout.h"
 
+#include <algorithm>
 #include <filesystem>
 
+#include "core/result_codes.h"
 #include "outbound/dir_cache.h"
 #include "outbound/operations.h"
+#include "outbound/polls.h"
 #include "outbound_fixture.h"
 
 namespace talmir::outbound_test {
@@ -29,9 +32,11 @@ TEST_F(OutboundFixture, DirectoriesAndBaseNamesAreBuiltInLowerCase) {
   } cases[] = {
       {node(2, 450, 16), "out/", "01c20010"},
       {point(2, 450, 16, 3), "out/01c20010.pnt/", "00000003"},
-      {node(1, 1, 1), "out.001/", "00010001"},
+      {node(1, 1, 1), "out.001/", "00010001"},  // the own domain's other zones
       {point(3, 0xABC, 0xDEF, 0x1F), "out.003/0abc0def.pnt/", "0000001f"},
-      {node(99, 5, 6), "other.063/", "00050006"},
+      {node(99, 5, 6), "other/", "00050006"},  // another domain's default zone: bare, as binkd has it
+      {point(99, 5, 6, 1), "other/00050006.pnt/", "00000001"},
+      {node(100, 5, 6), "other.064/", "00050006"},
       {node(4096, 1, 1), "", ""},  // no domain lists it
   };
   for (const auto& c : cases) {
@@ -39,6 +44,47 @@ TEST_F(OutboundFixture, DirectoriesAndBaseNamesAreBuiltInLowerCase) {
     EXPECT_EQ(location.dir, c.dir.empty() ? "" : tmp.path + c.dir) << ftn::formatAddress(c.address);
     EXPECT_EQ(location.baseName, c.base) << ftn::formatAddress(c.address);
   }
+}
+
+TEST_F(OutboundFixture, WhichDomainHasABareDirectory) {
+  struct Case {
+    std::vector<ftn::DomainEntry> domains;
+    uint16_t zone;
+    std::string dir;
+  } cases[] = {
+      // Listing the own zone makes the own domain, whatever its outbound name.
+      {{{"fidonet", "fido", "n", "1-6"}}, 1, "fido.001/"},
+      // So does the main outbound's name (older configurations list only the other zones).
+      {{{"fidonet", "OUT", "n", "1"}}, 1, "out.001/"},
+      {{{"any", "any", "n", "*"}}, 21, "any.015/"},
+      {{{"othernet", "othernet", "n", "21,22"}}, 21, "othernet/"},
+      {{{"othernet", "othernet", "n", "21,22"}}, 22, "othernet.016/"},
+      // A zone or a bare directory an earlier domain has is not taken again.
+      {{{"a", "aa", "n", "21"}, {"b", "bb", "n", "21-22"}}, 22, "bb.016/"},
+      {{{"a", "net", "n", "21"}, {"b", "net", "n", "30"}}, 30, "net.01e/"},
+      {{{"a", "..", "n", "21"}}, 21, ""},
+  };
+  for (const auto& c : cases) {
+    ftn::domains = c.domains;
+    std::string dir = outboundDirFor(node(c.zone, 1, 1)).dir;
+    EXPECT_EQ(dir, c.dir.empty() ? "" : tmp.path + c.dir) << c.domains.back().zoneList << " " << c.zone;
+    if (c.dir.empty()) continue;
+    std::string name = c.dir.substr(0, c.dir.size() - 1);
+    EXPECT_EQ(zoneOfDirectoryName(name), c.zone) << name;
+  }
+}
+
+TEST_F(OutboundFixture, NewFilesGoWhereTheScannerLooks) {
+  std::string path;
+  ASSERT_EQ(createPoll(node(99, 5, 6), 'c', path), core::RC_OK);
+  EXPECT_EQ(path, tmp.path + "other/00050006.clo");
+  ASSERT_EQ(createPoll(point(100, 5, 6, 2), 'h', path), core::RC_OK);
+  EXPECT_EQ(path, tmp.path + "other.064/00050006.pnt/00000002.hlo");
+  scanOutbound();
+  std::vector<std::string> found;
+  for (const auto& entry : outbound::nodes) found.push_back(ftn::formatAddress(addressOf(entry)));
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<std::string>{"100:5/6.2", "99:5/6"}));
 }
 
 TEST_F(OutboundFixture, ExistingDirectoriesAreUsedUnderTheirOwnNames) {

@@ -1,5 +1,6 @@
 // A real outbound in a temporary directory: own address 2:450/100, main
-// outbound "out/" (zone 2), domain "out" for zones 1-6 and "other" for zone 99.
+// outbound "out/" (zone 2), domain "out" for zones 1-6 and "other" for zones
+// 99 (its default zone, in "other/") and 100.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ struct OutboundFixture : ::testing::Test {
     out = talmir::testing::useTemporaryOutbound(tmp.path);
     core::appState.batchMode = false;
     // An upper-case outbound name: zone directories are found ignoring case.
-    ftn::domains = {{"fidonet", "OUT", "nodelist", "1-6"}, {"othernet", "other", "other", "99"}};
+    ftn::domains = {{"fidonet", "OUT", "nodelist", "1-6"}, {"othernet", "other", "other", "99-100"}};
     auto& state = outbound::outboundState;
     state = outbound::OutboundState{};
     state.missingFlagWaits = 3;

@@ -1,5 +1,6 @@
 #include "outbound/scanner.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "outbound/layout.h"
@@ -76,12 +77,24 @@ TEST_F(OutboundFixture, ZoneDirectoriesNeedTheirDomainsName) {
   put("out.000/00010004.clo");
   put("out.zzz/00010005.clo");
   put("out.007/00010006.clo");    // no domain lists zone 7
-  put("other.063/00010007.clo");  // zone 99 of other
+  put("out.002/00010009.clo");    // the own zone lives in the main outbound
+  put("Other/00010007.clo");      // zone 99, the default zone of other
+  put("other.063/0001000a.clo");  // ... and nowhere else
+  put("other.064/00010008.clo");  // zone 100 of other
+  put("other.064/00010008.clo");
+  put("other.bsy");  // a file of that shape is no directory
   scanOutbound();
   std::vector<std::string> found;
   for (const auto& entry : outbound::nodes) found.push_back(ftn::formatAddress(addressOf(entry)));
   std::sort(found.begin(), found.end());
-  EXPECT_EQ(found, (std::vector<std::string>{"1:1/1", "5:1/2", "99:1/7"}));
+  EXPECT_EQ(found, (std::vector<std::string>{"100:1/8", "1:1/1", "5:1/2", "99:1/7"}));
+  // Mail where the mailer never looks is pointed out, once.
+  std::string warning = "WARNING: " + tmp.path + "other.063 is not read: zone 99 lives in " + tmp.path +
+                        "Other/, move its files there";
+  scanOutbound();
+  EXPECT_EQ(std::count_if(panel.begin(), panel.end(),
+                          [&](const std::string& line) { return line.find(warning) != std::string::npos; }),
+            1);
 }
 
 TEST_F(OutboundFixture, SortingIsByAddressWhenConfigured) {
