@@ -1,6 +1,7 @@
 #include "commands/batch_commands.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "commands/batch_parsing.h"
 #include "commands/command_hooks.h"
@@ -15,6 +16,7 @@
 #include "outbound/operations.h"
 #include "outbound/polls.h"
 #include "outbound/selections.h"
+#include "platform/file_handle.h"
 #include "platform/files.h"
 
 namespace talmir::commands {
@@ -173,6 +175,57 @@ int touch(const Parameters& p) {
   return core::RC_OK;
 }
 
+// RC_OK for a file the mailer can be given in a flow line.
+int sendableFile(const std::optional<std::string>& path) {
+  if (!path) return core::RC_BAD_PARAMETER;
+  bool readable = platform::isRegularFile(*path) && platform::canOpenForReading(*path);
+  return readable ? core::RC_OK : core::RC_FILE_NOT_EXIST;
+}
+
+// Every file is checked before any is attached: one that is missing leaves
+// nothing half done. `code` is the first problem's.
+std::optional<std::vector<std::string>> sendLines(const Parameters& p, size_t first, bool deleteSent,
+                                                  int& code) {
+  std::vector<std::string> lines;
+  const std::string here = platform::currentDirectory();
+  for (size_t i = first; i < p.size(); ++i) {
+    auto path = flowLinePath(p[i], here);
+    int rc = sendableFile(path);
+    if (rc == core::RC_OK) {
+      lines.push_back((deleteSent ? "^" : "") + *path);
+      continue;
+    }
+    logText(
+        rc == core::RC_BAD_PARAMETER ? "-SEND: no flow file can name %.200s" : "-SEND: no such file: %.200s",
+        p[i]);
+    if (code == core::RC_OK) code = rc;
+  }
+  if (code != core::RC_OK) return std::nullopt;
+  return lines;
+}
+
+// SEND address flavour [-d] file...
+int sendFiles(const Parameters& p, core::CommandOrigin origin) {
+  if (p.size() < 3) return core::RC_TOO_FEW_PARAMETERS;
+  auto address = batchAddress(p[0]);
+  if (!address) return core::RC_BAD_ADDRESS;
+  char flavour = p[1][0];
+  if (!isBatchFlavour(flavour)) return core::RC_BAD_PARAMETER;
+  const bool deleteSent = isDeleteSwitch(p[2]);
+  const size_t first = deleteSent ? 3 : 2;
+  if (first >= p.size()) return core::RC_TOO_FEW_PARAMETERS;
+  int code = core::RC_OK;
+  auto lines = sendLines(p, first, deleteSent, code);
+  if (!lines) return code;
+  int written = outbound::attachFiles(*address, flavour, *lines);
+  if (written >= 0 && written < static_cast<int>(lines->size())) {
+    logText("-SEND: not every file could be attached to %s", ftn::formatAddress(*address));
+    core::noteFailure(core::RC_FILE_PROBLEM);
+  }
+  markChanged(origin);
+  return core::RC_OK;
+}
+
 int binkdLog() {
   if (commandHooks.importBinkdLog) return commandHooks.importBinkdLog();
   core::writeLog("-BINKDLOG: binkd's log cannot be read in this mode");
@@ -208,6 +261,8 @@ int dispatchCommand(const std::vector<std::string>& words, core::CommandOrigin o
       return touch(p);
     case WORD_BINKDLOG:
       return binkdLog();
+    case WORD_SEND:
+      return sendFiles(p, origin);
   }
   return core::RC_INVALID_COMMAND;
 }

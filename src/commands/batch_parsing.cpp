@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <vector>
 
 #include "core/text.h"
 
@@ -12,7 +13,8 @@ namespace {
 constexpr BatchCommandInfo COMMANDS[] = {
     {"READRESS", WORD_READRESS, "pattern... address", "readdress the matching nodes; also READDRESS"},
     {"CHANGE", WORD_CHANGE, "[pattern...] from to", "change flavours, e.g. N H or H,D C or * N"},
-    {"KILL", WORD_KILL, "", "accepted, does nothing"},
+    {"KILL", WORD_KILL, "pattern... ALL|MAIL|REQUESTS",
+     "kill the mail, the requests or both of the matching nodes"},
     {"POLL", WORD_POLL, "address... flavour", "create a poll of that flavour for each address"},
     {"FREEZE", WORD_FREEZE, "pattern...", "freeze the mail of the matching nodes"},
     {"UNFREEZE", WORD_UNFREEZE, "pattern...", "unfreeze the mail of the matching nodes"},
@@ -22,6 +24,7 @@ constexpr BatchCommandInfo COMMANDS[] = {
     {"EXIT", WORD_EXIT, "[code]", "end the program with that exit code"},
     {"TOUCH", WORD_TOUCH, "file", "create a file, or empty it"},
     {"BINKDLOG", WORD_BINKDLOG, "", "record binkd's sessions since the last reading (BinkdLog)"},
+    {"SEND", WORD_SEND, "address flavour [-d] file...", "attach files to a node; -d: delete each once sent"},
 };
 // Also accepted: the spelling a newcomer types first.
 constexpr const char* READDRESS_SPELLING = "READDRESS";
@@ -81,6 +84,39 @@ std::string touchPath(std::string_view parameter) {
   size_t end = parameter.size();
   while (end > 0 && static_cast<unsigned char>(parameter[end - 1]) <= ' ') --end;
   return std::string(parameter.substr(0, end));
+}
+
+bool isDeleteSwitch(std::string_view parameter) { return parameter == "-d" || parameter == "-D"; }
+
+namespace {
+
+// "/a/./b/../c" is "/a/c"; ".." above the root stays at the root.
+std::string withoutDotParts(const std::string& path) {
+  std::vector<std::string_view> parts;
+  std::string_view rest(path);
+  while (!rest.empty()) {
+    size_t slash = rest.find('/');
+    std::string_view part = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+  }
+  std::string result;
+  for (auto part : parts) result += "/" + std::string(part);
+  return result.empty() ? "/" : result;
+}
+
+}  // namespace
+
+std::optional<std::string> flowLinePath(std::string_view name, const std::string& currentDir) {
+  if (name.empty() || name.back() == ' ' || name.back() == '\t') return std::nullopt;
+  for (char c : name)
+    if (static_cast<unsigned char>(c) < ' ' || c == 0x7F) return std::nullopt;
+  std::string path = name[0] == '/' ? std::string(name) : currentDir + std::string(name);
+  return withoutDotParts(path);
 }
 
 }  // namespace talmir::commands

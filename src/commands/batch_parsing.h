@@ -23,6 +23,7 @@ enum BatchCommandWord : int {
   WORD_EXIT,
   WORD_TOUCH,
   WORD_BINKDLOG,
+  WORD_SEND,
 };
 
 struct BatchCommandInfo {
@@ -64,5 +65,14 @@ bool historyCutByDays(std::string_view parameter);
 
 // The TOUCH parameter without its trailing invisible characters.
 std::string touchPath(std::string_view parameter);
+
+// The SEND switch that has the mailer delete the files once sent: -d or -D.
+bool isDeleteSwitch(std::string_view parameter);
+
+// A SEND file as the absolute path a flow line names (relative names are
+// taken from `currentDir`, closing "/"; "." and ".." are resolved in the
+// text). Nothing when the mailer would read the line as another name: a
+// control character, or blanks at the end, which it cuts off.
+std::optional<std::string> flowLinePath(std::string_view name, const std::string& currentDir);
 
 }  // namespace talmir::commands

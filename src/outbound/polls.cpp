@@ -113,7 +113,13 @@ int appendNodeLine(const ftn::FtnAddress& address, const std::string& line, cons
 
 int attachFiles(const ftn::FtnAddress& address, char flavour, const std::vector<std::string>& lines) {
   std::string extension = flowExtension(flavour);
-  if (extension.empty()) return 0;
+  OutboundLocation location = outboundDirFor(address);
+  if (extension.empty() || !ftn::isValidAddress(address) || !ensureNodeDirectory(location, address)) return 0;
+  BusyHold hold;  // each line's own hold nests in this one
+  if (int rc = holdBusy(location, nullptr, hold); rc != core::RC_OK) {
+    logNodeSkipped(address, rc);
+    return rc == core::RC_NODE_BUSY ? APPEND_BUSY : 0;
+  }
   int written = 0;
   for (const auto& line : lines)
     if (appendNodeLine(address, line, extension, true) == APPEND_OK) ++written;

@@ -34,7 +34,9 @@ int appendNodeLine(const ftn::FtnAddress& address, const std::string& line, cons
 
 // One appendNodeLine per line into the flow file of the flavour, each named
 // file required to exist (a leading "^", "#" or "~" is not part of the name);
-// missing ones are skipped. Answers how many lines were written.
+// missing ones are skipped. The node's busy flag is held over all lines, so
+// that the mailer never sends half of them. Answers how many lines were
+// written, or APPEND_BUSY (logged and noted) when the node is busy.
 int attachFiles(const ftn::FtnAddress& address, char flavour, const std::vector<std::string>& lines);
 // One appendNodeLine per line into the node's request list, as given.
 int requestFiles(const ftn::FtnAddress& address, const std::vector<std::string>& lines);

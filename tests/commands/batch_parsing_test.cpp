@@ -78,6 +78,28 @@ TEST(BatchParsingTest, HistoryCutAmountAndUnit) {
   EXPECT_FALSE(historyCutByDays("d30"));
 }
 
+TEST(BatchParsingTest, SendFilesAreNamedAsTheMailerReadsThem) {
+  struct Case {
+    const char* name;
+    const char* line;  // "" when no flow line can name it
+  } cases[] = {
+      {"a.zip", "/home/fido/a.zip"},
+      {"../up/./b c.zip", "/home/up/b c.zip"},
+      {"/x/../../y", "/y"},
+      {"^a.zip", "/home/fido/^a.zip"},  // a leading mark is only read as one at the line's start
+      {"a.zip ", ""},
+      {"a\r.zip", ""},
+      {"a\x7f", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    auto line = flowLinePath(c.name, "/home/fido/");
+    EXPECT_EQ(line.value_or(""), c.line) << c.name;
+  }
+  EXPECT_TRUE(isDeleteSwitch("-D"));
+  EXPECT_FALSE(isDeleteSwitch("/D"));  // an absolute path
+}
+
 TEST(BatchParsingTest, TouchPathLosesTrailingInvisibleCharacters) {
   EXPECT_EQ(touchPath("/tmp/flags/rescan.now \t\r"), "/tmp/flags/rescan.now");
   EXPECT_EQ(touchPath("  lead"), "  lead");

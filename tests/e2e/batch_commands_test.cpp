@@ -163,15 +163,61 @@ TEST_F(BatchCommandTest, BusyNodeIsLeftAlone) {
         std::vector<std::string>{"CHANGE", "*", "C"}, std::vector<std::string>{"FREEZE", "2:450/17"},
         std::vector<std::string>{"READRESS", "2:450/17", "2:450/20"},
         std::vector<std::string>{"REQUEST", "2:450/17", "FILES"},
-        std::vector<std::string>{"POLL", "2:450/17", "C"}}) {
+        std::vector<std::string>{"POLL", "2:450/17", "C"},
+        std::vector<std::string>{"KILL", "2:450/17", "ALL"},
+        std::vector<std::string>{"SEND", "2:450/17", "C", root / "rescan.flg"}}) {
     // Done for the others, the busy node left for a later run: an exit code of its own.
     EXPECT_EQ(run(args).exitCode, 9) << args[0];
     EXPECT_EQ(readFile(out + "01c20011.hlo"), "/files/b.zip\r\n") << args[0];
   }
   EXPECT_TRUE(fileExists(out + "01c20010.clo"));
   EXPECT_FALSE(fileExists(out + "01c20011.req"));
+  EXPECT_FALSE(fileExists(out + "01c20011.clo"));
   EXPECT_TRUE(logHas("+ Skipped 2:450/17: Node is busy."));
   EXPECT_EQ(readFile(out + "01c20011.bsy"), "1234");
+}
+
+TEST_F(BatchCommandTest, SendAttachesEveryFileOrNone) {
+  writeFile(root / "files/a.zip", "a");
+  writeFile(root / "files/b c.zip", "b");
+  writeFile(root / "files/blank ", "x");
+  // Relative names become absolute; -d has the mailer delete the files once sent.
+  EXPECT_EQ(run({"SEND", "2:450/17", "crash", root / "files/a.zip"}).exitCode, 0);
+  EXPECT_EQ(run({"send", "2:450/17", "h", "-d", "files/b c.zip", "./files/../files/a.zip"}).exitCode, 0);
+  EXPECT_EQ(readFile(out + "01c20011.clo"), root / "files/a.zip" + "\r\n");
+  EXPECT_EQ(readFile(out + "01c20011.hlo"),
+            "^" + root / "files/b c.zip" + "\r\n^" + root / "files/a.zip" + "\r\n");
+  EXPECT_TRUE(logContains("Attached to 2:450/17 H: ^" + root / "files/b c.zip"));
+
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string logged;
+  } cases[] = {
+      {{"SEND", "2:450/18", "C", "files/a.zip", "missing.zip", "gone.zip"},
+       16,
+       "- SEND: no such file: missing.zip"},
+      {{"SEND", "2:450/18", "C", "files"}, 16, "- SEND: no such file: files"},
+      // binkd cuts blanks off the end of a flow line: it would look for another file.
+      {{"SEND", "2:450/18", "C", "files/a.zip", "files/blank "},
+       4,
+       "- SEND: no flow file can name files/blank "},
+      {{"SEND", "2:450/18", "C", "-d"}, 2, ""},
+      {{"SEND", "2:450/18", "C"}, 2, ""},
+      {{"SEND", "2:313", "C", "files/a.zip"}, 3, ""},
+      {{"SEND", "2:450/18", "X", "files/a.zip"}, 4, ""},
+  };
+  for (const auto& c : cases) {
+    auto r = run(c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.args.back() << r.out;
+    if (!c.logged.empty()) {
+      EXPECT_TRUE(logHas(c.logged)) << c.logged;
+    }
+    EXPECT_FALSE(fileExists(out + "01c20012.clo")) << c.args.back();
+  }
+  EXPECT_TRUE(logHas("- SEND: no such file: gone.zip"));  // every missing file is named
+  EXPECT_NE(run({"SEND", "2:450/18", "C", "gone.zip"}).out.find("This file does not exist"),
+            std::string::npos);
 }
 
 TEST_F(BatchCommandTest, FreezeAndUnfreezeByPattern) {
