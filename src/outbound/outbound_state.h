@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "outbound/dir_cache.h"
@@ -20,6 +21,8 @@ struct OutboundState {
   // What kept the last signal from reaching the mailer, as logged; empty
   // once a signal got through, so that each new problem is logged once.
   std::string mailerSignalProblem;
+  // Zone directories the layout no longer reads whose mail was pointed out.
+  std::set<std::string> formerZoneDirsWarned;
 
   // How long a missing flag is waited for in the mailer's own mode, and how
   // often a failing open or an unchanged time is retried when touching.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <set>
 #include <vector>
 
 #include "config/settings.h"
@@ -136,9 +135,8 @@ size_t readDirectory(Scan& scan, const std::string& dirPath) {
 // Mail left in a directory the mailer never reads would wait unseen: the
 // sysop is told once per run where it belongs.
 void warnOfFormerZoneDirectory(const std::string& path, std::string_view name) {
-  static std::set<std::string> warned;
   uint16_t zone = formerZoneOfDirectoryName(name);
-  if (zone == 0 || !warned.insert(path).second) return;
+  if (zone == 0 || !outboundState.formerZoneDirsWarned.insert(path).second) return;
   OutboundLocation home = outboundDirFor({zone, 0, 0, 0, ftn::FORM_3D});
   core::writeLog("+WARNING: " + path + " is not read: zone " + std::to_string(zone) + " lives in " +
                  home.dir + ", move its files there");
