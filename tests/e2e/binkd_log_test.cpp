@@ -81,12 +81,8 @@ struct BinkdLogTest : HeadlessUi {
 
 TEST_F(BinkdLogTest, APollWithAnAttachIsFollowedIntoTheActivityWindowAndTheHistory) {
   ASSERT_FALSE(binkd.empty()) << "binkd is not installed (scripts/install-deps.sh installs it)";
-  Listener portOfA, portOfB;
-  ASSERT_GT(portOfA.port, 0);
-  ASSERT_GT(portOfB.port, 0);
-  const std::string aPort = std::to_string(portOfA.port), bPort = std::to_string(portOfB.port);
-  portOfA.close();  // each binkd listens on its own
-  portOfB.close();
+  const auto [aPort, bPort] = twoFreePorts();
+  ASSERT_FALSE(aPort.empty() || bPort.empty());
   writeFile(root / "a.cfg",
             binkdConfig(root / "a", "2:450/16", "node 2:450/17@fidonet 127.0.0.1:" + bPort + " secret\n",
                         "listen 127.0.0.1:" + aPort + "\n", 2));

@@ -42,6 +42,12 @@ bool Listener::hasCaller() {
   return ::poll(&p, 1, 0) > 0;
 }
 
+std::pair<std::string, std::string> twoFreePorts() {
+  Listener first, second;  // both open at once: never the same port
+  auto text = [](const Listener& l) { return l.port > 0 ? std::to_string(l.port) : std::string(); };
+  return {text(first), text(second)};
+}
+
 void Program::start(const std::vector<std::string>& args, const std::string& outputFile) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace talmir::testing {
@@ -24,6 +25,10 @@ struct Listener {
   void close();
   bool hasCaller();
 };
+
+// Two different ports on 127.0.0.1 that the system chose and that are free
+// again, as text, for two binkd to listen on; "" for one that could not be had.
+std::pair<std::string, std::string> twoFreePorts();
 
 // A program in a process group of its own, its output in a file; stopped
 // with its whole group.
