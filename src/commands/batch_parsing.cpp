@@ -115,8 +115,10 @@ std::optional<std::string> flowLinePath(std::string_view name, const std::string
   if (name.empty() || name.back() == ' ' || name.back() == '\t') return std::nullopt;
   for (char c : name)
     if (static_cast<unsigned char>(c) < ' ' || c == 0x7F) return std::nullopt;
-  std::string path = name[0] == '/' ? std::string(name) : currentDir + std::string(name);
-  return withoutDotParts(path);
+  if (name[0] == '/') return withoutDotParts(std::string(name));
+  // Without a known directory a relative name names nothing for sure.
+  if (currentDir.empty() || currentDir[0] != '/') return std::nullopt;
+  return withoutDotParts(currentDir + std::string(name));
 }
 
 }  // namespace talmir::commands

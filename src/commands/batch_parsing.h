@@ -72,7 +72,8 @@ bool isDeleteSwitch(std::string_view parameter);
 // A SEND file as the absolute path a flow line names (relative names are
 // taken from `currentDir`, closing "/"; "." and ".." are resolved in the
 // text). Nothing when the mailer would read the line as another name: a
-// control character, or blanks at the end, which it cuts off.
+// control character, or blanks at the end, which it cuts off; a relative
+// name when `currentDir` is not absolute.
 std::optional<std::string> flowLinePath(std::string_view name, const std::string& currentDir);
 
 }  // namespace talmir::commands

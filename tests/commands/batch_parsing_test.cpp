@@ -96,6 +96,7 @@ TEST(BatchParsingTest, SendFilesAreNamedAsTheMailerReadsThem) {
     auto line = flowLinePath(c.name, "/home/fido/");
     EXPECT_EQ(line.value_or(""), c.line) << c.name;
   }
+  EXPECT_FALSE(flowLinePath("a.zip", "./"));  // where it is, is not known
   EXPECT_TRUE(isDeleteSwitch("-D"));
   EXPECT_FALSE(isDeleteSwitch("/D"));  // an absolute path
 }
