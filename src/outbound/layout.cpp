@@ -38,7 +38,9 @@ std::string zoneExtension(uint16_t zone) {
 // A domain's outbound name becomes a directory name in the outbound parent:
 // one that could lead elsewhere gives no directory.
 bool isPlainName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+  for (char c : name)
+    if (c == '/' || static_cast<unsigned char>(c) < ' ') return false;
+  return !name.empty() && name != "." && name != "..";
 }
 
 // The name of the main outbound directory itself ("outbound" of ".../outbound/").
@@ -54,7 +56,9 @@ std::string zoneDirectoryName(uint16_t zone) {
   int domain = ftn::findDomainForZone(zone, nullptr);
   if (domain < 0 || !isPlainName(ftn::domains[domain].outboundName)) return {};
   std::string name = core::toLower(ftn::domains[domain].outboundName);
-  return domainHomeZone(static_cast<size_t>(domain)) == zone ? name : name + zoneExtension(zone);
+  name = domainHomeZone(static_cast<size_t>(domain)) == zone ? name : name + zoneExtension(zone);
+  // Never the own zone's directory: two zones' mail would mix.
+  return core::equalsIgnoringCase(name, mainOutboundName()) ? std::string() : name;
 }
 
 // The directory of a zone, closing "/"; empty when it has none.
@@ -92,6 +96,8 @@ uint16_t domainHomeZone(size_t domain) {
   if (core::numberListContains(entry.zoneList.c_str(), ftn::ownAddress.zone) ||
       core::equalsIgnoringCase(entry.outboundName, mainOutboundName()))
     return 0;
+  // A name with a dot could be read as another domain's "name.zzz".
+  if (!isPlainName(entry.outboundName) || entry.outboundName.find('.') != std::string::npos) return 0;
   // A bare directory (and a zone) an earlier domain names is that domain's.
   for (size_t i = 0; i < domain; ++i)
     if (core::equalsIgnoringCase(ftn::domains[i].outboundName, entry.outboundName)) return 0;
@@ -101,7 +107,7 @@ uint16_t domainHomeZone(size_t domain) {
 }
 
 uint16_t zoneOfDirectoryName(std::string_view name) {
-  size_t dot = name.find('.');
+  size_t dot = name.rfind('.');
   if (dot == std::string_view::npos) {
     for (size_t i = 0; i < ftn::domains.size(); ++i)
       if (core::equalsIgnoringCase(ftn::domains[i].outboundName, name) && domainHomeZone(i) != 0)
@@ -114,7 +120,7 @@ uint16_t zoneOfDirectoryName(std::string_view name) {
 }
 
 uint16_t formerZoneOfDirectoryName(std::string_view name) {
-  size_t dot = name.find('.');
+  size_t dot = name.rfind('.');
   uint16_t zone = dot == std::string_view::npos ? 0 : zoneOfExtension(name.substr(dot + 1));
   int domain = zone == 0 ? -1 : ftn::findDomainForZone(zone, nullptr);
   if (domain < 0 || domainHomeZone(static_cast<size_t>(domain)) != zone) return 0;

@@ -49,8 +49,8 @@ struct OutboundLocation {
 // one that lists the own zone or whose outbound name is the main outbound's.
 //
 // The zone another domain keeps in its bare directory; 0 for the own domain,
-// a zone list that starts with "*", and a zone or outbound name an earlier
-// domain has already.
+// a zone list that starts with "*", an outbound name with a dot, and a zone
+// or outbound name an earlier domain has already.
 uint16_t domainHomeZone(size_t domain);
 // The zone whose directory in the outbound parent has this name (any case),
 // or 0 when the layout puts no zone there.

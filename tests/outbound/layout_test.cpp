@@ -63,6 +63,8 @@ TEST_F(OutboundFixture, WhichDomainHasABareDirectory) {
       {{{"a", "aa", "n", "21"}, {"b", "bb", "n", "21-22"}}, 22, "bb.016/"},
       {{{"a", "net", "n", "21"}, {"b", "net", "n", "30"}}, 30, "net.01e/"},
       {{{"a", "..", "n", "21"}}, 21, ""},
+      {{{"a", "a", "n", "21,22"}, {"b", "a.016", "n", "30"}}, 30, "a.016.01e/"},
+      {{{"a", "out.015", "n", "22,21"}}, 21, "out.015.015/"},
   };
   for (const auto& c : cases) {
     ftn::domains = c.domains;
