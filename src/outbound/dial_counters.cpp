@@ -1,10 +1,13 @@
 #include <cctype>
+#include <string>
+#include <vector>
 
 #include "core/result_codes.h"
 #include "outbound/dir_cache.h"
 #include "outbound/flags.h"
 #include "outbound/layout.h"
 #include "outbound/mail_log.h"
+#include "outbound/mailer_state.h"
 #include "outbound/node_entry.h"
 #include "platform/file_handle.h"
 #include "platform/safe_files.h"
@@ -19,9 +22,34 @@ const char* counterWhat(char which) {
                         : " dial counters (all)";
 }
 
+// The counters `which` names: $$0, $$2, or all of $$0-$$9 with the
+// mailer's call counters (.try) and its hold (.hld).
+std::vector<std::string> counterNames(const std::string& base, char which) {
+  std::vector<std::string> names;
+  for (char digit = '0'; digit <= '9'; ++digit)
+    if (which == 'a' || (which == 'n' && digit == '0') || (which == 'f' && digit == '2'))
+      names.push_back(base + ".$$" + digit);
+  if (which == 'a') {
+    names.push_back(mailerFileName(base, MailerFile::TRIES));
+    names.push_back(mailerFileName(base, MailerFile::HOLD));
+  }
+  return names;
+}
+
+// The entry as its counters are now: without $$0 the mailer's failed calls count.
+void showCountersLeft(NodeEntry& entry, const OutboundLocation& location, const std::string& base,
+                      DirectoryCache& cache) {
+  if (entryExists(&cache, location.dir, base + ".$$0")) return;
+  std::string tries = realEntryName(&cache, location.dir, mailerFileName(base, MailerFile::TRIES));
+  auto counted = readCallTries(location.dir + tries);
+  entry.tries = counted ? counted->bad : 0;
+  if (!entryExists(&cache, location.dir, mailerFileName(base, MailerFile::HOLD)))
+    entry.status[STATUS_POS_HELD] = '-';
+}
+
 }  // namespace
 
-int resetDialCounters(const NodeEntry& entry, char which) {
+int resetDialCounters(NodeEntry& entry, char which) {
   if (outbound::nodes.empty()) return 1;
   which = static_cast<char>(std::tolower(static_cast<unsigned char>(which)));
   if (which != 'n' && which != 'f' && which != 'a') return 4;
@@ -35,13 +63,13 @@ int resetDialCounters(const NodeEntry& entry, char which) {
   }
   std::string base = entry.fileName.empty() ? location.baseName : baseOf(entry.fileName);
   int removed = 0;
-  for (char digit = '0'; digit <= '9'; ++digit) {
-    if ((which == 'n' && digit != '0') || (which == 'f' && digit != '2')) continue;
-    std::string name = realEntryName(&cache, location.dir, base + ".$$" + digit);
+  for (const auto& counter : counterNames(base, which)) {
+    std::string name = realEntryName(&cache, location.dir, counter);
     if (platform::entryStatus(location.dir + name).kind != platform::EntryKind::REGULAR) continue;
     if (removeOutboundFile(&cache, location.dir + name)) ++removed;
   }
   if (removed > 0) logMailChange("Cleared", addressOf(entry), counterWhat(which), filesText(removed));
+  showCountersLeft(entry, location, base, cache);
   return which == 'a' || removed > 0 ? 0 : 1;
 }
 

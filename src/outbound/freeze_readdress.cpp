@@ -51,7 +51,7 @@ int freezeOrUnfreeze(NodeEntry& entry, bool freeze, DirectoryCache* cache) {
   if (freeze)
     applyFlavourToStatus(entry, 'X', true);
   else
-    entry.status = STATUS_EMPTY;  // the unfrozen files' flags return with the next scan
+    clearFlavourFlags(entry, false);  // the unfrozen files' flags return with the next scan
   return 0;
 }
 

@@ -96,6 +96,15 @@ void applyFlavourToStatus(NodeEntry& entry, char letter, bool keep, const std::s
   applyFlavourAt(entry, letter, keep, counterExtension, counterPath);
 }
 
+void clearFlavourFlags(NodeEntry& entry, bool keepRequest) {
+  if (entry.status.size() != STATUS_LENGTH) entry.status = STATUS_EMPTY;
+  for (size_t pos = 0; pos < STATUS_LENGTH; ++pos) {
+    if (pos == STATUS_POS_BUSY || pos == STATUS_POS_HELD || (keepRequest && pos == STATUS_POS_REQUEST))
+      continue;
+    entry.status[pos] = '-';
+  }
+}
+
 char statusLetterOfFile(const std::string& name) {
   std::string ext = core::toUpper(extensionOf(name));
   if (ext.size() != 3) return 0;

@@ -15,6 +15,10 @@ namespace talmir::outbound {
 void applyFlavourAt(NodeEntry& entry, char letter, bool keep, const std::string& counterExtension,
                     const std::string& counterPath);
 
+// Puts every flavour flag to "-", the request flag too unless it is kept;
+// the mailer's state (busy, held) stays.
+void clearFlavourFlags(NodeEntry& entry, bool keepRequest);
+
 // The status letter a file name stands for: X for a frozen packet or REX,
 // else the extension's first character, upper case.
 char statusLetterOfFile(const std::string& name);

@@ -13,6 +13,7 @@
 #include "outbound/join_content.h"
 #include "outbound/layout.h"
 #include "outbound/mail_log.h"
+#include "outbound/mailer_state.h"
 #include "outbound/node_entry.h"
 #include "outbound/node_status.h"
 #include "outbound/scanner.h"
@@ -72,6 +73,12 @@ const char* killWhat(int kind) {
   return kind == KILL_ALL ? " all mail" : kind == KILL_REQUESTS ? " requests" : " mail";
 }
 
+// Crash mail is meant to go now: the mailer's hold of the node's calls ends.
+void liftHoldOf(NodeEntry& entry, const OutboundLocation& location, DirectoryCache* cache) {
+  liftHold(addressOf(entry), location, cache);
+  entry.status[STATUS_POS_HELD] = '-';
+}
+
 std::vector<std::string> pathsOfClass(const std::vector<std::string>& files, const std::string& dir,
                                       FileClass wanted) {
   std::vector<std::string> paths;
@@ -118,9 +125,7 @@ int killNodeMail(size_t index, int kind, DirectoryCache* cache) {
   } else if (kind == KILL_REQUESTS) {
     entry.status[STATUS_POS_REQUEST] = '-';
   } else {
-    char request = entry.status[STATUS_POS_REQUEST];
-    entry.status = STATUS_EMPTY;
-    entry.status[STATUS_POS_REQUEST] = request;
+    clearFlavourFlags(entry, true);
   }
   return killed == wanted ? core::RC_OK : core::RC_FILE_PROBLEM;
 }
@@ -138,10 +143,13 @@ int changeFlavour(NodeEntry& entry, char letter, DirectoryCache* cache) {
   std::vector<std::string> flows = pathsOfClass(files, location.dir, CLASS_FLOW),
                            packets = pathsOfClass(files, location.dir, CLASS_PACKET);
   std::string flowTarget = base + flowExtension(l), packetTarget = base + packetExtension(l);
-  // A node whose mail has that flavour already is not held: nothing changes.
+  // A node whose mail has that flavour already is not held: nothing changes,
+  // unless crash mail ends the mailer's hold.
   bool nothingToDo = !files.empty() && gathered(flows, flowTarget) && gathered(packets, packetTarget);
+  bool liftsHold = l == 'C' && !files.empty() &&
+                   entryExists(c, location.dir, mailerFileName(location.baseName, MailerFile::HOLD));
   BusyHold hold;
-  if (int rc = nothingToDo ? core::RC_OK : holdBusy(location, c, hold); rc != core::RC_OK) {
+  if (int rc = nothingToDo && !liftsHold ? core::RC_OK : holdBusy(location, c, hold); rc != core::RC_OK) {
     logNodeSkipped(addressOf(entry), rc);
     return rc;
   }
@@ -150,10 +158,11 @@ int changeFlavour(NodeEntry& entry, char letter, DirectoryCache* cache) {
   int changed = nothingToDo ? 0
                             : gatherFiles(flows, flowTarget, JoinContent::FLOW_LINES, c) +
                                   gatherFiles(packets, packetTarget, JoinContent::PACKET, c);
-  for (size_t pos = 0; pos < STATUS_POS_REQUEST; ++pos) entry.status[pos] = '-';
+  clearFlavourFlags(entry, true);
   applyFlavourToStatus(entry, l, true);
   if (changed > 0)
     logMailChange("Changed", addressOf(entry), std::string(" to ") + shownFlavour(l), filesText(changed));
+  if (liftsHold) liftHoldOf(entry, location, c);
   return core::RC_OK;
 }
 
@@ -180,6 +189,7 @@ int changeFlavourOf(NodeEntry& entry, char from, char to, int& changed, Director
     if (moveOrMergeFile(location.dir + name, location.dir + renamed, c) > 0) ++changed;
   if (changed > 0)
     logMailChange("Changed", addressOf(entry), std::string(" ") + f + " to " + t, filesText(changed));
+  if (changed > 0 && t == 'C') liftHoldOf(entry, entryDirFor(entry, c), c);
   return core::RC_OK;
 }
 

@@ -10,6 +10,7 @@
 #include "outbound/flags.h"
 #include "outbound/layout.h"
 #include "outbound/mail_log.h"
+#include "outbound/mailer_state.h"
 #include "outbound/transaction.h"
 #include "platform/file_handle.h"
 #include "platform/files.h"
@@ -74,17 +75,17 @@ int createPoll(const ftn::FtnAddress& address, char flavour, std::string& path) 
   }
   std::string file = nodeFilePath(location, extension);
   platform::EntryKind kind = platform::entryStatus(file).kind;
-  if (kind == platform::EntryKind::REGULAR) {
-    path = file;
-    return core::RC_OK;
+  if (kind != platform::EntryKind::REGULAR) {
+    platform::FileHandle created;
+    if (kind != platform::EntryKind::MISSING ||
+        platform::createNewFile(created, file) != platform::FsResult::OK) {
+      core::writeLog("-" + file + " cannot be made");
+      return core::RC_FILE_PROBLEM;
+    }
+    logMailChange("Polled", address, std::string(" ") + flavourShown(extension), namePart(file) + " created");
   }
-  platform::FileHandle created;
-  if (kind != platform::EntryKind::MISSING ||
-      platform::createNewFile(created, file) != platform::FsResult::OK) {
-    core::writeLog("-" + file + " cannot be made");
-    return core::RC_FILE_PROBLEM;
-  }
-  logMailChange("Polled", address, std::string(" ") + flavourShown(extension), namePart(file) + " created");
+  // A crash poll is a call wanted now: the mailer's hold of the node ends.
+  if (extension[0] == 'c') liftHold(address, location, nullptr);
   path = file;
   return core::RC_OK;
 }

@@ -12,6 +12,7 @@
 #include "outbound/dir_cache.h"
 #include "outbound/flags.h"
 #include "outbound/layout.h"
+#include "outbound/mailer_state.h"
 #include "outbound/node_entry.h"
 #include "outbound/node_status.h"
 #include "outbound/outbound_state.h"
@@ -74,10 +75,20 @@ struct ScanDetail {
   bool sizes = false;
 };
 
+// A file of the mailer met in the walk.
+struct MailerSighting {
+  uint64_t key = 0;
+  uint16_t form = 0;
+  MailerFile kind = MailerFile::NONE;
+  std::string dir;
+  std::string name;
+};
+
 struct Scan {
   DirectoryCache listings;
   ScanIndex index;
   ScanDetail detail;
+  std::vector<MailerSighting> mailerFiles;
 };
 
 bool readHex(std::string_view text, uint16_t& value) {
@@ -216,22 +227,74 @@ void addToTotals(NodeEntry& entry, std::pair<uint32_t, uint16_t> measured) {
 
 char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-void addFile(Scan& scan, uint16_t zone, const std::string& dirPath, std::string_view name,
-             const std::string& pointDir) {
-  if (!hasOutboundShape(name)) return;
-  const char extText[3] = {upperAscii(name[9]), upperAscii(name[10]), upperAscii(name[11])};
-  std::string_view ext(extText, 3);
-  if (!isOfInterest(ext)) return;
-  char letter = ext[2] == 'X' ? 'X' : ext[0];
-  std::string counterExt = ext.substr(0, 2) == "$$" ? std::string(ext) : std::string();
+// The mailer's file an upper-case extension names, without a copy of it.
+MailerFile mailerFileOfExtension(std::string_view ext) {
+  if (ext == "BSY") return MailerFile::BUSY;
+  if (ext == "CSY") return MailerFile::CALLING;
+  if (ext == "TRY") return MailerFile::TRIES;
+  if (ext == "HLD") return MailerFile::HOLD;
+  return MailerFile::NONE;
+}
 
+// The node a file name stands for: its address key and form.
+uint64_t nodeKeyOf(uint16_t zone, std::string_view name, const std::string& pointDir, uint16_t& form) {
   uint16_t net = 0, node = 0, point = 0;
   std::string_view addressName = pointDir.empty() ? name : std::string_view(pointDir);
   readHex(addressName.substr(0, 4), net);
   readHex(addressName.substr(4, 4), node);
   if (!pointDir.empty()) readHex(name.substr(4, 4), point);
-  uint16_t form = pointDir.empty() ? ftn::FORM_3D : ftn::FORM_4D;
-  uint64_t key = addressKey(zone, net, node, point);
+  form = pointDir.empty() ? ftn::FORM_3D : ftn::FORM_4D;
+  return addressKey(zone, net, node, point);
+}
+
+// A file of the mailer marks its node's entry once every file is listed (it
+// may come before the node's mail); it lists no node of its own.
+void noteMailerFile(Scan& scan, uint16_t zone, const std::string& dirPath, std::string_view name,
+                    const std::string& pointDir, MailerFile kind) {
+  MailerSighting seen;
+  seen.key = nodeKeyOf(zone, name, pointDir, seen.form);
+  seen.kind = kind;
+  seen.dir = dirPath;
+  seen.name = std::string(name);
+  scan.mailerFiles.push_back(std::move(seen));
+}
+
+// B for a busy flag, W while the mailer's hold lasts, Tried from its failed
+// calls when the node has no no-connect counter of its own.
+void applyMailerFiles(Scan& scan) {
+  const int64_t now = platform::epochSeconds();
+  for (const MailerSighting& seen : scan.mailerFiles) {
+    long found = scan.index.find(seen.key, seen.form);
+    if (found < 0) continue;
+    NodeEntry& entry = outbound::nodes[static_cast<size_t>(found)];
+    const std::string path = seen.dir + seen.name;
+    if (seen.kind == MailerFile::BUSY || seen.kind == MailerFile::CALLING) {
+      entry.status[STATUS_POS_BUSY] = STATUS_BUSY;
+    } else if (seen.kind == MailerFile::HOLD) {
+      if (readHoldUntil(path) > now) entry.status[STATUS_POS_HELD] = STATUS_HELD;
+    } else if (scan.detail.counters &&
+               !entryExists(&scan.listings, seen.dir, seen.name.substr(0, 8) + ".$$0")) {
+      auto tries = readCallTries(path);
+      entry.tries = tries ? tries->bad : 0;
+    }
+  }
+}
+
+void addFile(Scan& scan, uint16_t zone, const std::string& dirPath, std::string_view name,
+             const std::string& pointDir) {
+  if (!hasOutboundShape(name)) return;
+  const char extText[3] = {upperAscii(name[9]), upperAscii(name[10]), upperAscii(name[11])};
+  std::string_view ext(extText, 3);
+  if (!isOfInterest(ext)) {
+    if (MailerFile kind = mailerFileOfExtension(ext); kind != MailerFile::NONE)
+      noteMailerFile(scan, zone, dirPath, name, pointDir, kind);
+    return;
+  }
+  char letter = ext[2] == 'X' ? 'X' : ext[0];
+  std::string counterExt = ext.substr(0, 2) == "$$" ? std::string(ext) : std::string();
+
+  uint16_t form = 0;
+  uint64_t key = nodeKeyOf(zone, name, pointDir, form);
   long found = scan.index.find(key, form);
   // The path is made only for what reads the file.
   bool readsCounter = scan.detail.counters && counterExt == "$$0";
@@ -247,9 +310,9 @@ void addFile(Scan& scan, uint16_t zone, const std::string& dirPath, std::string_
   }
   NodeEntry probe;
   probe.zone = zone;
-  probe.net = net;
-  probe.node = node;
-  probe.point = point;
+  probe.net = static_cast<uint16_t>(key >> 32);
+  probe.node = static_cast<uint16_t>(key >> 16);
+  probe.point = static_cast<uint16_t>(key);
   probe.form = form;
   probe.fileName = core::cutText(std::string(name), FILE_NAME_MAX);
   probe.pointDirName = core::cutText(pointDir, POINT_DIR_NAME_MAX);
@@ -280,6 +343,7 @@ int scanOutbound() {
   // takes memory.
   outbound::nodes.reserve(readAll(scan, dirs));
   for (const auto& [zone, dir] : dirs) scanDirectory(scan, zone, dir, "");
+  applyMailerFiles(scan);
   if (config::settings.sortOutbound) {
     showStatus("Sorting...");
     sortNodeList();

@@ -35,6 +35,12 @@ LocalDateTime localDateTime() {
   return fromTm(t, ts.tv_nsec);
 }
 
+int64_t epochSeconds() {
+  timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return ts.tv_sec;
+}
+
 LocalDateTime localDateTimeFromEpoch(int64_t seconds) {
   time_t s = static_cast<time_t>(seconds);
   tm t;

@@ -21,6 +21,8 @@ struct LocalDateTime {
 uint32_t millisecondCounter();
 LocalDateTime localDateTime();
 LocalDateTime localDateTimeFromEpoch(int64_t seconds);
+// Seconds since the epoch, as files carry their times.
+int64_t epochSeconds();
 // "Jan".."Dec" whatever the locale; "???" out of range.
 const char* monthAbbreviation(int month);
 void sleepMs(unsigned ms);

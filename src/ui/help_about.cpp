@@ -32,6 +32,7 @@ constexpr HelpLine HELP_LINES[] = {
     {17, "Alt-R        : Create file request"},
     {18, "Alt-H,Alt-S  : Hold / Send files to node"},
     {19, "Alt-M        : Select macro to execute"},
+    {20, "Status B, W  : busy now (.bsy/.csy) / mailer holds its calls (.hld)"},
     {21, "ESC          : terminate TALMIR"},
 };
 

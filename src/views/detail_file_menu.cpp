@@ -9,6 +9,7 @@
 #include "outbound/flags.h"
 #include "outbound/layout.h"
 #include "outbound/mail_log.h"
+#include "outbound/mailer_state.h"
 #include "outbound/operations.h"
 #include "packets/packet_viewer.h"
 #include "ui/colours.h"
@@ -74,7 +75,11 @@ bool changeFlavourOf(const DetailNode& node, const std::string& name, char lette
   std::string renamed = setFlavourInName(name, letter);
   if (core::equalsIgnoringCase(renamed, name)) return false;
   std::string what = std::string(" ") + flavourOfFile(name) + " to " + flavourOfFile(renamed);
-  return moved(moveOrMergeFile(node.dir + name, node.dir + renamed), "Changed", node, what, name);
+  if (!moved(moveOrMergeFile(node.dir + name, node.dir + renamed), "Changed", node, what, name)) return false;
+  // Crash mail is meant to go now: the mailer's hold of the node's calls ends.
+  if (flavourOfFile(renamed) == 'C')
+    liftHold(node.address, OutboundLocation{node.dir, baseOf(name)}, nullptr);
+  return true;
 }
 
 bool readdressFile(const DetailNode& node, const std::string& name) {

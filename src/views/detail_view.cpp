@@ -7,26 +7,56 @@
 #include "core/result_codes.h"
 #include "core/text.h"
 #include "nodelist/lookup.h"
+#include "outbound/dir_cache.h"
 #include "outbound/flags.h"
 #include "outbound/layout.h"
+#include "outbound/mailer_state.h"
 #include "outbound/node_entry.h"
+#include "platform/clock.h"
 #include "ui/colours.h"
 #include "ui/list_selector.h"
 #include "ui/message_box.h"
 #include "ui/window.h"
 #include "views/detail_file_menu.h"
+#include "views/mailer_state_text.h"
 
 namespace talmir::views {
 
 namespace {
 
+// Rows of the window that show the mailer's state: beside the nodelist
+// entry, above the files and below them.
+constexpr int HOLD_ROW = 5;
+constexpr int CALLS_ROW = 7;
+constexpr int FLAGS_ROW = 21;
+constexpr uint8_t STATE_ATTR = 0x71;
+constexpr uint8_t STALE_ATTR = 0x74;
+
 struct DetailState {
   outbound::NodeEntry entry;
+  outbound::OutboundLocation location;
   DetailNode node;
   std::vector<std::string> names;  // the node's files, row by row
+  ui::Window window;
 };
 
 void markChanged() { core::appState.outboundChanged[core::ORIGIN_INTERACTIVE] = true; }
+
+// What the mailer keeps beside the node's mail, as it is now.
+MailerStateText drawMailerState(const DetailState& state) {
+  MailerStateText text = mailerStateText(outbound::mailerStateOf(state.location), platform::epochSeconds());
+  const ui::Window& w = state.window;
+  const size_t width = static_cast<size_t>(std::max(0, w.right - w.left - 3));
+  auto line = [&](int row, const std::string& shown, uint8_t attr) {
+    std::string padded = shown.substr(0, width);
+    padded.resize(width, ' ');
+    ui::writeText(w.left + 2, w.top + row, padded, attr);
+  };
+  line(HOLD_ROW, text.hold, STATE_ATTR);
+  line(CALLS_ROW, text.calls, STATE_ATTR);
+  line(FLAGS_ROW, text.flags, text.staleFlag ? STALE_ATTR : STATE_ATTR);
+  return text;
+}
 
 ui::ListItems fileRows(DetailState& state);
 
@@ -37,6 +67,7 @@ void openFileMenu(DetailState& state, int index, ui::ListContext& context) {
   *context.items = fileRows(state);
   context.count = static_cast<uint16_t>(std::min<size_t>(context.items->size(), 0xFFFF));
   context.control |= ui::LIST_CONTROL_REDRAW;
+  drawMailerState(state);
 }
 
 ui::ListItems fileRows(DetailState& state) {
@@ -65,15 +96,46 @@ ui::Window detailWindow() {
   return w;
 }
 
-void showFiles(ui::ListItems& rows, const nodelist::NodeInfo* info) {
-  ui::Window w = detailWindow();
+// The node is flagged busy only by flags whose processes are gone: the
+// operator may remove them (each after the question) and work on the node.
+// True when the node is held by this process afterwards.
+bool removeStaleFlags(DetailState& state, const MailerStateText& shown, outbound::BusyHold& hold) {
+  if (!shown.staleFlag) return false;
+  std::vector<outbound::BusyFlagLook> stale;
+  for (const auto& flag : outbound::mailerStateOf(state.location).flags) {
+    if (!flag.stale && !flag.mine) return false;  // a flag of a running process: busy indeed
+    if (flag.stale) stale.push_back(flag);
+  }
+  for (const auto& flag : stale) {
+    std::string question = "Remove the stale busy flag " + outbound::namePart(flag.path) + " ?";
+    if (ui::messageBox("WARNING", question, 60, 0, ui::MSG_QUESTION) != 1) return false;
+    if (!outbound::removeStaleFlag(state.node.address, flag)) return false;
+    markChanged();
+  }
+  return outbound::holdBusy(state.location, nullptr, hold, false) == core::RC_OK;
+}
+
+// The view; a node flagged busy by a process that is gone (`held` false)
+// shows so and offers to remove the flag first. RC_NODE_BUSY when the node
+// stays busy.
+int showFiles(DetailState& state, ui::ListItems& rows, const nodelist::NodeInfo* info, bool held,
+              outbound::BusyHold& hold) {
+  ui::Window& w = state.window;
+  w = detailWindow();
   ui::openWindow(w);
   ui::writeTitle(w, "Detail View", false);
   if (info) nodelist::showNodeRecord(w.left + 2, w.top + 2, *info, 0x70, 0x71);
+  MailerStateText shown = drawMailerState(state);
+  if (!held && !removeStaleFlags(state, shown, hold)) {
+    ui::closeWindow(w);
+    return core::RC_NODE_BUSY;
+  }
+  drawMailerState(state);
   ui::selectFromList(rows, w.left + 2, w.top + 8, 12, ui::HOLD_COLOURS,
                      ui::LIST_TITLE | ui::LIST_MOUSE_SELECT | ui::LIST_PLAIN_TEXT,
                      "Files on Hold:", DETAIL_STATUS_TEXT);
   ui::closeWindow(w);
+  return core::RC_OK;
 }
 
 }  // namespace
@@ -82,13 +144,16 @@ int openDetailView(size_t index) {
   if (index >= outbound::nodes.size()) return core::RC_NOTHING_FOUND;
   DetailState state;
   state.entry = outbound::nodes[index];
-  state.node = {outbound::addressOf(state.entry), outbound::entryDirFor(state.entry).dir};
+  state.location = outbound::entryDirFor(state.entry);
+  state.node = {outbound::addressOf(state.entry), state.location.dir};
   // The node's own flag (a point's in its point directory), as the mailer looks for it.
   outbound::BusyHold hold;
   // Held while the operator looks: a termination signal need not wait for that (not critical).
-  if (int rc = outbound::holdBusy(outbound::entryDirFor(state.entry), nullptr, hold, false);
-      rc != core::RC_OK)
-    return rc;
+  int rc = outbound::holdBusy(state.location, nullptr, hold, false);
+  // A busy node whose flags' processes are all gone is shown, so that its flags may go.
+  bool staleOnly =
+      rc == core::RC_NODE_BUSY && mailerStateText(outbound::mailerStateOf(state.location), 0).staleFlag;
+  if (rc != core::RC_OK && !staleOnly) return rc;
   ui::ListItems rows = fileRows(state);
   if (rows.empty()) {
     markChanged();
@@ -98,8 +163,7 @@ int openDetailView(size_t index) {
   const bool found = nodelist::lookupIndex(state.node.address, info) == nodelist::LOOKUP_FOUND;
   if (!found)
     ui::messageBox("Nodelist - Lookup", "Node not found in list, use anyway ?", 60, 0, ui::MSG_NOTICE);
-  showFiles(rows, found ? &info : nullptr);
-  return core::RC_OK;
+  return showFiles(state, rows, found ? &info : nullptr, rc == core::RC_OK, hold);
 }
 
 }  // namespace talmir::views

@@ -37,6 +37,8 @@ TEST_F(HelpAboutTest, HelpWindowOn80x25) {
   EXPECT_EQ(attrAt(3, 4), 0x30);
   EXPECT_EQ(screenText(13, 6, 7), "HOTKEYS");
   EXPECT_EQ(attrAt(13, 6), 0x34);
+  // The status letters of the mailer's state.
+  EXPECT_EQ(screenText(21, 4, 67), "Status B, W  : busy now (.bsy/.csy) / mailer holds its calls (.hld)");
   EXPECT_EQ(screenText(22, 4, 31), "ESC          : terminate TALMIR");
   // The OK button, focused, on row 22 from column 62.
   EXPECT_EQ(charAt(22, 62), 0x10);
@@ -64,7 +66,8 @@ TEST_F(HelpAboutTest, AboutNamesTheOutboundMode) {
   };
   for (const Case& c : {Case{false, "(XenMode)"}, Case{true, "(BinkMode)"}}) {
     config::settings.binkleyMode = c.binkley;
-    const std::string title = "TALMIR, Outbound Manager for Xenia Mailer V 1.00.pre1  " + std::string(c.ending);
+    const std::string title =
+        "TALMIR, Outbound Manager for Xenia Mailer V 1.00.pre1  " + std::string(c.ending);
     EXPECT_EQ(programTitle(), title);
     ListContext context;
     auto running = startUi([&] {

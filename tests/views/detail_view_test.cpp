@@ -3,8 +3,11 @@
 #include "views/detail_view.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 
 #include "bundles/bundle_hooks.h"
@@ -82,6 +85,22 @@ struct DetailViewTest : HeadlessUi {
   }
 };
 
+// A process id that runs no process now: a child that has ended.
+long endedProcessId() {
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+std::string localTimeText(time_t when) {
+  char text[32];
+  tm t;
+  localtime_r(&when, &t);
+  strftime(text, sizeof text, "%d.%m.%Y %H:%M:%S", &t);
+  return text;
+}
+
 }  // namespace
 
 TEST_F(DetailViewTest, ShowsTheFilesAndHoldsTheBusyFlagMeanwhile) {
@@ -100,9 +119,11 @@ TEST_F(DetailViewTest, ShowsTheFilesAndHoldsTheBusyFlagMeanwhile) {
 
 TEST_F(DetailViewTest, BusyNodeAndVanishedFiles) {
   writeFile(out + "01c20010.cut", packetBytes({}));
-  writeFile(out + "01c20010.bsy", "4711\n");
+  // The flag of a process that runs (this one, not as TALMIR): busy indeed, no question.
+  const std::string running = std::to_string(getpid()) + "\n";
+  writeFile(out + "01c20010.bsy", running);
   EXPECT_EQ(views::openDetailView(indexOf("2:450/16")), 8);
-  EXPECT_EQ(readFile(out + "01c20010.bsy"), "4711\n");
+  EXPECT_EQ(readFile(out + "01c20010.bsy"), running);
   std::filesystem::remove(out + "01c20010.bsy");
   size_t index = indexOf("2:450/16");
   std::filesystem::remove(out + "01c20010.cut");
@@ -229,4 +250,68 @@ TEST_F(DetailViewTest, EditWritesTheFlowFileBackAndEmptyFileSaysSo) {
   EXPECT_TRUE(shownOnScreen("File is empty"));
   press({Enter});
   EXPECT_EQ(finish(running, {Esc}), 0);
+}
+
+TEST_F(DetailViewTest, ShowsTheMailersHoldAndCalls) {
+  time_t until = time(nullptr) + 3600;
+  writeFile(out + "01c20010.cut", packetBytes({}));
+  writeFile(out + "01c20010.hld", std::to_string(until));
+  writeFile(out + "01c20010.try", std::string("\1\0\3\0\x12", 5) + "Connection refused");
+  auto running = open();
+  EXPECT_TRUE(shownOnScreen("Mailer holds its calls until " + localTimeText(until)));
+  EXPECT_TRUE(shownOnScreen("Mailer's calls: 3 failed, 1 connected; last: Connection refused"));
+  EXPECT_FALSE(shownOnScreen("Busy flag"));  // its own flag is not the mailer's state
+  EXPECT_TRUE(shownOnScreen(out + "01c20010.cut"));
+  EXPECT_EQ(finish(running, {Esc}), 0);
+  // A hold that is over is not shown.
+  writeFile(out + "01c20010.hld", std::to_string(time(nullptr) - 5));
+  running = open();
+  EXPECT_FALSE(shownOnScreen("Mailer holds its calls"));
+  EXPECT_EQ(finish(running, {Esc}), 0);
+}
+
+// A busy flag whose process is gone: shown stale, removed after the question
+// (then the node is held and shown), kept on "no" or when it changed meanwhile.
+TEST_F(DetailViewTest, StaleBusyFlagIsRemovedOnlyAfterTheQuestion) {
+  enum class Answer { YES, NO, YES_BUT_REPLACED };
+  for (Answer answer : {Answer::NO, Answer::YES_BUT_REPLACED, Answer::YES}) {
+    SCOPED_TRACE(static_cast<int>(answer));
+    writeFile(out + "01c20010.cut", packetBytes({}));
+    const long gone = endedProcessId();
+    writeFile(out + "01c20010.bsy", std::to_string(gone) + "\n");
+    size_t index = indexOf("2:450/16");
+    EXPECT_EQ(outbound::nodes[index].status, "--BC--------");
+    auto running = startUi([index] { return views::openDetailView(index); });
+    EXPECT_TRUE(shownOnScreen("Node not found in list, use anyway ?"));
+    press({Enter});
+    EXPECT_TRUE(shownOnScreen("Busy flag 01c20010.bsy: process " + std::to_string(gone) +
+                              ", which no longer runs (stale)"));
+    EXPECT_TRUE(shownOnScreen("Remove the stale busy flag 01c20010.bsy ?"));
+    std::string kept;
+    if (answer == Answer::YES_BUT_REPLACED) {
+      // Another mailer's flag under that name now: not the one the operator was asked about.
+      std::filesystem::remove(out + "01c20010.bsy");
+      kept = std::to_string(endedProcessId()) + "\n";
+      writeFile(out + "01c20010.bsy", kept);
+    }
+    if (answer == Answer::NO) {
+      kept = std::to_string(gone) + "\n";
+      EXPECT_EQ(finish(running, {Esc}), 8);
+    } else if (answer == Answer::YES_BUT_REPLACED) {
+      EXPECT_EQ(finish(running, {Enter}), 8);
+    } else {
+      press({Enter});
+      EXPECT_TRUE(shownOnScreen("Files on Hold:"));
+      // Held by this process while the operator looks.
+      EXPECT_EQ(readFile(out + "01c20010.bsy").rfind(std::to_string(getpid()) + "\nTALMIR ", 0), 0u);
+      EXPECT_EQ(finish(running, {Esc}), 0);
+    }
+    if (kept.empty()) {
+      EXPECT_EQ(names(), std::vector<std::string>{"01c20010.cut"});
+      EXPECT_NE(readFile(tmp / "talmir.log").find("Removed the stale busy flag of 2:450/16: 01c20010.bsy"),
+                std::string::npos);
+    } else {
+      EXPECT_EQ(readFile(out + "01c20010.bsy"), kept);
+    }
+  }
 }
