@@ -33,7 +33,13 @@ int64_t bootTime() {
 bool processRunning(long pid) {
   if (pid <= 0 || pid != static_cast<pid_t>(pid)) return false;
   // Signal 0 only asks; EPERM means it exists under another user.
-  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+  if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM) return false;
+  // A process that has ended but was not reaped (its parent died first and
+  // nobody waits for orphans) still answers; it runs no more.
+  std::string stat = firstLineOf("/proc/" + std::to_string(pid) + "/stat");
+  size_t close = stat.rfind(')');
+  char state = close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : '?';
+  return state != 'Z' && state != 'X';
 }
 
 std::string processStartTicks(long pid) {

@@ -11,7 +11,8 @@
 namespace talmir::platform {
 
 // True while a process with that id exists, whoever owns it; false for
-// ids that name no process (0 and below included).
+// ids that name no process (0 and below included) and for one that has
+// ended and waits to be reaped.
 bool processRunning(long pid);
 
 struct ProcessLook {

@@ -68,6 +68,8 @@ TEST(ProcessStatus, ARunningProcessIsSeenAndAFinishedOneIsNot) {
   EXPECT_TRUE(platform::processRunning(getpid()));
   pid_t child = fork();
   if (child == 0) _exit(0);
+  // Ended but not reaped yet: it runs no more.
+  ASSERT_TRUE(waitUntil([&] { return !platform::processRunning(child); }));
   waitpid(child, nullptr, 0);
   EXPECT_FALSE(platform::processRunning(child));
   EXPECT_FALSE(platform::processRunning(0));
