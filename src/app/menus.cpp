@@ -133,6 +133,7 @@ void clearCounters(char which) {
     tell("Information", "Nothing found to delete", 50);
   else
     core::appState.outboundChanged[core::ORIGIN_INTERACTIVE] = true;
+  redrawListInPlace();  // the row's Tried count and hold as they are now
 }
 
 void readdressMail() {
