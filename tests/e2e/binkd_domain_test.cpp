@@ -81,7 +81,7 @@ struct BinkdDomainTest : ::testing::Test {
 };
 
 TEST_F(BinkdDomainTest, APollIsCalledAtOnceThroughTheHangup) {
-  startBoth();
+  ASSERT_NO_FATAL_FAILURE(startBoth());
   ASSERT_FALSE(called("2:450/17@fidonet"));
   auto start = Clock::now();
   auto poll = runTalmir({"POLL", "2:450/17", "C"}, talmirDir);
@@ -94,7 +94,7 @@ TEST_F(BinkdDomainTest, APollIsCalledAtOnceThroughTheHangup) {
 }
 
 TEST_F(BinkdDomainTest, APollInTheSecondDomainsDefaultZoneIsCalled) {
-  startBoth();
+  ASSERT_NO_FATAL_FAILURE(startBoth());
   auto poll = runTalmir({"POLL", "21:1/17", "C"}, talmirDir);
   ASSERT_EQ(poll.exitCode, 0) << poll.out;
   // The poll went to the bare directory (binkd may have sent and removed it already).
@@ -106,7 +106,7 @@ TEST_F(BinkdDomainTest, APollInTheSecondDomainsDefaultZoneIsCalled) {
 }
 
 TEST_F(BinkdDomainTest, SentFilesArriveAndTheDeleteSwitchRemovesThem) {
-  startBoth();
+  ASSERT_NO_FATAL_FAILURE(startBoth());
   writeFile(root / "files/with blank.txt", "blank\n");
   writeFile(root / "files/gone.txt", "gone\n");
   // One named relative to where talmir runs, one with a blank in its name.
