@@ -70,6 +70,12 @@ struct BinkdStateTest : ::testing::Test {
       return false;
     });
   }
+  // Del on the node; it is in no nodelist.
+  void openDetailView(TmuxSession& tmux) {
+    tmux.send("DC");
+    ASSERT_TRUE(tmux.screenContains("Node not found in list, use anyway ?")) << tmux.screen();
+    tmux.send("Enter");
+  }
   void endTalmir(TmuxSession& tmux) {
     tmux.send("Escape");
     ASSERT_TRUE(tmux.screenContains("Terminate TALMIR ?")) << tmux.screen();
@@ -94,9 +100,7 @@ TEST_F(BinkdStateTest, FailedCallsAndTheHoldAreShownAndClearedSoThatBinkdCallsAg
   TmuxSession tmux(root.path);
   startTalmir(tmux);
   EXPECT_TRUE(rowShows(tmux, "  1 ---C--------")) << tmux.screen();
-  tmux.send("DC");
-  ASSERT_TRUE(tmux.screenContains("Node not found in list, use anyway ?")) << tmux.screen();
-  tmux.send("Enter");
+  openDetailView(tmux);
   EXPECT_TRUE(tmux.screenContains("Mailer's calls: 1 failed, 0 connected; last: Connection refused"))
       << tmux.screen();
   tmux.send("Escape");
@@ -169,9 +173,7 @@ TEST_F(BinkdStateTest, FlagsOfAKilledBinkdAreShownStaleAndRemovedAfterTheQuestio
   TmuxSession tmux(root.path);
   startTalmir(tmux);
   EXPECT_TRUE(rowShows(tmux, "  0 --BC--------")) << tmux.screen();
-  tmux.send("DC");
-  ASSERT_TRUE(tmux.screenContains("Node not found in list, use anyway ?")) << tmux.screen();
-  tmux.send("Enter");
+  openDetailView(tmux);
   EXPECT_TRUE(
       tmux.screenContains("Busy flag 01c20011.bsy: process " + pid + ", which no longer runs (stale)"))
       << tmux.screen();
