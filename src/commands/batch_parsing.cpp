@@ -90,22 +90,19 @@ bool isDeleteSwitch(std::string_view parameter) { return parameter == "-d" || pa
 
 namespace {
 
-// "/a/./b/../c" is "/a/c"; ".." above the root stays at the root.
+// "/a/./b//c" is "/a/b/c". ".." stays: above a symlinked directory it leads
+// where the kernel says, not where the text seems to.
 std::string withoutDotParts(const std::string& path) {
-  std::vector<std::string_view> parts;
+  std::string result;
   std::string_view rest(path);
   while (!rest.empty()) {
     size_t slash = rest.find('/');
     std::string_view part = rest.substr(0, slash);
     rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
+    if (part.empty() || part == ".") continue;
+    result.push_back('/');
+    result.append(part);
   }
-  std::string result;
-  for (auto part : parts) result += "/" + std::string(part);
   return result.empty() ? "/" : result;
 }
 

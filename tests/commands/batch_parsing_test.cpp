@@ -84,8 +84,8 @@ TEST(BatchParsingTest, SendFilesAreNamedAsTheMailerReadsThem) {
     const char* line;  // "" when no flow line can name it
   } cases[] = {
       {"a.zip", "/home/fido/a.zip"},
-      {"../up/./b c.zip", "/home/up/b c.zip"},
-      {"/x/../../y", "/y"},
+      {"../up/./b c.zip", "/home/fido/../up/b c.zip"},
+      {"/x//./y", "/x/y"},
       {"^a.zip", "/home/fido/^a.zip"},  // a leading mark is only read as one at the line's start
       {"a.zip ", ""},
       {"a\r.zip", ""},

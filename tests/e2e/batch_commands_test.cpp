@@ -186,7 +186,7 @@ TEST_F(BatchCommandTest, SendAttachesEveryFileOrNone) {
   EXPECT_EQ(run({"send", "2:450/17", "h", "-d", "files/b c.zip", "./files/../files/a.zip"}).exitCode, 0);
   EXPECT_EQ(readFile(out + "01c20011.clo"), root / "files/a.zip" + "\r\n");
   EXPECT_EQ(readFile(out + "01c20011.hlo"),
-            "^" + root / "files/b c.zip" + "\r\n^" + root / "files/a.zip" + "\r\n");
+            "^" + root / "files/b c.zip" + "\r\n^" + root / "files/../files/a.zip" + "\r\n");
   EXPECT_TRUE(logContains("Attached to 2:450/17 H: ^" + root / "files/b c.zip"));
 
   struct Case {
