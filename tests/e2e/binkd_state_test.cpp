@@ -57,10 +57,6 @@ struct BinkdStateTest : ::testing::Test {
       if (line.find("call to 2:450/17@fidonet") != std::string::npos) ++calls;
     return calls;
   }
-  void startTalmir(TmuxSession& tmux) {
-    tmux.start("cd " + shellQuote(root.path) + " && TERM=tmux-256color LANG=C.UTF-8 " +
-               shellQuote(TALMIR_BINARY) + "; echo $? > exit-code");
-  }
   // The list's row of 2:450/17 with its Tried count and status, as shown.
   bool rowShows(TmuxSession& tmux, const std::string& triedAndStatus) {
     return waitUntil([&] {
@@ -75,13 +71,6 @@ struct BinkdStateTest : ::testing::Test {
     tmux.send("DC");
     ASSERT_TRUE(tmux.screenContains("Node not found in list, use anyway ?")) << tmux.screen();
     tmux.send("Enter");
-  }
-  void endTalmir(TmuxSession& tmux) {
-    tmux.send("Escape");
-    ASSERT_TRUE(tmux.screenContains("Terminate TALMIR ?")) << tmux.screen();
-    tmux.send("Enter");
-    ASSERT_TRUE(waitUntil([&] { return fileExists(root / "exit-code"); })) << tmux.screen();
-    EXPECT_EQ(readFile(root / "exit-code"), "0\n");
   }
 };
 
@@ -98,7 +87,7 @@ TEST_F(BinkdStateTest, FailedCallsAndTheHoldAreShownAndClearedSoThatBinkdCallsAg
   ASSERT_FALSE(fileExists(out + "01c20011.hld"));
 
   TmuxSession tmux(root.path);
-  startTalmir(tmux);
+  startTalmir(tmux, root.path);
   EXPECT_TRUE(rowShows(tmux, "  1 ---C--------")) << tmux.screen();
   openDetailView(tmux);
   EXPECT_TRUE(tmux.screenContains("Mailer's calls: 1 failed, 0 connected; last: Connection refused"))
@@ -128,7 +117,7 @@ TEST_F(BinkdStateTest, FailedCallsAndTheHoldAreShownAndClearedSoThatBinkdCallsAg
 
   callOnce();
   EXPECT_EQ(callsMade(), 3u);  // the hold is gone: binkd calls at once
-  endTalmir(tmux);
+  EXPECT_EQ(endTalmir(tmux, root.path), "0\n");
 }
 
 // binkp's first frame of the answering side: its address (M_ADR).
@@ -171,7 +160,7 @@ TEST_F(BinkdStateTest, FlagsOfAKilledBinkdAreShownStaleAndRemovedAfterTheQuestio
   ASSERT_TRUE(fileExists(out + "01c20011.bsy"));
 
   TmuxSession tmux(root.path);
-  startTalmir(tmux);
+  startTalmir(tmux, root.path);
   EXPECT_TRUE(rowShows(tmux, "  0 --BC--------")) << tmux.screen();
   openDetailView(tmux);
   EXPECT_TRUE(
@@ -195,7 +184,7 @@ TEST_F(BinkdStateTest, FlagsOfAKilledBinkdAreShownStaleAndRemovedAfterTheQuestio
       std::string::npos)
       << log;
   EXPECT_NE(log.find("Removed the stale busy flag of 2:450/17: 01c20011.csy"), std::string::npos);
-  endTalmir(tmux);
+  EXPECT_EQ(endTalmir(tmux, root.path), "0\n");
 }
 
 }  // namespace

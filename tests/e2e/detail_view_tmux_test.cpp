@@ -17,8 +17,7 @@ TEST(DetailViewInTmux, DeletesAMessageFromAPacket) {
   messages[0].text = "Hello Ann,\rsee you at the meeting.\r";
   writeFile(dir / "out/01c20010.cut", packetBytes(messages));
   TmuxSession tmux(dir.path);
-  tmux.start("cd " + shellQuote(dir.path) + " && TERM=tmux-256color LANG=C.UTF-8 " +
-             shellQuote(TALMIR_BINARY) + "; echo $? > exit-code");
+  startTalmir(tmux, dir.path);
   ASSERT_TRUE(tmux.screenContains("2:450/16")) << tmux.screen();
 
   tmux.send("DC");
@@ -51,9 +50,5 @@ TEST(DetailViewInTmux, DeletesAMessageFromAPacket) {
   ASSERT_TRUE(waitUntil([&] { return !fileExists(dir / "out/01c20010.bsy"); })) << tmux.screen();
   EXPECT_EQ(readFile(dir / "out/01c20010.cut"), packetBytes({messages[1], messages[2]}));
 
-  tmux.send("Escape");
-  ASSERT_TRUE(tmux.screenContains("Terminate TALMIR ?")) << tmux.screen();
-  tmux.send("Enter");
-  ASSERT_TRUE(waitUntil([&] { return fileExists(dir / "exit-code"); })) << tmux.screen();
-  EXPECT_EQ(readFile(dir / "exit-code"), "0\n");
+  EXPECT_EQ(endTalmir(tmux, dir.path), "0\n");
 }

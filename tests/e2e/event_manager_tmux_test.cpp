@@ -16,8 +16,7 @@ TEST(EventManagerInTmux, ScheduleCreatedInTheEditorIsSavedToTheEventFile) {
   // A year long gone: it never fires while the test runs.
   writeFile(dir / "events.cfg", "Schedule Heartbeat 0 0 * * * 99\n  POLL 2:450/7 C\nEndSchedule\n");
   TmuxSession tmux(dir.path);
-  tmux.start("cd " + shellQuote(dir.path) + " && TERM=tmux-256color LANG=C.UTF-8 " +
-             shellQuote(TALMIR_BINARY) + "; echo $? > exit-code");
+  startTalmir(tmux, dir.path);
   ASSERT_TRUE(tmux.screenContains("Outbound View")) << tmux.screen();
 
   tmux.send("F10");
@@ -56,9 +55,5 @@ TEST(EventManagerInTmux, ScheduleCreatedInTheEditorIsSavedToTheEventFile) {
   tmux.send("Escape");
   EXPECT_TRUE(waitUntil([&] { return tmux.screen().find("Schedules") == std::string::npos; }))
       << tmux.screen();
-  tmux.send("Escape");
-  ASSERT_TRUE(tmux.screenContains("Terminate TALMIR ?")) << tmux.screen();
-  tmux.send("Enter");
-  ASSERT_TRUE(waitUntil([&] { return fileExists(dir / "exit-code"); })) << tmux.screen();
-  EXPECT_EQ(readFile(dir / "exit-code"), "0\n");
+  EXPECT_EQ(endTalmir(tmux, dir.path), "0\n");
 }

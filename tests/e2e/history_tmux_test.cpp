@@ -17,8 +17,7 @@ TEST(HistoryInTmux, AltAListsSessionsAndARowShowsItsStatistics) {
   second.node = 17, second.timeStamp = "05 Mar 14:03:22", second.flags = INCOMING | SECURE;
   writeFile(dir / "TALMIR.HIS", historyFileBytes({first, second}));
   TmuxSession tmux(dir.path);
-  tmux.start("cd " + shellQuote(dir.path) + " && TERM=tmux-256color LANG=C.UTF-8 " +
-             shellQuote(TALMIR_BINARY) + "; echo $? > exit-code");
+  startTalmir(tmux, dir.path);
   ASSERT_TRUE(tmux.screenContains("Outbound View")) << tmux.screen();
 
   tmux.send("M-a");
@@ -40,9 +39,5 @@ TEST(HistoryInTmux, AltAListsSessionsAndARowShowsItsStatistics) {
   EXPECT_TRUE(waitUntil([&] { return tmux.screen().find("Date/Time") == std::string::npos; }))
       << tmux.screen();
 
-  tmux.send("Escape");
-  ASSERT_TRUE(tmux.screenContains("Terminate TALMIR ?")) << tmux.screen();
-  tmux.send("Enter");
-  ASSERT_TRUE(waitUntil([&] { return fileExists(dir / "exit-code"); })) << tmux.screen();
-  EXPECT_EQ(readFile(dir / "exit-code"), "0\n");
+  EXPECT_EQ(endTalmir(tmux, dir.path), "0\n");
 }

@@ -18,22 +18,6 @@ std::string smallConfig(const TempDir& dir) {
          "domain 1-6 fidonet out nodelist\n";
 }
 
-// Starts the program in `dir` with `environment` (TERM and the like); its exit
-// code lands in the file exit-code.
-void startTalmir(TmuxSession& tmux, const TempDir& dir, const std::string& environment) {
-  tmux.start("cd " + shellQuote(dir.path) + " && " + environment + " LANG=C.UTF-8 " +
-             shellQuote(TALMIR_BINARY) + "; echo $? > exit-code");
-}
-
-// Esc and the answer Yes; the exit code as the shell saw it.
-std::string endTalmir(TmuxSession& tmux, const TempDir& dir) {
-  tmux.send("Escape");
-  EXPECT_TRUE(tmux.screenContains("Terminate TALMIR ?")) << tmux.screen();
-  tmux.send("Enter");
-  EXPECT_TRUE(waitUntil([&] { return fileExists(dir / "exit-code"); })) << tmux.screen();
-  return readFile(dir / "exit-code");
-}
-
 // The row as shown, or "" when the screen has fewer rows.
 std::string rowOf(TmuxSession& tmux, size_t index) {
   auto rows = splitLines(tmux.screen());
@@ -48,7 +32,7 @@ TEST(InteractiveInTmux, MarksHelpMenuFlavourChangeAndExit) {
   writeFile(dir / "out/01c20001.out", packet());
   writeFile(dir / "out/01c20002.hut", packet());
   TmuxSession tmux(dir.path);
-  startTalmir(tmux, dir, "TERM=tmux-256color");
+  startTalmir(tmux, dir.path, "TERM=tmux-256color");
 
   ASSERT_TRUE(tmux.screenContains("2:450/2")) << tmux.screen();
   EXPECT_TRUE(tmux.screenContains("Outbound View"));
@@ -76,7 +60,7 @@ TEST(InteractiveInTmux, MarksHelpMenuFlavourChangeAndExit) {
   EXPECT_TRUE(waitUntil([&] { return fileExists(dir / "out/01c20001.cut"); })) << tmux.screen();
   EXPECT_FALSE(fileExists(dir / "out/01c20001.out"));
 
-  EXPECT_EQ(endTalmir(tmux, dir), "0\n");
+  EXPECT_EQ(endTalmir(tmux, dir.path), "0\n");
 
   auto lines = readLines(dir / "talmir.log");
   ASSERT_GE(lines.size(), 2u);
@@ -101,7 +85,7 @@ TEST(InteractiveInTmux, ResizeLaysTheScreenOutAnew) {
   writeFile(dir / "talmir.cfg", smallConfig(dir));
   writeFile(dir / "out/01c20001.out", packet());
   TmuxSession tmux(dir.path);
-  startTalmir(tmux, dir, "TERM=tmux-256color");
+  startTalmir(tmux, dir.path, "TERM=tmux-256color");
   ASSERT_TRUE(tmux.screenContains("2:450/1")) << tmux.screen();
 
   tmux.tmux("resize-window -t t -x 132 -y 50");
@@ -118,7 +102,7 @@ TEST(InteractiveInTmux, ResizeLaysTheScreenOutAnew) {
       << tmux.screen();
   tmux.send("Space");
   EXPECT_TRUE(tmux.screenContains("Marked:   001")) << tmux.screen();
-  EXPECT_EQ(endTalmir(tmux, dir), "0\n");
+  EXPECT_EQ(endTalmir(tmux, dir.path), "0\n");
 }
 
 // A terminal without an alternate screen keeps what was written on it: the
@@ -130,9 +114,9 @@ TEST(InteractiveInTmux, PlainTerminalIsClearedOnExit) {
   TmuxSession tmux(dir.path);
   // No gpm here: ncurses' probe for it on the Linux console keeps a few
   // bytes that the leak checker of this build would count against us.
-  startTalmir(tmux, dir, "TERM=linux NCURSES_GPM_TERMS=");
+  startTalmir(tmux, dir.path, "TERM=linux NCURSES_GPM_TERMS=");
   ASSERT_TRUE(tmux.screenContains("2:450/1")) << tmux.screen();
-  EXPECT_EQ(endTalmir(tmux, dir), "0\n");
+  EXPECT_EQ(endTalmir(tmux, dir.path), "0\n");
   std::string after = tmux.screen();
   for (const char* piece : {"2:450/1", "Outbound View", "F1:Help", "Terminate", "║", "═"})
     EXPECT_EQ(after.find(piece), std::string::npos) << piece << "\n" << after;

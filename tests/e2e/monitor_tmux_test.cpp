@@ -33,8 +33,7 @@ TEST(MonitorInTmux, PipeViewAndActivityWindowOfTwoLiveLines) {
                        status("ZSEND/32 C:\\OUT\\00F40005.PKT (2048), 1 min."));
   ASSERT_TRUE(modem.waitListening());
   TmuxSession tmux(dir.path);
-  tmux.start("cd " + shellQuote(dir.path) + " && TERM=tmux-256color LANG=C.UTF-8 " +
-             shellQuote(TALMIR_BINARY) + "; echo $? > exit-code");
+  startTalmir(tmux, dir.path);
 
   ASSERT_TRUE(tmux.screenContains("SESSION ACTIVITY")) << tmux.screen();
   EXPECT_TRUE(tmux.screenContains("Modem line    OUT 2:240/5.0")) << tmux.screen();
@@ -65,11 +64,7 @@ TEST(MonitorInTmux, PipeViewAndActivityWindowOfTwoLiveLines) {
   tmux.send("C-a");
   EXPECT_TRUE(waitUntil([&] { return tmux.screen().find("SESSION ACTIVITY") == std::string::npos; }))
       << tmux.screen();
-  tmux.send("Escape");
-  EXPECT_TRUE(tmux.screenContains("Terminate TALMIR ?")) << tmux.screen();
-  tmux.send("Enter");  // both readers are connected: shutdown stops them
-  ASSERT_TRUE(waitUntil([&] { return fileExists(dir / "exit-code"); })) << tmux.screen();
-  EXPECT_EQ(readFile(dir / "exit-code"), "0\n");
+  ASSERT_EQ(endTalmir(tmux, dir.path), "0\n");  // both readers are connected: shutdown stops them
   auto lines = readLines(dir / "talmir.log");
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(stripLogTime(lines.back()), "- End (rc = 0)");

@@ -24,8 +24,7 @@ TEST(NodelistInTmux, LookupAndPollBySysopName) {
                                     dir.path + "nl\n");
   writeFile(dir / "out/09900001.out", std::string(60, '\0'));
   TmuxSession tmux(dir.path);
-  tmux.start("cd " + shellQuote(dir.path) + " && TERM=tmux-256color LANG=C.UTF-8 " +
-             shellQuote(TALMIR_BINARY) + "; echo $? > exit-code");
+  startTalmir(tmux, dir.path);
   ASSERT_TRUE(tmux.screenContains("2:2448/1")) << tmux.screen();
 
   tmux.send("F10");
@@ -58,9 +57,5 @@ TEST(NodelistInTmux, LookupAndPollBySysopName) {
   tmux.send("c", true);
   EXPECT_TRUE(waitUntil([&] { return fileExists(dir / "out/09900064.clo"); })) << tmux.screen();
 
-  tmux.send("Escape");
-  ASSERT_TRUE(tmux.screenContains("Terminate TALMIR ?")) << tmux.screen();
-  tmux.send("Enter");
-  ASSERT_TRUE(waitUntil([&] { return fileExists(dir / "exit-code"); })) << tmux.screen();
-  EXPECT_EQ(readFile(dir / "exit-code"), "0\n");
+  EXPECT_EQ(endTalmir(tmux, dir.path), "0\n");
 }

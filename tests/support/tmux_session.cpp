@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 
 #include "support/test_support.h"
@@ -57,5 +59,24 @@ bool TmuxSession::screenContains(const std::string& text, int seconds) {
 }
 
 bool TmuxSession::paneDead() { return tmux("display-message -p -t t '#{pane_dead}'").rfind("1", 0) == 0; }
+
+void startTalmir(TmuxSession& tmux, const std::string& dir, const std::string& environment) {
+  tmux.start("cd " + shellQuote(dir) + " && " + environment + " LANG=C.UTF-8 " + shellQuote(TALMIR_BINARY) +
+             "; echo $? > exit-code");
+}
+
+std::string endTalmir(TmuxSession& tmux, const std::string& dir) {
+  tmux.send("Escape");
+  if (!tmux.screenContains("Terminate TALMIR ?")) {
+    ADD_FAILURE() << "no question to end\n" << tmux.screen();
+    return "";
+  }
+  tmux.send("Enter");
+  if (!waitUntil([&] { return fileExists(dir + "exit-code"); })) {
+    ADD_FAILURE() << "TALMIR did not end\n" << tmux.screen();
+    return "";
+  }
+  return readFile(dir + "exit-code");
+}
 
 }  // namespace talmir::testing

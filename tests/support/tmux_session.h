@@ -35,4 +35,11 @@ class TmuxSession {
   int cols_, rows_;
 };
 
+// Starts TALMIR in `dir` (closing "/") in a new pane, with `environment`
+// before it; the shell writes its exit code to dir/exit-code.
+void startTalmir(TmuxSession& tmux, const std::string& dir, const std::string& environment = "TERM=tmux-256color");
+// Esc and the answer Yes; the exit code as the shell saw it ("" when the
+// question or the end did not come, with the screen reported).
+std::string endTalmir(TmuxSession& tmux, const std::string& dir);
+
 }  // namespace talmir::testing
