@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <fstream>
 #include <vector>
 
 #include "platform/process_status.h"
@@ -11,13 +10,6 @@
 namespace talmir::platform {
 
 namespace {
-
-std::string firstLineOf(const std::string& path) {
-  std::ifstream in(path);
-  std::string line;
-  std::getline(in, line);
-  return line;
-}
 
 std::string bootId() {
   std::string id = firstLineOf("/proc/sys/kernel/random/boot_id");

@@ -12,13 +12,6 @@ namespace talmir::platform {
 
 namespace {
 
-std::string firstLineOf(const std::string& path) {
-  std::ifstream in(path);
-  std::string line;
-  std::getline(in, line);
-  return line;
-}
-
 // When the machine started, in seconds since the epoch ("btime" of /proc/stat).
 int64_t bootTime() {
   std::ifstream in("/proc/stat");
@@ -29,6 +22,13 @@ int64_t bootTime() {
 }
 
 }  // namespace
+
+std::string firstLineOf(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
 
 bool processRunning(long pid) {
   if (pid <= 0 || pid != static_cast<pid_t>(pid)) return false;

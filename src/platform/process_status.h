@@ -27,6 +27,10 @@ ProcessLook lookAtProcess(long pid);
 // after boot, as text. "" when the process does not exist.
 std::string processStartTicks(long pid);
 
+// The first line of a small file of the system (/proc and the like); "" when
+// it cannot be read.
+std::string firstLineOf(const std::string& path);
+
 enum class SignalResult { SENT, NO_PROCESS, NOT_PERMITTED };
 // SIGHUP to one process (never to a group: ids below 2 answer NO_PROCESS).
 SignalResult sendHangup(long pid);
