@@ -16,7 +16,7 @@
 
 #include "history/history_cut.h"
 #include "history/history_file.h"
-#include "history/history_list.h"
+#include "history_screens/history_list.h"
 
 extern char** environ;
 

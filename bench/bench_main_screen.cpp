@@ -6,7 +6,7 @@
 #include "app/main_loop.h"
 #include "bench/generated_outbound.h"
 #include "outbound/scanner.h"
-#include "platform/console.h"
+#include "terminal/console.h"
 #include "ui/window.h"
 #include "views/outbound_window.h"
 

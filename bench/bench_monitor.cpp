@@ -9,9 +9,9 @@
 #include "config/settings.h"
 #include "monitor/line_entry.h"
 #include "monitor/pipe_line.h"
-#include "monitor/pipe_view.h"
 #include "monitor/session_parser.h"
-#include "platform/console.h"
+#include "monitor_screens/pipe_view.h"
+#include "terminal/console.h"
 #include "ui/window.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <map>
 #include <string>
 
-#include "packets/message_list.h"
+#include "packet_screens/message_list.h"
 #include "packets/packet_file.h"
 #include "packets/packet_index.h"
 

@@ -7,12 +7,12 @@
 #include <string_view>
 
 #include "config/settings.h"
-#include "monitor/activity_window.h"
 #include "monitor/line_entry.h"
 #include "monitor/monitor_hooks.h"
 #include "monitor/pipe_line.h"
-#include "monitor/pipe_view.h"
-#include "platform/console.h"
+#include "monitor_screens/activity_window.h"
+#include "monitor_screens/pipe_view.h"
+#include "terminal/console.h"
 #include "ui/window.h"
 
 using namespace talmir;

@@ -15,15 +15,15 @@
 #include "core/log.h"
 #include "core/shutdown.h"
 #include "core/text.h"
-#include "monitor/activity_window.h"
-#include "monitor/pipe_view.h"
+#include "monitor_screens/activity_window.h"
+#include "monitor_screens/pipe_view.h"
 #include "outbound/flags.h"
 #include "outbound/node_entry.h"
 #include "outbound/scanner.h"
-#include "platform/console.h"
 #include "platform/files.h"
 #include "scheduler/schedule_runner.h"
 #include "scheduler/scheduler_thread.h"
+#include "terminal/console.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
 #include "ui/edit_line.h"
@@ -134,6 +134,7 @@ void runSchedules() {
   if (!now || now->minute == mainLoop.lastMinuteSeen) return;
   mainLoop.lastMinuteSeen = now->minute;
   scheduler::ScheduleRunHooks hooks;
+  hooks.logColour = ui::mainColour(2);
   hooks.showLastSchedule = [](const std::string& name) { views::showLastSchedule(name); };
   hooks.afterSchedule = [] {
     if (core::appState.outboundChanged[core::ORIGIN_EVENT]) {

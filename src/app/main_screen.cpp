@@ -2,9 +2,9 @@
 
 #include "app/main_loop.h"
 #include "app/monitor_wiring.h"
-#include "monitor/activity_window.h"
-#include "monitor/pipe_view.h"
-#include "platform/console.h"
+#include "monitor_screens/activity_window.h"
+#include "monitor_screens/pipe_view.h"
+#include "terminal/console.h"
 #include "ui/input_thread.h"
 #include "ui/main_screen.h"
 #include "ui/window.h"

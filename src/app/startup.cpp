@@ -27,13 +27,14 @@
 #include "monitor/line_entry.h"
 #include "outbound/flags.h"
 #include "outbound/scanner.h"
-#include "platform/bell.h"
 #include "platform/clock.h"
 #include "platform/exit_guard.h"
 #include "platform/files.h"
 #include "scheduler/event_file.h"
+#include "terminal/bell.h"
 #include "ui/colours.h"
 #include "ui/pick_address.h"
+#include "ui/window.h"
 
 namespace talmir::app {
 
@@ -83,6 +84,7 @@ void applyConfiguration() {
     commands::runCommandLine(line, core::ORIGIN_INTERACTIVE);
     return commands::lastChildResult();
   };
+  bundles::bundleHooks.archiverLinesShown = [] { return ui::screen.rows >= 43; };
   monitor::initLines(settings.pipes);
   commands::commandHooks.cutHistory = history::cutHistory;
   applyBinkdLog();

@@ -7,7 +7,6 @@
 #include "bundles/bundle_hooks.h"
 #include "core/app_state.h"
 #include "core/log.h"
-#include "ui/window.h"
 
 namespace talmir::bundles {
 
@@ -15,7 +14,8 @@ namespace {
 
 // Archiver lines show in the overview panel only on a screen with room for them.
 void logShown(std::string text) {
-  if (ui::screen.rows < 43 && !text.empty() && text[0] == '+') text[0] = '-';
+  const bool shown = bundleHooks.archiverLinesShown && bundleHooks.archiverLinesShown();
+  if (!shown && !text.empty() && text[0] == '+') text[0] = '-';
   core::writeLog(text);
 }
 

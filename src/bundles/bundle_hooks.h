@@ -11,6 +11,9 @@ struct BundleHooks {
   // Runs a "SPAWN ..." line through the program's one executor of command
   // lines and answers the child's exit status.
   std::function<int(const std::string& line)> runWaited;
+  // True when the overview panel has room for the archivers' lines; unset,
+  // they go to the log file only.
+  std::function<bool()> archiverLinesShown;
 };
 
 extern BundleHooks bundleHooks;

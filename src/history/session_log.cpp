@@ -7,10 +7,6 @@
 
 #include "config/settings.h"
 #include "core/text.h"
-#include "ui/edit_line.h"
-#include "ui/message_box.h"
-#include "ui/text_editor.h"
-#include "ui/window.h"
 
 namespace talmir::history {
 
@@ -18,7 +14,6 @@ namespace {
 
 constexpr size_t LOG_TIME_STAMP_AT = 2;
 constexpr size_t LOG_STATUS_AT = 23;
-constexpr const char* NO_FILE = "File does not exist, or other filesystem problem";
 
 const char* const END_PHRASES[] = {
     "Incoming session for", "Connection for",       "Mail failed",        "Aborted",
@@ -90,34 +85,9 @@ std::string logFileOfLine(uint16_t lineNumber) {
 
 SessionLogSource sessionLogSource;
 
-void showSessionLog(const SessionRecord& record) {
-  ui::TextBlock block;
-  LogExcerpt excerpt = sessionLogSource.readExcerpt ? sessionLogSource.readExcerpt(record, block.lines)
-                                                    : readSessionExcerpt(logFileOfLine(record.lineNumber),
-                                                                         record.timeStamp, block.lines);
-  switch (excerpt) {
-    case EXCERPT_NO_LOG:
-      ui::messageBox("WARNING", NO_FILE, 54, 0, ui::MSG_NOTICE);
-      return;
-    case EXCERPT_NOT_IN_LOG:
-      ui::messageBox("Information", "No log entry found for this session", 50, 0, ui::MSG_NOTICE);
-      return;
-    case EXCERPT_NO_END:
-      return;
-    case EXCERPT_FOUND:
-      break;
-  }
-  ui::Window w;
-  w.left = 1;
-  w.top = 2;
-  w.right = static_cast<uint16_t>(ui::screen.cols - 2);
-  w.bottom = static_cast<uint16_t>(ui::screen.rows - 3);
-  w.fillAttr = 0x17;
-  w.frameAttr = 0x1E;
-  ui::openWindow(w);
-  ui::writeTitle(w, "Session log:", true);
-  ui::editText(w, block, 0x71, ui::FIELD_READ_ONLY);
-  ui::closeWindow(w);
+LogExcerpt readRecordExcerpt(const SessionRecord& record, std::vector<std::string>& lines) {
+  if (sessionLogSource.readExcerpt) return sessionLogSource.readExcerpt(record, lines);
+  return readSessionExcerpt(logFileOfLine(record.lineNumber), record.timeStamp, lines);
 }
 
 }  // namespace talmir::history

@@ -47,7 +47,7 @@ struct SessionLogSource {
 
 extern SessionLogSource sessionLogSource;
 
-// Shows the record's excerpt read-only, or says why there is none.
-void showSessionLog(const SessionRecord& record);
+// The record's excerpt from sessionLogSource when set, else from its line's log file.
+LogExcerpt readRecordExcerpt(const SessionRecord& record, std::vector<std::string>& lines);
 
 }  // namespace talmir::history

@@ -1,16 +1,18 @@
 #include "monitor/pipe_line.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "config/settings.h"
 #include "monitor/line_entry.h"
 #include "monitor/monitor_hooks.h"
-#include "monitor/pipe_view.h"
 #include "monitor/session_parser.h"
 
 namespace talmir::monitor {
 
 namespace {
+
+std::atomic<LineDisplay> lineDisplay{nullptr};
 
 void parseIntoSession(LineEntry& line, std::string_view text) {
   ParseOutcome outcome;
@@ -34,7 +36,9 @@ void handlePipeLine(std::string_view text, size_t lineIndex) {
   LineEntry& line = lines[lineIndex];
   std::lock_guard feed(line.feedLock.mutex);
   if (config::settings.historyOn) parseIntoSession(line, text);
-  showInPipeView(text, lineIndex);
+  if (LineDisplay display = lineDisplay.load()) display(text, lineIndex);
 }
+
+void setLineDisplay(LineDisplay display) { lineDisplay.store(display); }
 
 }  // namespace talmir::monitor

@@ -1,6 +1,5 @@
 #include "nodelist/lookup.h"
 
-#include "core/text.h"
 #include "nodelist/index_format.h"
 #include "nodelist/index_reader.h"
 #include "nodelist/node_line.h"
@@ -42,16 +41,6 @@ int lookupIndex(const ftn::FtnAddress& address, NodeInfo& info) {
     return LOOKUP_NOT_FOUND;
   fillFromLine(line, hit.shown, info);
   return LOOKUP_FOUND;
-}
-
-int lookupNode(std::string_view text, NodeInfo& info) {
-  if (isNameText(text)) {
-    const size_t colon = text.find(':');
-    if (colon == std::string_view::npos) return searchUserlist(text, ftn::ownAddress.zone, info);
-    const long zone = core::readNumber(text.substr(0, colon));
-    return searchUserlist(text.substr(colon + 1), static_cast<uint16_t>(zone), info);
-  }
-  return lookupIndex(ftn::parseAddress(text, true), info);
 }
 
 }  // namespace talmir::nodelist

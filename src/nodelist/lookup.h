@@ -1,5 +1,5 @@
-// Finding a node in the nodelist index by its address, or in the user list
-// by its sysop's name, and showing what was found. The files (the newest
+// Finding a node in the nodelist index by its address, or the matches of a
+// sysop's name in the user list. The files (the newest
 // "<nodelist name>.iNN" index and ".uNN" user list of the zone's domain in
 // the `nlpath` directory) are opened, read and closed within each call.
 #pragma once
@@ -38,34 +38,16 @@ struct NodeInfo {
   int32_t source = SOURCE_NONE;
 };
 
-// text is an address ("2:450/100", "450/100", "100", ".7") or a sysop's name
-// ("Smith" in the own zone, "1:Smith" in zone 1). A name is looked up in the
-// user list and the operator chooses among its matches. LOOKUP_FOUND fills
-// info; otherwise its text fields are left as they were.
-int lookupNode(std::string_view text, NodeInfo& info);
-// True when lookupNode takes the text for a name rather than an address.
+// True when the text is a sysop's name rather than an address: a letter
+// first, or first after the zone's colon.
 bool isNameText(std::string_view text);
 
 // LOOKUP_FOUND fills info from the nodelist line of the address. source is
 // set to SOURCE_INDEX whenever an index file was found.
 int lookupIndex(const ftn::FtnAddress& address, NodeInfo& info);
 
-// The user-list lines of the zone's domain whose name begins with `name`
+// The user-list lines in one user-list file whose name begins with `name`
 // (ignoring case), at most MAX_USER_MATCHES, each looked up in the index.
-// LOOKUP_FOUND when the operator chose one, which is copied into info.
-int searchUserlist(std::string_view name, uint16_t zone, NodeInfo& info);
-// The matches of searchUserlist in one user-list file, without the choice.
 std::vector<NodeInfo> findUsers(const std::string& userlistPath, std::string_view name);
-// The matches' list; the index chosen, or -1 for Escape.
-int chooseUser(const std::vector<NodeInfo>& matches);
-
-// The five labelled rows of a record from (column, row); every value is
-// kept to its column.
-void showNodeRecord(int column, int row, const NodeInfo& info, uint8_t labelAttr, uint8_t valueAttr);
-// Opens the shared infoWindow with the record; the caller closes it.
-void showNodeInfo(const NodeInfo& info);
-
-// The main menu's lookup: asks for nodes until Escape and shows each in infoWindow.
-void runLookupDialog();
 
 }  // namespace talmir::nodelist

@@ -1,13 +1,11 @@
 // Finding a node by its sysop's name: the user list's matches, each looked
-// up in the index, offered for a choice.
+// up in the index.
 #include <string>
 #include <vector>
 
 #include "nodelist/lookup.h"
-#include "nodelist/numbered_files.h"
 #include "nodelist/userlist.h"
 #include "platform/file_handle.h"
-#include "ui/message_box.h"
 
 namespace talmir::nodelist {
 
@@ -36,23 +34,6 @@ std::vector<NodeInfo> findUsers(const std::string& path, std::string_view name) 
     return matches.size() < MAX_USER_MATCHES;
   });
   return matches;
-}
-
-int searchUserlist(std::string_view name, uint16_t zone, NodeInfo& info) {
-  info.source = SOURCE_USERLIST;
-  if (!zoneHasNodelist(zone)) return LOOKUP_NOT_FOUND;
-  const std::string path = newestDomainFile(zone, USERLIST_KIND);
-  if (path.empty()) {
-    ui::messageBox("ERROR:", "No userlist found for this domain", 50, 5, ui::MSG_NOTICE);
-    return LOOKUP_NOT_FOUND;
-  }
-  const std::vector<NodeInfo> matches = findUsers(path, name);
-  if (matches.empty()) return LOOKUP_NOT_FOUND;
-  const int chosen = chooseUser(matches);
-  if (chosen < 0) return LOOKUP_NOT_FOUND;
-  info = matches[size_t(chosen)];
-  info.source = SOURCE_USERLIST;
-  return LOOKUP_FOUND;
 }
 
 }  // namespace talmir::nodelist

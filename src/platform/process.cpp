@@ -10,13 +10,13 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/console.h"
-
 extern char** environ;
 
 namespace talmir::platform {
 
 namespace {
+
+TerminalLending terminalLending;
 
 // posix_spawn's attributes and file actions, released with the record.
 struct SpawnSetup {
@@ -82,7 +82,7 @@ int waitForChild(pid_t pid) {
 
 int runChild(const ChildSpec& child, const std::string& outputFile, bool* started) {
   bool handOver = child.terminal == ChildTerminal::HANDOVER;
-  if (handOver) suspendConsole();
+  if (handOver && terminalLending.lend) terminalLending.lend();
   // As system() does: while the child runs, the terminal's interrupt and quit
   // are the child's business.
   struct sigaction ignore {
@@ -96,11 +96,13 @@ int runChild(const ChildSpec& child, const std::string& outputFile, bool* starte
   if (started) *started = pid >= 0;
   sigaction(SIGINT, &oldInt, nullptr);
   sigaction(SIGQUIT, &oldQuit, nullptr);
-  if (handOver) resumeConsole();
+  if (handOver && terminalLending.takeBack) terminalLending.takeBack();
   return result;
 }
 
 }  // namespace
+
+void setTerminalLending(TerminalLending lending) { terminalLending = lending; }
 
 std::vector<std::string> shellCommand(const std::string& commandText, const std::string& title) {
   return {"/bin/sh", "-c", commandText, title};

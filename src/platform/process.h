@@ -13,7 +13,7 @@ constexpr int CHILD_NOT_STARTED = 127;
 // What the child's standard input, output and error are.
 enum class ChildTerminal {
   INHERIT,   // this program's own (batch mode)
-  HANDOVER,  // the terminal, lent by the console (suspendConsole) while the child runs
+  HANDOVER,  // the terminal, lent by the console (see TerminalLending) while the child runs
   NONE,      // /dev/null: the child must not write over the screen
 };
 
@@ -21,6 +21,14 @@ struct ChildSpec {
   std::vector<std::string> argv;  // argv[0] is the program, looked up in PATH when it has no "/"
   ChildTerminal terminal = ChildTerminal::INHERIT;
 };
+
+// Who lends the terminal to a HANDOVER child and takes it back afterwards:
+// the console sets it when it starts. Unset, the child just inherits it.
+struct TerminalLending {
+  void (*lend)() = nullptr;
+  void (*takeBack)() = nullptr;
+};
+void setTerminalLending(TerminalLending lending);
 
 // The argument vector that runs `commandText` with /bin/sh -c; `title` becomes
 // the shell's $0, so its own messages name the child.

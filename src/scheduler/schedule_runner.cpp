@@ -6,17 +6,15 @@
 #include "core/text.h"
 #include "scheduler/schedule.h"
 #include "scheduler/schedule_queue.h"
-#include "ui/colours.h"
 
 namespace talmir::scheduler {
 
 namespace {
 
 constexpr size_t SHOWN_NAME_MAX = 18;
-constexpr int SCHEDULE_LOG_COLOUR_ROLE = 2;
 
 void runOne(const Schedule& schedule, const CommandRunner& run, const ScheduleRunHooks& hooks) {
-  uint8_t colour = ui::mainColour(SCHEDULE_LOG_COLOUR_ROLE);
+  const uint8_t colour = hooks.logColour;
   core::writeLog("+Starting schedule: " + schedule.name + ", wait...", colour);
   if (hooks.showLastSchedule) hooks.showLastSchedule(core::cutText(schedule.name, SHOWN_NAME_MAX));
   int failed = 0;

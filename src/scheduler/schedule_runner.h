@@ -1,6 +1,7 @@
 // The main loop's side of the run queue: running the schedules that came due.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -17,6 +18,8 @@ struct ScheduleRunHooks {
   std::function<void(const std::string& name)> showLastSchedule;
   // After each schedule: the loop's rescan-flag and redraw handling.
   std::function<void()> afterSchedule;
+  // The colour of the two log lines that frame a schedule; 0 as for any log line.
+  uint8_t logColour = 0;
 };
 
 // Called by the main loop when the minute of currentDateTime has changed.

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/console.h"
+#include "terminal/console.h"
 #include "ui/idle_clock.h"
 #include "ui/window.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/console.h"
+#include "terminal/console.h"
 #include "ui/idle_clock.h"
 #include "ui/list_selector.h"
 #include "ui/pick_address.h"

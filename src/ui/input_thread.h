@@ -10,8 +10,8 @@
 #include <optional>
 #include <thread>
 
-#include "platform/console.h"
 #include "platform/sync.h"
+#include "terminal/console.h"
 
 namespace talmir::ui {
 

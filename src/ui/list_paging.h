@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/console.h"
+#include "terminal/console.h"
 #include "ui/window.h"
 
 namespace talmir::ui {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/console.h"
+#include "terminal/console.h"
 #include "ui/edit_line.h"
 #include "ui/message_box.h"
 #include "ui/window.h"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console.h"
+#include "terminal/console.h"
 
 namespace talmir::ui {
 

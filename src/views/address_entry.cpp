@@ -1,6 +1,6 @@
 #include "views/address_entry.h"
 
-#include "nodelist/lookup.h"
+#include "nodelist_screens/node_lookup.h"
 #include "ui/edit_line.h"
 #include "ui/message_box.h"
 #include "ui/window.h"

@@ -1,7 +1,7 @@
 #include "views/detail_file_menu.h"
 
-#include "bundles/bundle_viewer.h"
-#include "bundles/text_file_editor.h"
+#include "bundle_screens/bundle_viewer.h"
+#include "bundle_screens/text_file_editor.h"
 #include "core/app_state.h"
 #include "core/result_codes.h"
 #include "core/text.h"
@@ -11,7 +11,7 @@
 #include "outbound/mail_log.h"
 #include "outbound/mailer_state.h"
 #include "outbound/operations.h"
-#include "packets/packet_viewer.h"
+#include "packet_screens/packet_viewer.h"
 #include "ui/colours.h"
 #include "ui/list_selector.h"
 #include "ui/message_box.h"

@@ -6,7 +6,7 @@
 #include "core/app_state.h"
 #include "core/result_codes.h"
 #include "core/text.h"
-#include "nodelist/lookup.h"
+#include "nodelist_screens/node_lookup.h"
 #include "outbound/dir_cache.h"
 #include "outbound/flags.h"
 #include "outbound/layout.h"

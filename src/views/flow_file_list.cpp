@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <vector>
 
-#include "bundles/bundle_viewer.h"
-#include "bundles/text_file_editor.h"
+#include "bundle_screens/bundle_viewer.h"
+#include "bundle_screens/text_file_editor.h"
 #include "core/result_codes.h"
 #include "core/text.h"
 #include "outbound/layout.h"
-#include "packets/packet_viewer.h"
+#include "packet_screens/packet_viewer.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "ui/colours.h"

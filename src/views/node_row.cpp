@@ -6,7 +6,7 @@
 
 #include "ftn/address.h"
 #include "ftn/domains.h"
-#include "platform/cp437.h"
+#include "terminal/cp437.h"
 
 namespace talmir::views {
 

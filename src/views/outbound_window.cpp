@@ -8,7 +8,7 @@
 #include "config/settings.h"
 #include "core/text.h"
 #include "monitor/line_entry.h"
-#include "monitor/pipe_view.h"
+#include "monitor_screens/pipe_view.h"
 #include "outbound/node_entry.h"
 #include "outbound/node_status.h"
 #include "outbound/outbound_state.h"

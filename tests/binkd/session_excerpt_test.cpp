@@ -10,7 +10,7 @@
 
 #include "binkd/binkd_fixture.h"
 #include "config/settings.h"
-#include "history/history_list.h"
+#include "history_screens/history_list.h"
 #include "ui/headless_ui.h"
 
 using namespace talmir;

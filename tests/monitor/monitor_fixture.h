@@ -12,7 +12,7 @@
 #include "history/session_record.h"
 #include "monitor/line_entry.h"
 #include "monitor/monitor_hooks.h"
-#include "monitor/pipe_view.h"
+#include "monitor_screens/pipe_view.h"
 
 namespace talmir::testing {
 

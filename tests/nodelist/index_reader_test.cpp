@@ -9,6 +9,7 @@
 #include "config/settings.h"
 #include "ftn/address.h"
 #include "nodelist/lookup.h"
+#include "nodelist_screens/node_lookup.h"
 #include "support/nodelist_setup.h"
 #include "support/outbound_setup.h"
 #include "support/test_support.h"

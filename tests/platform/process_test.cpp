@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/console.h"
 #include "support/test_support.h"
+#include "terminal/console.h"
 
 namespace talmir::platform {
 namespace {

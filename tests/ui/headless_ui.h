@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/console.h"
+#include "terminal/console.h"
 #include "ui/idle_clock.h"
 #include "ui/main_screen.h"
 #include "ui/window.h"

@@ -9,7 +9,7 @@
 #include "core/app_state.h"
 #include "core/text.h"
 #include "ftn/address.h"
-#include "nodelist/lookup.h"
+#include "nodelist_screens/node_lookup.h"
 #include "support/outbound_setup.h"
 #include "support/test_support.h"
 #include "ui/headless_ui.h"

@@ -9,7 +9,7 @@
 #include "ftn/domains.h"
 #include "monitor/line_entry.h"
 #include "outbound/node_entry.h"
-#include "platform/console.h"
+#include "terminal/console.h"
 #include "ui/colours.h"
 #include "ui/window.h"
 

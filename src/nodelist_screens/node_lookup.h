@@ -1,0 +1,36 @@
+// Asking the operator for a node: the lookup by address or by sysop's name,
+// the choice among the user list's matches, and the windows that show a
+// nodelist record.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "nodelist/lookup.h"
+
+namespace talmir::nodelist {
+
+// text is an address ("2:450/100", "450/100", "100", ".7") or a sysop's name
+// ("Smith" in the own zone, "1:Smith" in zone 1). A name is looked up in the
+// user list and the operator chooses among its matches. LOOKUP_FOUND fills
+// info; otherwise its text fields are left as they were.
+int lookupNode(std::string_view text, NodeInfo& info);
+
+// The user-list lines of the zone's domain whose name begins with `name`
+// (ignoring case), at most MAX_USER_MATCHES, each looked up in the index.
+// LOOKUP_FOUND when the operator chose one, which is copied into info.
+int searchUserlist(std::string_view name, uint16_t zone, NodeInfo& info);
+// The matches' list; the index chosen, or -1 for Escape.
+int chooseUser(const std::vector<NodeInfo>& matches);
+
+// The five labelled rows of a record from (column, row); every value is
+// kept to its column.
+void showNodeRecord(int column, int row, const NodeInfo& info, uint8_t labelAttr, uint8_t valueAttr);
+// Opens the shared infoWindow with the record; the caller closes it.
+void showNodeInfo(const NodeInfo& info);
+
+// The main menu's lookup: asks for nodes until Escape and shows each in infoWindow.
+void runLookupDialog();
+
+}  // namespace talmir::nodelist

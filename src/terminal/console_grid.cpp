@@ -1,0 +1,222 @@
+// The screen calls: every one works on the grid under the console lock.
+#include <algorithm>
+
+#include "terminal/console.h"
+#include "terminal/console_state.h"
+
+namespace talmir::platform {
+namespace {
+
+using detail::ConsoleState;
+using detail::consoleState;
+
+// Runs `change` on the grid under the lock and lets the terminal show it;
+// `change` answers whether anything differs now (a cell written as it was
+// wakes nobody).
+template <typename F>
+void changeGrid(F change) {
+  ConsoleState& s = consoleState();
+  bool terminal = false;
+  {
+    std::lock_guard lock(s.mutex);
+    if (!s.active || !change(s)) return;
+    s.gridChanged = true;
+    terminal = s.backend == ConsoleBackend::Terminal;
+  }
+  if (terminal) detail::wakeTerminal();
+}
+
+bool inRow(const ConsoleState& s, int row) { return row >= 0 && row < s.rows; }
+
+Cell& cellRef(ConsoleState& s, int row, int col) { return s.grid[static_cast<size_t>(row) * s.cols + col]; }
+
+bool setCell(Cell& cell, Cell value) {
+  if (cell == value) return false;
+  cell = value;
+  return true;
+}
+
+// Calls put(cell, i) for the cells i = 0..count-1 of a row run that lie on the grid.
+template <typename F>
+void forRun(ConsoleState& s, int row, int col, int count, F put) {
+  if (!inRow(s, row) || count <= 0) return;
+  int first = std::max(col, 0);
+  int last = std::min<long>(static_cast<long>(col) + count, s.cols);  // exclusive
+  for (int c = first; c < last; ++c) put(cellRef(s, row, c), c - col);
+}
+
+struct Rect {
+  int top, left, bottom, right;
+};
+
+bool clipRect(const ConsoleState& s, Rect& r) {
+  r.top = std::max(r.top, 0);
+  r.left = std::max(r.left, 0);
+  r.bottom = std::min(r.bottom, s.rows - 1);
+  r.right = std::min(r.right, s.cols - 1);
+  return r.top <= r.bottom && r.left <= r.right;
+}
+
+// Each cell of the rectangle takes the cell `dRow` rows and `dCol` columns
+// away from it, or `fill` where that lies outside the rectangle.
+void shiftRect(Rect r, int dRow, int dCol, int lines, Cell fill) {
+  if (lines <= 0) return;
+  changeGrid([&](ConsoleState& s) {
+    if (!clipRect(s, r)) return false;
+    int height = r.bottom - r.top + 1;
+    int width = r.right - r.left + 1;
+    std::vector<Cell> old;
+    old.reserve(static_cast<size_t>(height) * width);
+    for (int row = r.top; row <= r.bottom; ++row)
+      for (int col = r.left; col <= r.right; ++col) old.push_back(cellRef(s, row, col));
+    long sr = static_cast<long>(dRow) * std::min(lines, height);
+    long sc = static_cast<long>(dCol) * std::min(lines, width);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        long fromY = y + sr, fromX = x + sc;
+        bool inside = fromY >= 0 && fromY < height && fromX >= 0 && fromX < width;
+        cellRef(s, r.top + y, r.left + x) = inside ? old[static_cast<size_t>(fromY) * width + fromX] : fill;
+      }
+    return true;
+  });
+}
+
+}  // namespace
+
+uint16_t screenRows() {
+  ConsoleState& s = consoleState();
+  std::lock_guard lock(s.mutex);
+  return s.rows;
+}
+
+uint16_t screenCols() {
+  ConsoleState& s = consoleState();
+  std::lock_guard lock(s.mutex);
+  return s.cols;
+}
+
+uint32_t resizeCount() {
+  ConsoleState& s = consoleState();
+  std::lock_guard lock(s.mutex);
+  return s.resizeCount;
+}
+
+void writeCharStrAtt(int row, int col, std::string_view text, uint8_t attr) {
+  changeGrid([&](ConsoleState& s) {
+    bool changed = false;
+    forRun(s, row, col, static_cast<int>(std::min<size_t>(text.size(), 0x7fffffff)), [&](Cell& c, int i) {
+      changed |= setCell(c, Cell{static_cast<uint8_t>(text[i]), attr});
+    });
+    return changed;
+  });
+}
+
+void writeNChar(int row, int col, uint8_t ch, int count) {
+  changeGrid([&](ConsoleState& s) {
+    bool changed = false;
+    forRun(s, row, col, count, [&](Cell& c, int) { changed |= setCell(c, Cell{ch, c.attr}); });
+    return changed;
+  });
+}
+
+void writeNAttr(int row, int col, uint8_t attr, int count) {
+  changeGrid([&](ConsoleState& s) {
+    bool changed = false;
+    forRun(s, row, col, count, [&](Cell& c, int) { changed |= setCell(c, Cell{c.ch, attr}); });
+    return changed;
+  });
+}
+
+std::vector<Cell> readCellStr(int row, int col, int count) {
+  std::vector<Cell> out(static_cast<size_t>(std::max(count, 0)));
+  ConsoleState& s = consoleState();
+  std::lock_guard lock(s.mutex);
+  forRun(s, row, col, count, [&](Cell& c, int i) { out[i] = c; });
+  return out;
+}
+
+void writeCellStr(int row, int col, std::span<const Cell> cells) {
+  changeGrid([&](ConsoleState& s) {
+    bool changed = false;
+    forRun(s, row, col, static_cast<int>(std::min<size_t>(cells.size(), 0x7fffffff)),
+           [&](Cell& c, int i) { changed |= setCell(c, cells[i]); });
+    return changed;
+  });
+}
+
+void scrollUp(int top, int left, int bottom, int right, int lines, Cell fill) {
+  shiftRect({top, left, bottom, right}, 1, 0, lines, fill);
+}
+
+void scrollDown(int top, int left, int bottom, int right, int lines, Cell fill) {
+  shiftRect({top, left, bottom, right}, -1, 0, lines, fill);
+}
+
+void scrollLeft(int top, int left, int bottom, int right, int lines, Cell fill) {
+  shiftRect({top, left, bottom, right}, 0, 1, lines, fill);
+}
+
+void scrollRight(int top, int left, int bottom, int right, int lines, Cell fill) {
+  shiftRect({top, left, bottom, right}, 0, -1, lines, fill);
+}
+
+void setCursorPos(int row, int col) {
+  changeGrid([&](ConsoleState& s) {
+    ScreenPos wanted{static_cast<uint16_t>(std::clamp(row, 0, 0xFFFF)),
+                     static_cast<uint16_t>(std::clamp(col, 0, 0xFFFF))};
+    if (s.cursor == wanted) return false;
+    s.cursor = wanted;
+    return true;
+  });
+}
+
+ScreenPos cursorPos() {
+  ConsoleState& s = consoleState();
+  std::lock_guard lock(s.mutex);
+  return s.cursor;
+}
+
+void setCursorVisible(bool visible) {
+  changeGrid([&](ConsoleState& s) {
+    if (s.cursorShown == visible) return false;
+    s.cursorShown = visible;
+    return true;
+  });
+}
+
+bool cursorVisible() {
+  ConsoleState& s = consoleState();
+  std::lock_guard lock(s.mutex);
+  return s.cursorShown;
+}
+
+namespace detail {
+
+void resetGrid(ConsoleState& s, uint16_t rows, uint16_t cols) {
+  s.rows = rows;
+  s.cols = cols;
+  s.grid.assign(static_cast<size_t>(rows) * cols, Cell{});
+  s.gridChanged = true;
+}
+
+void resizeGrid(ConsoleState& s, uint16_t rows, uint16_t cols) {
+  std::vector<Cell> grid(static_cast<size_t>(rows) * cols, Cell{});
+  for (int r = 0; r < std::min(rows, s.rows); ++r)
+    for (int c = 0; c < std::min(cols, s.cols); ++c)
+      grid[static_cast<size_t>(r) * cols + c] = s.grid[static_cast<size_t>(r) * s.cols + c];
+  s.grid = std::move(grid);
+  s.rows = rows;
+  s.cols = cols;
+  s.gridChanged = true;
+}
+
+void terminalResizedLocked(ConsoleState& s, uint16_t rows, uint16_t cols) {
+  if (rows == 0 || cols == 0 || (rows == s.rows && cols == s.cols)) return;
+  resizeGrid(s, rows, cols);
+  ++s.resizeCount;
+  // Readers waiting for input look at the count at least once per wait.
+  s.inputChanged.notify_all();
+}
+
+}  // namespace detail
+}  // namespace talmir::platform
