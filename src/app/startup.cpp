@@ -7,6 +7,7 @@
 #include "app/binkd_wiring.h"
 #include "app/interactive.h"
 #include "app/menu_rows.h"
+#include "app/shell_mode.h"
 #include "app/usage.h"
 #include "bundles/archivers.h"
 #include "bundles/bundle_hooks.h"
@@ -176,6 +177,9 @@ void answerInfoRequest(const std::vector<std::string>& arguments) {
 
 void startProgram(int argc, char** argv) {
   answerInfoRequest(std::vector<std::string>(argv + 1, argv + argc));
+  if (argc > 1)
+    if (const report::ShellCommandInfo* shell = report::findShellCommand(argv[1]))
+      runShellMode(*shell, std::vector<std::string>(argv + 1, argv + argc));
   core::appState.instanceId = platform::millisecondCounter();
   // A table that cannot grow ends the program as a memory failure.
   std::set_new_handler([] {

@@ -45,18 +45,58 @@ void readOpenHistory(const platform::FileHandle& file, HistoryContents& out) {
   countRecords(out);
 }
 
-HistoryAccess readHistoryFile(const std::string& path, HistoryContents& out) {
-  platform::FileHandle file;
+namespace {
+
+HistoryAccess openForReading(platform::FileHandle& file, const std::string& path) {
   switch (platform::openLocked(file, path, false, false, platform::LockKind::SHARED, HISTORY_LOCK_WAIT_MS)) {
     case platform::LockedOpen::OPENED:
-      break;
+      return HISTORY_OK;
     case platform::LockedOpen::MISSING:
       return HISTORY_MISSING;
     default:
       return HISTORY_FAILED;
   }
-  readOpenHistory(file, out);
-  return HISTORY_OK;
+}
+
+// About a megabyte a block: large enough that reading costs what cat costs.
+constexpr size_t RECORDS_PER_BLOCK = 12483;
+
+}  // namespace
+
+HistoryAccess readHistoryFile(const std::string& path, HistoryContents& out) {
+  platform::FileHandle file;
+  HistoryAccess access = openForReading(file, path);
+  if (access == HISTORY_OK) readOpenHistory(file, out);
+  return access;
+}
+
+void visitOpenHistory(const platform::FileHandle& file, const RecordBlockVisitor& visit) {
+  char raw[HISTORY_HEADER_BYTES];
+  size_t got = 0;
+  uint64_t size = 0;
+  if (!platform::fileSize(file, size) || size < HISTORY_HEADER_BYTES ||
+      !platform::readAt(file, 0, raw, sizeof raw, got) || got != sizeof raw)
+    return;
+  uint64_t present = (size - HISTORY_HEADER_BYTES) / SESSION_RECORD_BYTES;
+  uint64_t left = std::min(present, decodeHeader(raw).total());
+  std::unique_ptr<char[]> block(new char[RECORDS_PER_BLOCK * SESSION_RECORD_BYTES]);
+  uint64_t offset = HISTORY_HEADER_BYTES;
+  while (left > 0) {
+    size_t want = static_cast<size_t>(std::min<uint64_t>(left, RECORDS_PER_BLOCK));
+    if (!platform::readAt(file, offset, block.get(), want * SESSION_RECORD_BYTES, got)) return;
+    size_t whole = got / SESSION_RECORD_BYTES;
+    if (whole > 0) visit(block.get(), whole);
+    if (whole < want) return;  // the file ended sooner than its size said
+    left -= whole;
+    offset += whole * SESSION_RECORD_BYTES;
+  }
+}
+
+HistoryAccess visitHistoryFile(const std::string& path, const RecordBlockVisitor& visit) {
+  platform::FileHandle file;
+  HistoryAccess access = openForReading(file, path);
+  if (access == HISTORY_OK) visitOpenHistory(file, visit);
+  return access;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -49,6 +50,19 @@ enum HistoryAccess {
 };
 
 HistoryAccess readHistoryFile(const std::string& path, HistoryContents& out);
+
+// Records handed over a block at a time, oldest first: `count` records of
+// SESSION_RECORD_BYTES each at `records`, valid during the call only.
+using RecordBlockVisitor = std::function<void(const char* records, size_t count)>;
+
+// Reads the file in blocks under its shared lock, with memory that does not
+// grow with the file, and hands every counted record that is present to
+// `visit`: a torn record at the end and anything behind the counted records
+// are left out, as readHistoryFile leaves them. A read that fails part of
+// the way ends the walk with what came before it.
+HistoryAccess visitHistoryFile(const std::string& path, const RecordBlockVisitor& visit);
+// The same on a file already open (and locked).
+void visitOpenHistory(const platform::FileHandle& file, const RecordBlockVisitor& visit);
 
 // Appends the records with their fields as given, in one locked update;
 // a missing file is created with a new header. False: nothing was added.

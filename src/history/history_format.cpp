@@ -133,6 +133,10 @@ RecordGlance glanceAtRecord(const SessionRecord& r) {
 
 uint16_t recordFlags(const char* in) { return get16(in + 66); }
 uint16_t recordLineNumber(const char* in) { return get16(in + 68); }
+uint16_t recordYearAndWeekday(const char* in) { return get16(in + 64); }
+ftn::FtnAddress recordAddress(const char* in) {
+  return {get16(in), get16(in + 2), get16(in + 4), get16(in + 6), get16(in + 8)};
+}
 
 uint16_t packYearAndWeekday(int year, int weekday) {
   return static_cast<uint16_t>((year & 0x0FFF) | (weekday & 0x0F) << 12);

@@ -55,6 +55,8 @@ RecordGlance glanceAtRecord(const SessionRecord& record);
 // Only the flags and the line number, for filtering without the texts.
 uint16_t recordFlags(const char* in);
 uint16_t recordLineNumber(const char* in);
+uint16_t recordYearAndWeekday(const char* in);
+ftn::FtnAddress recordAddress(const char* in);
 
 // The year limited to 12 bits and the day of the week (0 = Sunday) above it.
 uint16_t packYearAndWeekday(int year, int weekday);

@@ -18,15 +18,20 @@ void addToTotals(SessionTotals& t, const SessionRecord& r, const config::CostTab
   if (r.flags & SESSION_FLAG_OUTGOING) {
     t.totalCost += computeCallCost(table, r);
     ++t.outgoingCalls;
+    if (r.flags & SESSION_FLAG_FAILED) ++t.failedOutgoing;
   }
-  if (r.flags & SESSION_FLAG_INCOMING) ++t.incomingCalls;
+  if (r.flags & SESSION_FLAG_INCOMING) {
+    ++t.incomingCalls;
+    if (r.flags & SESSION_FLAG_FAILED) ++t.failedIncoming;
+  }
   ++t.sessions;
-  t.totalSeconds += static_cast<uint32_t>(durationSeconds(r.duration));
+  t.totalSeconds += static_cast<uint64_t>(durationSeconds(r.duration));
 }
 
-std::string formatAmount(uint32_t hundredths) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%u.%02u", hundredths / 100, hundredths % 100);
+std::string formatAmount(uint64_t hundredths) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%llu.%02u", static_cast<unsigned long long>(hundredths / 100),
+                static_cast<unsigned>(hundredths % 100));
   return text;
 }
 

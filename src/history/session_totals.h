@@ -9,20 +9,24 @@
 
 namespace talmir::history {
 
+// Sixty-four bits throughout: a year of sessions overflows the sixteen-bit
+// counts and thirty-two-bit byte sums of a single file's record.
 struct SessionTotals {
-  uint16_t mailReceived = 0;
-  uint16_t filesReceived = 0;
-  uint16_t mailSent = 0;
-  uint16_t filesSent = 0;
-  uint32_t mailBytesSent = 0;
-  uint32_t mailBytesReceived = 0;
-  uint32_t fileBytesSent = 0;
-  uint32_t fileBytesReceived = 0;
-  uint16_t sessions = 0;
-  uint32_t totalSeconds = 0;
-  uint16_t outgoingCalls = 0;
-  uint16_t incomingCalls = 0;
-  uint32_t totalCost = 0;  // hundredths of the currency
+  uint64_t mailReceived = 0;
+  uint64_t filesReceived = 0;
+  uint64_t mailSent = 0;
+  uint64_t filesSent = 0;
+  uint64_t mailBytesSent = 0;
+  uint64_t mailBytesReceived = 0;
+  uint64_t fileBytesSent = 0;
+  uint64_t fileBytesReceived = 0;
+  uint64_t sessions = 0;
+  uint64_t totalSeconds = 0;
+  uint64_t outgoingCalls = 0;
+  uint64_t incomingCalls = 0;
+  uint64_t failedOutgoing = 0;  // of outgoingCalls, those marked failed
+  uint64_t failedIncoming = 0;  // of incomingCalls, those marked failed
+  uint64_t totalCost = 0;       // hundredths of the currency
 };
 
 // Adds the record's counts, bytes, duration and, for an outgoing call, its cost.
@@ -30,6 +34,6 @@ void addToTotals(SessionTotals& totals, const SessionRecord& record,
                  const config::CostTable& table = config::costTable);
 
 // An amount in hundredths as "%d.%02d": 705 -> "7.05".
-std::string formatAmount(uint32_t hundredths);
+std::string formatAmount(uint64_t hundredths);
 
 }  // namespace talmir::history

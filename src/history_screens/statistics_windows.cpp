@@ -51,9 +51,9 @@ void waitForOk(const ui::Window& w) {
   ui::runDialog(ok, w.right - 12, w.bottom - 2, ui::DLG_RUN);
 }
 
-std::string transferRow(unsigned filesIn, uint64_t bytesIn, unsigned filesOut, uint64_t bytesOut) {
-  return formatted("%05u %10llu  %05u %10llu", filesIn, static_cast<unsigned long long>(bytesIn), filesOut,
-                   static_cast<unsigned long long>(bytesOut));
+std::string transferRow(uint64_t filesIn, uint64_t bytesIn, uint64_t filesOut, uint64_t bytesOut) {
+  using ull = unsigned long long;
+  return formatted("%05llu %10llu  %05llu %10llu", ull(filesIn), ull(bytesIn), ull(filesOut), ull(bytesOut));
 }
 
 std::string costLine(const SessionRecord& r) {
@@ -129,12 +129,12 @@ void drawTransferTable(int x, int y, uint8_t label, uint8_t number, const Sessio
                 transferRow(t.filesReceived, t.fileBytesReceived, t.filesSent, t.fileBytesSent), number);
   ui::writeText(
       x + 12, y + 6,
-      transferRow(t.mailReceived + t.filesReceived, uint64_t{t.mailBytesReceived} + t.fileBytesReceived,
-                  t.mailSent + t.filesSent, uint64_t{t.mailBytesSent} + t.fileBytesSent),
+      transferRow(t.mailReceived + t.filesReceived, t.mailBytesReceived + t.fileBytesReceived,
+                  t.mailSent + t.filesSent, t.mailBytesSent + t.fileBytesSent),
       number);
   if (withSummary)
     ui::writeText(x + 1, y + 8,
-                  formatted("Sessions: %u, Cost: %s %s", t.sessions, config::costTable.currency.c_str(),
+                  formatted("Sessions: %llu, Cost: %s %s", static_cast<unsigned long long>(t.sessions), config::costTable.currency.c_str(),
                             formatAmount(t.totalCost).c_str()),
                   label);
 }
@@ -175,10 +175,14 @@ void showMarkedStatistics(const SessionTotals& t) {
   ui::fillArea(w.left + 6, w.top + 9, w.left + 55, w.top + 17, BOX_INSIDE_COLOUR);
   drawTransferTable(w.left + 7, w.top + 10, BOX_COLOUR, BOX_NUMBER_COLOUR, t, false);
   ui::writeInWindow(
-      w, 5, 2, formatted("Total connection time: %u:%02u min.", t.totalSeconds / 60, t.totalSeconds % 60), 0);
+      w, 5, 2, formatted("Total connection time: %llu:%02u min.", static_cast<unsigned long long>(t.totalSeconds / 60),
+                static_cast<unsigned>(t.totalSeconds % 60)),
+      0);
   ui::writeInWindow(w, 5, 4,
-                    formatted("Sessions:    %u   (Incoming calls: %u   Calls out: %u)", t.sessions,
-                              t.incomingCalls, t.outgoingCalls),
+                    formatted("Sessions:    %llu   (Incoming calls: %llu   Calls out: %llu)",
+                              static_cast<unsigned long long>(t.sessions),
+                              static_cast<unsigned long long>(t.incomingCalls),
+                              static_cast<unsigned long long>(t.outgoingCalls)),
                     0);
   ui::writeInWindow(w, 5, 6, "Total costs: " + formatAmount(t.totalCost), 0);
   waitForOk(w);

@@ -36,10 +36,6 @@ int64_t leadingNumber(const std::string& text) {
   return digits == 0 ? -1 : value;
 }
 
-std::string realName(DirectoryCache& cache, const std::string& dir, const std::string& name) {
-  return realEntryName(&cache, dir, name);
-}
-
 BusyFlagLook lookAtFlag(const std::string& path) {
   BusyFlagLook flag;
   flag.path = path;
@@ -119,21 +115,27 @@ int64_t readHoldUntil(const std::string& path) {
   return until > 0 ? until : 0;
 }
 
-MailerState mailerStateOf(const OutboundLocation& location) {
+MailerState mailerStateOf(const OutboundLocation& location, DirectoryCache* shared) {
   MailerState state;
   if (!location.ok()) return state;
-  DirectoryCache cache;
+  DirectoryCache own;
   const std::string& dir = location.dir;
-  std::string hold = dir + realName(cache, dir, mailerFileName(location.baseName, MailerFile::HOLD));
-  state.holdUntil = readHoldUntil(hold);
-  state.tries =
-      readCallTries(dir + realName(cache, dir, mailerFileName(location.baseName, MailerFile::TRIES)));
-  CachedDirectory& listing = cachedDirectory(cache, dir);
+  CachedDirectory& listing = cachedDirectory(shared ? *shared : own, dir);
+  bool holdRead = false, triesRead = false;
+  // Only the files the listing has are opened; the first of a kind in
+  // directory order counts, as a lookup ignoring case finds it.
   for (uint32_t slot : slotsWithBase(listing, location.baseName)) {
     std::string name(slotName(listing, slot));
     MailerFile kind = mailerFileOf(name);
-    if (name.empty() || (kind != MailerFile::BUSY && kind != MailerFile::CALLING)) continue;
-    state.flags.push_back(lookAtFlag(dir + name));
+    if (kind == MailerFile::HOLD && !holdRead) {
+      holdRead = true;
+      state.holdUntil = readHoldUntil(dir + name);
+    } else if (kind == MailerFile::TRIES && !triesRead) {
+      triesRead = true;
+      state.tries = readCallTries(dir + name);
+    } else if (kind == MailerFile::BUSY || kind == MailerFile::CALLING) {
+      state.flags.push_back(lookAtFlag(dir + name));
+    }
   }
   return state;
 }

@@ -67,7 +67,8 @@ struct MailerState {
   std::optional<CallTries> tries;
   std::vector<BusyFlagLook> flags;
 };
-MailerState mailerStateOf(const OutboundLocation& location);
+// With a cache, the listing it holds is used (no directory is read again).
+MailerState mailerStateOf(const OutboundLocation& location, DirectoryCache* cache = nullptr);
 
 // Removes a busy flag that is stale, after judging it once more; logged with
 // the node. False when it was not removed (its process runs again, it is

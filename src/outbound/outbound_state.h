@@ -21,6 +21,9 @@ struct OutboundState {
   // What kept the last signal from reaching the mailer, as logged; empty
   // once a signal got through, so that each new problem is logged once.
   std::string mailerSignalProblem;
+  // A scan that only looks (the shell's listing): what a process that is
+  // gone left half done stays as it is, and empty point directories stay.
+  bool lookOnly = false;
   // Zone directories the layout no longer reads whose mail was pointed out.
   std::set<std::string> formerZoneDirsWarned;
 

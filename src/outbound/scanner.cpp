@@ -139,7 +139,8 @@ size_t readDirectory(Scan& scan, const std::string& dirPath) {
     if (platform::pathExists(dirPath)) core::writeLog("-WARNING: cannot read directory " + dirPath);
     return 0;
   }
-  if (recoverLeftovers(dirPath, *listing)) listing = &rereadDirectory(scan.listings, dirPath);
+  if (!outboundState.lookOnly && recoverLeftovers(dirPath, *listing))
+    listing = &rereadDirectory(scan.listings, dirPath);
   return listing->slots.size();
 }
 
@@ -209,7 +210,7 @@ size_t scanDirectory(Scan& scan, uint16_t zone, const std::string& dirPath, cons
         continue;
       }
       if (scanDirectory(scan, zone, dirPath + inner + "/", inner) == 0 && config::settings.keepClean &&
-          platform::removeDirectory(dirPath + inner))
+          !outboundState.lookOnly && platform::removeDirectory(dirPath + inner))
         noteEntryRemoved(&scan.listings, dirPath, inner);
       continue;
     }
@@ -334,7 +335,7 @@ int scanOutbound() {
   if (outboundState.beforeRescan) outboundState.beforeRescan();
   outbound::nodes.clear();
   Scan scan;
-  scan.detail.counters = !core::appState.batchMode;
+  scan.detail.counters = !core::appState.batchMode || outboundState.lookOnly;
   scan.detail.sizes = core::appState.verbose;
   std::vector<std::pair<uint16_t, std::string>> dirs = {{ftn::ownAddress.zone, config::settings.outboundDir}};
   for (auto& zoneDir : zoneDirectories(scan)) dirs.push_back(std::move(zoneDir));

@@ -24,6 +24,7 @@ static LocalDateTime fromTm(const tm& t, long nanoseconds) {
   d.second = t.tm_sec;
   d.hundredths = static_cast<int>(nanoseconds / 10000000);
   d.weekday = t.tm_wday;
+  d.utcOffsetSeconds = t.tm_gmtoff;
   return d;
 }
 

@@ -15,6 +15,7 @@ struct LocalDateTime {
   int second = 0;
   int hundredths = 0;
   int weekday = 0;  // 0 = Sunday
+  long utcOffsetSeconds = 0;  // east of UTC
 };
 
 // Milliseconds of a monotonic clock, cut to 32 bits.

@@ -1,0 +1,384 @@
+#include "report/session_report.h"
+
+#include "ftn/address.h"
+#include "history/call_cost.h"
+#include "history/history_format.h"
+#include "history/session_time.h"
+
+namespace talmir::report {
+
+namespace {
+
+using history::SessionRecord;
+using history::SessionTotals;
+
+void putTwo(Output& out, int value) {
+  out.put(static_cast<char>('0' + value / 10 % 10));
+  out.put(static_cast<char>('0' + value % 10));
+}
+
+// "2026-12-17 14:03:22" (or with a "T" between); false when the stamp names no day.
+bool putDate(Output& out, const history::SessionDate& d, char between) {
+  if (d.month > 12 || d.day == 0) return false;
+  out.number(static_cast<uint64_t>(d.year), 4);
+  out.put('-');
+  putTwo(out, d.month);
+  out.put('-');
+  putTwo(out, d.day);
+  out.put(between);
+  putTwo(out, d.hour);
+  out.put(':');
+  putTwo(out, d.minute);
+  out.put(':');
+  putTwo(out, d.second);
+  return true;
+}
+
+void putAddress(Output& out, const ftn::FtnAddress& a) {
+  out.number(a.zone);
+  out.put(':');
+  out.number(a.net);
+  out.put('/');
+  out.number(a.node);
+  if (a.point != 0 || a.form == ftn::FORM_4D) {
+    out.put('.');
+    out.number(a.point);
+  }
+}
+
+std::string addressText(const ftn::FtnAddress& a) {
+  Output text;
+  putAddress(text, a);
+  return text.buffer;
+}
+
+bool outgoing(const SessionRecord& r) { return r.flags & history::SESSION_FLAG_OUTGOING; }
+bool failed(const SessionRecord& r) { return r.flags & history::SESSION_FLAG_FAILED; }
+bool secure(const SessionRecord& r) { return r.flags & history::SESSION_FLAG_SECURE; }
+
+void putAmount(Output& out, uint64_t hundredths) { out.put(history::formatAmount(hundredths)); }
+
+const char* const SESSION_FIELDS[] = {"date",           "direction",
+                                      "address",        "result",
+                                      "secure",         "seconds",
+                                      "mail_sent",      "mail_bytes_sent",
+                                      "files_sent",     "file_bytes_sent",
+                                      "mail_received",  "mail_bytes_received",
+                                      "files_received", "file_bytes_received",
+                                      "line",           "speed",
+                                      "cost",           "currency"};
+
+void writeSessionText(Output& out, const SessionRecord& r, const history::SessionDate& date, uint32_t cost) {
+  if (!putDate(out, date, ' ')) out.left(r.timeStamp, 19);
+  out.put(outgoing(r) ? " OUT " : " IN  ");
+  size_t before = out.buffer.size();
+  putAddress(out, r.address);
+  size_t width = out.buffer.size() - before;
+  if (width < 18) out.buffer.append(18 - width, ' ');
+  out.put(failed(r) ? " failed" : " OK    ");
+  out.put(secure(r) ? " secure " : " plain  ");
+  out.right(r.duration, 6);
+  out.number(r.mailSent, 6);
+  out.number(r.mailBytesSent, 11);
+  out.number(r.filesSent, 6);
+  out.number(r.fileBytesSent, 11);
+  out.number(r.mailReceived, 6);
+  out.number(r.mailBytesReceived, 11);
+  out.number(r.filesReceived, 6);
+  out.number(r.fileBytesReceived, 11);
+  out.number(r.lineNumber, 5);
+  out.put(' ');
+  out.right(history::formatAmount(cost), 8);
+  out.endLine();
+}
+
+// The fields in SESSION_FIELDS order, as JSON values or CSV fields.
+void writeSessionFields(Output& out, const SessionRecord& r, const history::SessionDate& date, uint32_t cost,
+                        const std::string& currency, bool json) {
+  const char* sep = json ? "," : ",";
+  auto key = [&](int i) {
+    if (!json) {
+      if (i > 0) out.put(sep);
+      return;
+    }
+    out.put(i == 0 ? "{\"" : ",\"");
+    out.put(SESSION_FIELDS[i]);
+    out.put("\":");
+  };
+  auto text = [&](std::string_view value) { out.put(json ? jsonString(value) : csvField(value)); };
+  key(0);
+  if (json) out.put('"');
+  if (!putDate(out, date, 'T')) {
+    if (json) out.buffer.back() = 'n', out.put("ull");
+  } else if (json) {
+    out.put('"');
+  }
+  key(1);
+  text(outgoing(r) ? "out" : "in");
+  key(2);
+  if (json) out.put('"');
+  putAddress(out, r.address);
+  if (json) out.put('"');
+  key(3);
+  text(failed(r) ? "failed" : "ok");
+  key(4);
+  out.put(secure(r) ? "true" : "false");
+  key(5);
+  out.number(static_cast<uint64_t>(history::durationSeconds(r.duration)));
+  const uint64_t numbers[] = {
+      r.mailSent,          r.mailBytesSent, r.filesSent,         r.fileBytesSent, r.mailReceived,
+      r.mailBytesReceived, r.filesReceived, r.fileBytesReceived, r.lineNumber,    r.speed};
+  for (int i = 0; i < 10; ++i) {
+    key(6 + i);
+    out.number(numbers[i]);
+  }
+  key(16);
+  putAmount(out, cost);
+  key(17);
+  if (json && currency.empty())
+    out.put("null");
+  else
+    text(currency);
+  if (json) out.put('}');
+}
+
+void writeSessionHeader(Output& out, OutputFormat format) {
+  if (format == OutputFormat::CSV) {
+    for (size_t i = 0; i < std::size(SESSION_FIELDS); ++i) {
+      if (i > 0) out.put(',');
+      out.put(SESSION_FIELDS[i]);
+    }
+    out.endLine();
+  } else if (format == OutputFormat::TEXT) {
+    out.put("Date                Dir Address            Result Secure   Dur.");
+    const std::pair<const char*, size_t> columns[] = {{"MOut", 6},       {"MBytesOut", 11}, {"FOut", 6},
+                                                      {"FBytesOut", 11}, {"MIn", 6},        {"MBytesIn", 11},
+                                                      {"FIn", 6},        {"FBytesIn", 11},  {"Line", 5}};
+    for (const auto& [name, width] : columns) out.right(name, width);
+    out.put(' ');
+    out.right("Cost", 8);
+    out.endLine();
+  }
+}
+
+}  // namespace
+
+history::HistoryAccess writeSessions(Output& out, const std::string& historyPath,
+                                     const history::SessionFilter& filter, OutputFormat format,
+                                     const config::CostTable& table) {
+  bool first = true;
+  bool json = format == OutputFormat::JSON;
+  auto visit = [&](const char* records, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      const char* raw = records + i * history::SESSION_RECORD_BYTES;
+      if (!history::sessionPasses(filter, raw)) continue;
+      SessionRecord r = history::decodeRecord(raw);
+      history::SessionDate date = history::sessionDateOf(r.yearAndWeekday, r.timeStamp);
+      uint32_t cost = outgoing(r) ? history::computeCallCost(table, r) : 0;
+      if (first && !json) writeSessionHeader(out, format);
+      if (format == OutputFormat::TEXT) {
+        writeSessionText(out, r, date, cost);
+      } else {
+        if (json) out.put(first ? "[\n" : ",\n");
+        writeSessionFields(out, r, date, cost, table.currency, json);
+        if (!json) out.endLine();
+      }
+      first = false;
+      if (out.buffer.size() >= (1u << 16)) out.flush();
+    }
+  };
+  history::HistoryAccess access = history::visitHistoryFile(historyPath, visit);
+  if (json) out.add(first ? "[]\n" : "\n]\n");
+  return access;
+}
+
+namespace {
+
+uint64_t addressKey(const ftn::FtnAddress& a) {
+  return uint64_t{a.zone} << 48 | uint64_t{a.net} << 32 | uint64_t{a.node} << 16 | a.point;
+}
+
+uint64_t groupKey(GroupBy by, const SessionRecord& r) {
+  switch (by) {
+    case GroupBy::DAY:
+      return static_cast<uint64_t>(history::sessionDateOf(r.yearAndWeekday, r.timeStamp).dayKey());
+    case GroupBy::MONTH:
+      return static_cast<uint64_t>(history::sessionDateOf(r.yearAndWeekday, r.timeStamp).dayKey() / 100);
+    case GroupBy::NODE:
+      return addressKey(r.address);
+    case GroupBy::LINE:
+      return r.lineNumber;
+  }
+  return 0;
+}
+
+std::string groupLabel(GroupBy by, uint64_t key, const SessionRecord& r) {
+  char text[32];
+  switch (by) {
+    case GroupBy::DAY:
+      if (key % 100 == 0 || key / 100 % 100 > 12) return "unknown";
+      std::snprintf(text, sizeof text, "%04u-%02u-%02u", unsigned(key / 10000), unsigned(key / 100 % 100),
+                    unsigned(key % 100));
+      return text;
+    case GroupBy::MONTH:
+      if (key % 100 > 12) return "unknown";
+      std::snprintf(text, sizeof text, "%04u-%02u", unsigned(key / 100), unsigned(key % 100));
+      return text;
+    case GroupBy::NODE:
+      return addressText(ftn::FtnAddress{r.address.zone, r.address.net, r.address.node, r.address.point,
+                                         r.address.point != 0 ? ftn::FORM_4D : ftn::FORM_3D});
+    case GroupBy::LINE:
+      return std::to_string(key);
+  }
+  return std::string();
+}
+
+}  // namespace
+
+history::HistoryAccess sumSessions(const std::string& historyPath, const history::SessionFilter& filter,
+                                   GroupBy by, const config::CostTable& table, StatsGroups& groups) {
+  StatsGroup* last = nullptr;
+  uint64_t lastKey = 0;
+  auto visit = [&](const char* records, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      const char* raw = records + i * history::SESSION_RECORD_BYTES;
+      if (!history::sessionPasses(filter, raw)) continue;
+      SessionRecord r = history::decodeRecord(raw);
+      uint64_t key = groupKey(by, r);
+      // Sessions come in runs of one day, one line, often one node.
+      if (!last || key != lastKey) {
+        auto [it, added] = groups.try_emplace(key);
+        if (added) it->second.label = groupLabel(by, key, r);
+        last = &it->second;
+        lastKey = key;
+      }
+      history::addToTotals(last->totals, r, table);
+    }
+  };
+  return history::visitHistoryFile(historyPath, visit);
+}
+
+SessionTotals totalOf(const StatsGroups& groups) {
+  SessionTotals t;
+  for (const auto& [key, group] : groups) {
+    const SessionTotals& g = group.totals;
+    t.mailReceived += g.mailReceived;
+    t.filesReceived += g.filesReceived;
+    t.mailSent += g.mailSent;
+    t.filesSent += g.filesSent;
+    t.mailBytesSent += g.mailBytesSent;
+    t.mailBytesReceived += g.mailBytesReceived;
+    t.fileBytesSent += g.fileBytesSent;
+    t.fileBytesReceived += g.fileBytesReceived;
+    t.sessions += g.sessions;
+    t.totalSeconds += g.totalSeconds;
+    t.outgoingCalls += g.outgoingCalls;
+    t.incomingCalls += g.incomingCalls;
+    t.failedOutgoing += g.failedOutgoing;
+    t.failedIncoming += g.failedIncoming;
+    t.totalCost += g.totalCost;
+  }
+  return t;
+}
+
+uint64_t bytesPerSecond(const SessionTotals& t) {
+  uint64_t bytes = t.mailBytesSent + t.fileBytesSent + t.mailBytesReceived + t.fileBytesReceived;
+  return t.totalSeconds == 0 ? 0 : bytes / t.totalSeconds;
+}
+
+namespace {
+
+const char* const STATS_FIELDS[] = {
+    "group",          "sessions",   "in_ok",          "in_failed", "out_ok", "out_failed", "files_sent",
+    "files_received", "bytes_sent", "bytes_received", "seconds",   "cps",    "cost",       "currency"};
+
+// The figures of a group in STATS_FIELDS order, after the group and before the cost.
+std::vector<uint64_t> figuresOf(const SessionTotals& t) {
+  return {t.sessions,
+          t.incomingCalls - t.failedIncoming,
+          t.failedIncoming,
+          t.outgoingCalls - t.failedOutgoing,
+          t.failedOutgoing,
+          t.mailSent + t.filesSent,
+          t.mailReceived + t.filesReceived,
+          t.mailBytesSent + t.fileBytesSent,
+          t.mailBytesReceived + t.fileBytesReceived,
+          t.totalSeconds,
+          bytesPerSecond(t)};
+}
+
+void writeStatsText(Output& out, const std::string& label, const SessionTotals& t) {
+  std::vector<uint64_t> f = figuresOf(t);
+  out.left(label, 16);
+  out.number(f[0], 7);
+  for (int i = 1; i <= 4; ++i) out.number(f[i], 6);
+  out.number(f[7] / 1024, 10);  // kilobytes as binkdlogstat counts them: whole ones
+  out.number(f[8] / 1024, 10);
+  out.number(f[5], 6);
+  out.number(f[6], 6);
+  char time[40];
+  std::snprintf(time, sizeof time, "%llu:%02u:%02u", static_cast<unsigned long long>(t.totalSeconds / 3600),
+                unsigned(t.totalSeconds / 60 % 60), unsigned(t.totalSeconds % 60));
+  out.right(time, 11);
+  out.number(f[10], 8);
+  out.put(' ');
+  out.right(history::formatAmount(t.totalCost), 9);
+  out.endLine();
+}
+
+void writeStatsRecord(Output& out, const std::string& label, const SessionTotals& t,
+                      const std::string& currency, bool json) {
+  std::vector<uint64_t> f = figuresOf(t);
+  if (json) {
+    out.put("{\"group\":" + jsonString(label));
+    for (size_t i = 0; i < f.size(); ++i) {
+      out.put(",\"");
+      out.put(STATS_FIELDS[i + 1]);
+      out.put("\":");
+      out.number(f[i]);
+    }
+    out.put(",\"cost\":" + history::formatAmount(t.totalCost));
+    out.put(",\"currency\":" + (currency.empty() ? std::string("null") : jsonString(currency)) + "}");
+    return;
+  }
+  out.put(csvField(label));
+  for (uint64_t value : f) {
+    out.put(',');
+    out.number(value);
+  }
+  out.put("," + history::formatAmount(t.totalCost) + "," + csvField(currency));
+  out.endLine();
+}
+
+}  // namespace
+
+void writeStats(Output& out, const StatsGroups& groups, OutputFormat format, const std::string& currency) {
+  SessionTotals total = totalOf(groups);
+  if (format == OutputFormat::TEXT) {
+    out.put(
+        "Group           Sessns In OK InFai OutOK OutFa   KB sent   KB recv FSent FRecv       Time     CPS"
+        "      Cost");
+    out.endLine();
+    for (const auto& [key, group] : groups) writeStatsText(out, group.label, group.totals);
+    writeStatsText(out, "total", total);
+  } else if (format == OutputFormat::CSV) {
+    for (size_t i = 0; i < std::size(STATS_FIELDS); ++i) {
+      if (i > 0) out.put(',');
+      out.put(STATS_FIELDS[i]);
+    }
+    out.endLine();
+    for (const auto& [key, group] : groups) writeStatsRecord(out, group.label, group.totals, currency, false);
+    writeStatsRecord(out, "total", total, currency, false);
+  } else {
+    out.put("[\n");
+    for (const auto& [key, group] : groups) {
+      writeStatsRecord(out, group.label, group.totals, currency, true);
+      out.put(",\n");
+    }
+    writeStatsRecord(out, "total", total, currency, true);
+    out.put("\n]\n");
+  }
+  out.flush();
+}
+
+}  // namespace talmir::report
