@@ -7,6 +7,7 @@
 #include "core/result_codes.h"
 #include "core/text.h"
 #include "core/version.h"
+#include "report/shell_commands.h"
 
 namespace talmir::app {
 
@@ -22,6 +23,13 @@ std::string commandLines() {
   std::string text;
   for (const auto& command : commands::batchCommandTable())
     text += formatted("  %-8s %-21s %s\n", command.word, command.parameters, command.summary);
+  return text;
+}
+
+std::string shellCommandLines() {
+  std::string text;
+  for (const auto& command : report::shellCommandTable())
+    text += formatted("  %-8s %s\n           %s\n", command.word, command.parameters, command.summary);
   return text;
 }
 
@@ -58,12 +66,18 @@ std::string usageText() {
                      "  talmir --version         the version\n\n"
                      "Batch commands (any case; a pattern is an address that may hold *, 2:450/*):\n";
   text += commandLines();
+  text +=
+      "\nCommands that only show (nothing is changed, no busy flag taken; DATE is YYYY-MM-DD\n"
+      "or YYYY-MM; a node's pattern takes its points too):\n";
+  text += shellCommandLines();
   text += std::string("\nConfiguration: ") + config::CONFIG_FILE_NAME +
           " (name in any case) in the current directory,\n"
           "otherwise in the directory named by the environment variable TALMIR.\n\n"
           "Exit codes:\n";
   text += exitCodeLines();
-  text += "  EXIT n ends with n, kept within 0-255.\n";
+  text +=
+      "  EXIT n ends with n, kept within 0-255.\n\n"
+      "Manual pages: talmir(1), talmir.cfg(5), talmir-nlc(1).\n";
   return text;
 }
 
