@@ -1,5 +1,5 @@
 // Status lines of a busy mailer line: a whole session through the parser
-// alone, and through handlePipeLine with the pipe view drawn on the headless
+// and its events alone, and through handlePipeLine with the pipe view drawn on the headless
 // console of 80 x 25. A flood of lines must not fall behind the mailer.
 #include <benchmark/benchmark.h>
 
@@ -10,6 +10,7 @@
 #include "monitor/line_entry.h"
 #include "monitor/pipe_line.h"
 #include "monitor/session_parser.h"
+#include "monitor/session_update.h"
 #include "monitor_screens/pipe_view.h"
 #include "terminal/console.h"
 #include "ui/window.h"
@@ -39,7 +40,9 @@ void BM_ParseSession(benchmark::State& state) {
   const auto lines = sessionLines();
   monitor::LiveState live;
   for (auto _ : state)
-    for (const auto& line : lines) benchmark::DoNotOptimize(monitor::parseStatusLine(live, line, 1000));
+    for (const auto& line : lines)
+      if (auto event = monitor::parseStatusLine(line))
+        benchmark::DoNotOptimize(monitor::applyEvent(live, *event, 1000));
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(lines.size()));
 }
 BENCHMARK(BM_ParseSession);

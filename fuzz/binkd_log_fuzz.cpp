@@ -1,8 +1,8 @@
 // binkd's log as it may come, garbage included: every line goes through the
-// converter, its status lines through the session parser, and what comes out
-// must be status lines the rest of the program can take: short, plain, with
-// a time stamp at offset 2, on a mailer line that exists, with the lines'
-// bookkeeping in order.
+// converter, its events are applied to a session per process and shown as
+// the pipe view shows them; what comes out must be events the rest of the
+// program can take (a stamp that parses, a mailer line that exists, names
+// carried whole), plain short lines, and the lines' bookkeeping in order.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -13,7 +13,9 @@
 
 #include "binkd/line_converter.h"
 #include "binkd/log_line.h"
-#include "monitor/session_parser.h"
+#include "history/status_line.h"
+#include "monitor/event_text.h"
+#include "monitor/session_update.h"
 
 using namespace talmir;
 
@@ -21,14 +23,19 @@ namespace {
 
 constexpr size_t SLOTS = 2;  // few, so that sessions also find none free
 
-void checkEvent(const binkd::StatusEvent& event) {
-  const std::string& line = event.line;
-  if (line.size() < 24 || line.size() > 23 + 200 + 1 || line.back() != '\n') __builtin_trap();
+void checkEvent(const binkd::BinkdEvent& event, std::string_view input) {
+  if (!binkd::parseStamp(event.event.stamp)) __builtin_trap();
+  if (event.slot != binkd::NO_SLOT && event.slot >= SLOTS) __builtin_trap();
+  // A file's name is a piece of the log, never made up.
+  if (const auto* begun = std::get_if<monitor::TransferBegun>(&event.event.event))
+    if (input.find(begun->file.name) == std::string_view::npos) __builtin_trap();
+  const std::string line = monitor::eventStatusLine(event.event, binkd::STATUS_SOURCE);
+  if (line.size() <= history::STATUS_TEXT_AT ||
+      line.size() > history::STATUS_TEXT_AT + history::STATUS_TEXT_MAX + 1 || line.back() != '\n')
+    __builtin_trap();
   for (size_t i = 0; i + 1 < line.size(); ++i)
     if (static_cast<unsigned char>(line[i]) < 0x20) __builtin_trap();
-  if (!binkd::parseStamp(std::string_view(line).substr(binkd::STAMP_AT, binkd::STAMP_LENGTH)))
-    __builtin_trap();
-  if (event.slot != binkd::NO_SLOT && event.slot >= SLOTS) __builtin_trap();
+  if (history::statusStamp(line) != event.event.stamp) __builtin_trap();
 }
 
 void checkConverter(const binkd::LineConverter& c) {
@@ -45,19 +52,25 @@ void checkConverter(const binkd::LineConverter& c) {
   if (busy != slots.size()) __builtin_trap();
 }
 
+void checkSession(const monitor::LiveState& s) {
+  if (s.sendName.size() > monitor::TRANSFER_NAME_MAX || s.receiveName.size() > monitor::TRANSFER_NAME_MAX)
+    __builtin_trap();
+}
+
 void checkRecord(const history::SessionRecord& r) {
-  if (r.duration.size() > history::SESSION_DURATION_MAX || r.timeStamp.size() != binkd::STAMP_LENGTH)
+  if (r.duration.size() > history::SESSION_DURATION_MAX || r.timeStamp.size() != history::STATUS_STAMP_LENGTH)
     __builtin_trap();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string_view input(reinterpret_cast<const char*>(data), size);
+  const std::string_view whole(reinterpret_cast<const char*>(data), size);
+  std::string_view input = whole;
   binkd::LineConverter converter;
   binkd::resetConverter(converter, SLOTS);
-  std::map<uint32_t, monitor::LiveState> parsers;
-  std::vector<binkd::StatusEvent> events;
+  std::map<uint32_t, monitor::LiveState> sessions;
+  std::vector<binkd::BinkdEvent> events;
   uint64_t at = 0;
   while (!input.empty()) {
     size_t end = input.find('\n');
@@ -67,9 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     binkd::convertLine(converter, line, at, events);
     at += line.size() + 1;
     for (const auto& event : events) {
-      checkEvent(event);
-      auto outcome = monitor::parseStatusLine(parsers[event.pid], event.line, 0);
-      if (outcome.ended) checkRecord(*outcome.ended);
+      checkEvent(event, whole);
+      auto& session = sessions[event.pid];
+      auto change = monitor::applyEvent(session, event.event, 0);
+      if (change.ended) checkRecord(*change.ended);
+      checkSession(session);
     }
     checkConverter(converter);
   }

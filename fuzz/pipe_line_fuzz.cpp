@@ -1,15 +1,19 @@
 // Status lines as a mailer, or anything posing as one, may send them: every
-// line of the input goes to one of two mailer lines through the parser and
-// the pipe view, and the activity window is drawn from what they leave.
+// line of the input is read into its event, which the mailer's words give
+// back as a plain short line, and goes to one of two mailer lines through the
+// parser and the pipe view; the activity window is drawn from what they leave.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "config/settings.h"
+#include "history/status_line.h"
+#include "monitor/event_text.h"
 #include "monitor/line_entry.h"
 #include "monitor/monitor_hooks.h"
 #include "monitor/pipe_line.h"
+#include "monitor/session_parser.h"
 #include "monitor_screens/activity_window.h"
 #include "monitor_screens/pipe_view.h"
 #include "terminal/console.h"
@@ -25,6 +29,16 @@ void checkLine(const monitor::LineEntry& line) {
       s.dialledNumber.size() > monitor::DIALLED_NUMBER_MAX || s.sessionState < monitor::SESSION_IDLE ||
       s.sessionState > monitor::SESSION_INCOMING)
     __builtin_trap();
+}
+
+void checkEvent(std::string_view text) {
+  auto event = monitor::parseStatusLine(text);
+  if (!event) return;
+  if (event->stamp != history::statusStamp(text)) __builtin_trap();
+  const std::string line = monitor::eventStatusLine(*event, " XEN");
+  if (line.size() > history::STATUS_TEXT_AT + history::STATUS_TEXT_MAX + 1) __builtin_trap();
+  for (size_t i = 0; i + 1 < line.size(); ++i)
+    if (static_cast<unsigned char>(line[i]) < 0x20) __builtin_trap();
 }
 
 }  // namespace
@@ -55,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t end = input.find('\n');
     std::string_view text = input.substr(0, end);
     input = end == std::string_view::npos ? std::string_view{} : input.substr(end + 1);
+    checkEvent(text);
     monitor::handlePipeLine(std::string(text) + "\n", index++ % 2);
   }
   monitor::drawActivityWindow();

@@ -4,22 +4,23 @@
 #include <limits>
 #include <optional>
 
-#include "ftn/address.h"
+#include "monitor/session_parser.h"
+#include "monitor/transfers.h"
 
 namespace talmir::binkd {
 
 namespace {
 
-constexpr size_t STATUS_TEXT_AT = 23;
-constexpr size_t STATUS_TEXT_MAX = 200;  // the parser reads no further
 constexpr size_t ADDRESS_TEXT_MAX = 40;
-constexpr std::string_view UNSAFE_IN_NAMES = "(),>\\";  // would mislead the parser's search
+
+using monitor::Direction;
+using monitor::FileTransfer;
 
 struct Context {
   LineConverter& converter;
   const BinkdLine& line;
   uint64_t at;
-  std::vector<StatusEvent>& out;
+  std::vector<BinkdEvent>& out;
 };
 
 OpenSession* findSession(LineConverter& converter, uint32_t pid) {
@@ -28,9 +29,10 @@ OpenSession* findSession(LineConverter& converter, uint32_t pid) {
   return nullptr;
 }
 
-void emit(Context& c, OpenSession& session, std::string_view text, bool closes = false) {
+void emit(Context& c, OpenSession& session, monitor::SessionEvent event, bool closes = false) {
   session.lastStamp = std::string(c.line.stamp);
-  c.out.push_back({session.pid, session.slot, statusLine(c.line.mark, c.line.stamp, text), closes});
+  c.out.push_back({session.pid, session.slot,
+                   monitor::LineEvent{c.line.mark, std::string(c.line.stamp), std::move(event)}, closes});
 }
 
 void endSession(LineConverter& converter, uint32_t pid) {
@@ -79,16 +81,6 @@ std::string_view baseName(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-// A file name as the status line carries it: its last characters, nothing
-// in it that the parser takes for punctuation.
-std::string shownName(std::string_view name) {
-  if (name.size() > SHOWN_NAME_MAX) name = name.substr(name.size() - SHOWN_NAME_MAX);
-  std::string text(name);
-  for (char& ch : text)
-    if (UNSAFE_IN_NAMES.find(ch) != std::string_view::npos) ch = '_';
-  return text.empty() ? "_" : text;
-}
-
 // "2:5020/1.5@fidonet (n/a or busy)" -> "2:5020/1.5"
 std::string bareAddress(std::string_view text) {
   text = text.substr(0, text.find(' '));
@@ -96,37 +88,45 @@ std::string bareAddress(std::string_view text) {
   return std::string(text.substr(0, ADDRESS_TEXT_MAX));
 }
 
-std::string transferText(std::string_view name, uint32_t size) {
-  return shownName(name) + " (" + std::to_string(size) + ")";
+std::optional<ftn::FtnAddress> addressOf(std::string_view text) {
+  return monitor::leadingAddress(bareAddress(text));
 }
 
-void announceSend(Context& c, OpenSession& s, std::string_view path, std::string_view name, uint32_t size) {
-  s.sendShown = transferText(name, size);
-  emit(c, s, "ZSEND/32 " + shownName(baseName(path)) + " > " + s.sendShown + ", 0 min.");
+FileTransfer transferOf(std::string_view name, uint32_t size) {
+  return FileTransfer{std::string(name), size, monitor::transferKindOf(name)};
 }
 
-void announceReceive(Context& c, OpenSession& s, std::string_view name, uint32_t size) {
-  s.receiveShown = transferText(name, size);
-  emit(c, s, "ZRECV/32 " + s.receiveShown + ", 0 min.");
+void announceSend(Context& c, OpenSession& s, std::string_view path, const FileTransfer& file) {
+  s.sendShown = file;
+  emit(c, s, monitor::TransferBegun{Direction::SEND, file, std::string(baseName(path))});
+}
+
+void announceReceive(Context& c, OpenSession& s, const FileTransfer& file) {
+  s.receiveShown = file;
+  emit(c, s, monitor::TransferBegun{Direction::RECEIVE, file, {}});
 }
 
 void onCallTo(Context& c, std::string_view rest) {
-  emit(c, beginSession(c), "Mailing (" + bareAddress(rest) + ")");
+  emit(c, beginSession(c), monitor::SessionBegun{monitor::SESSION_OUTGOING, addressOf(rest), false, 0});
 }
 
 void onOutgoing(Context& c, std::string_view) {
   OpenSession* s = findSession(c.converter, c.line.pid);
-  emit(c, s ? *s : beginSession(c), "Connected at 0");
+  emit(c, s ? *s : beginSession(c), monitor::Connected{0});
 }
 
-void onIncoming(Context& c, std::string_view) { emit(c, beginSession(c), "Incoming call at 0"); }
+void onIncoming(Context& c, std::string_view) {
+  emit(c, beginSession(c), monitor::SessionBegun{monitor::SESSION_INCOMING, std::nullopt, true, 0});
+}
 
 void onAddress(Context& c, std::string_view rest) {
-  if (OpenSession* s = findSession(c.converter, c.line.pid)) emit(c, *s, "Address: " + bareAddress(rest));
+  OpenSession* s = findSession(c.converter, c.line.pid);
+  auto address = addressOf(rest);
+  if (s && address) emit(c, *s, monitor::AddressKnown{*address});
 }
 
 void onSecure(Context& c, std::string_view) {
-  if (OpenSession* s = findSession(c.converter, c.line.pid)) emit(c, *s, "Password protected");
+  if (OpenSession* s = findSession(c.converter, c.line.pid)) emit(c, *s, monitor::Secured{});
 }
 
 // "FILE (SIZE...": the file and its size, the size searched from the end of
@@ -155,7 +155,7 @@ void onSending(Context& c, std::string_view rest) {
       std::string(as == std::string_view::npos ? baseName(file->file) : file->file.substr(as + 4))};
   if (s->sends.size() >= PENDING_SENDS_MAX) s->sends.erase(s->sends.begin());
   s->sends.push_back(send);
-  announceSend(c, *s, send.path, send.name, file->size);
+  announceSend(c, *s, send.path, transferOf(send.name, file->size));
 }
 
 // "PATH (SIZE, CPS, ADDR)": with several files on their way, the one done
@@ -171,9 +171,11 @@ void onSent(Context& c, std::string_view rest) {
     name = pending->name;
     s->sends.erase(pending);
   }
-  if (s->sendShown != transferText(name, file->size)) announceSend(c, *s, file->file, name, file->size);
-  emit(c, *s, "Sent-Z");
-  s->sendShown.clear();
+  FileTransfer done = transferOf(name, file->size);
+  // The line shows the file that went, before it says it went.
+  if (s->sendShown != done) announceSend(c, *s, file->file, done);
+  emit(c, *s, monitor::TransferEnded{Direction::SEND, done});
+  s->sendShown.reset();
 }
 
 // "NAME (SIZE byte(s), off OFFSET)"
@@ -181,7 +183,7 @@ void onReceiving(Context& c, std::string_view rest) {
   OpenSession* s = findSession(c.converter, c.line.pid);
   size_t bytes = rest.rfind(" byte");
   auto file = bytes == std::string_view::npos ? std::nullopt : fileAndSize(rest, bytes);
-  if (s && file) announceReceive(c, *s, file->file, file->size);
+  if (s && file) announceReceive(c, *s, transferOf(file->file, file->size));
 }
 
 // "NAME (SIZE, CPS, ADDR)"
@@ -189,26 +191,28 @@ void onReceived(Context& c, std::string_view rest) {
   OpenSession* s = findSession(c.converter, c.line.pid);
   auto file = fileAndSize(rest);
   if (!s || !file) return;
-  if (s->receiveShown != transferText(file->file, file->size)) announceReceive(c, *s, file->file, file->size);
-  emit(c, *s, "Rcvd-Z");
-  s->receiveShown.clear();
+  FileTransfer done = transferOf(file->file, file->size);
+  if (s->receiveShown != done) announceReceive(c, *s, done);
+  emit(c, *s, monitor::TransferEnded{Direction::RECEIVE, done});
+  s->receiveShown.reset();
 }
 
-// The address binkd settled on goes to the parser before the end.
+// The address binkd settled on comes before the end.
 void onDone(Context& c, std::string_view rest) {
   OpenSession* s = findSession(c.converter, c.line.pid);
   auto done = parseDone(rest);
   if (!s || !done) return;
-  if (ftn::isValidAddress(ftn::parseAddress(done->address, false))) emit(c, *s, "Address: " + done->address);
+  if (auto address = monitor::leadingAddress(done->address)) emit(c, *s, monitor::AddressKnown{*address});
   std::string length = minutesAndSeconds(secondsBetween(s->begin, c.line.time));
-  emit(c, *s, (done->ok ? "Connection for " : "Mail failed ") + length, true);
+  auto result = done->ok ? monitor::SessionResult::COMPLETE : monitor::SessionResult::FAILED;
+  emit(c, *s, monitor::SessionEnded{result, length}, true);
   endSession(c.converter, s->pid);
 }
 
 void onConnectionFailed(Context& c, std::string_view rest) {
   OpenSession* s = findSession(c.converter, c.line.pid);
   if (!s || rest.find(" failed") == std::string_view::npos) return;
-  emit(c, *s, "No connect", true);
+  emit(c, *s, monitor::SessionEnded{monitor::SessionResult::NO_CONNECT, {}}, true);
   endSession(c.converter, s->pid);
 }
 
@@ -247,8 +251,7 @@ void resetConverter(LineConverter& converter, size_t slotCount) {
   converter.sessions.clear();
 }
 
-void convertLine(LineConverter& converter, std::string_view text, uint64_t at,
-                 std::vector<StatusEvent>& out) {
+void convertLine(LineConverter& converter, std::string_view text, uint64_t at, std::vector<BinkdEvent>& out) {
   auto line = splitLogLine(text);
   if (!line) return;
   for (const auto& phrase : PHRASES) {
@@ -259,10 +262,13 @@ void convertLine(LineConverter& converter, std::string_view text, uint64_t at,
   }
 }
 
-void abandonSession(LineConverter& converter, uint32_t pid, std::vector<StatusEvent>& out) {
+void abandonSession(LineConverter& converter, uint32_t pid, std::vector<BinkdEvent>& out) {
   OpenSession* s = findSession(converter, pid);
   if (!s) return;
-  out.push_back({pid, s->slot, statusLine(' ', s->lastStamp, "Aborted"), true});
+  out.push_back(
+      {pid, s->slot,
+       monitor::LineEvent{' ', s->lastStamp, monitor::SessionEnded{monitor::SessionResult::ABORTED, {}}},
+       true});
   endSession(converter, pid);
 }
 
@@ -275,21 +281,6 @@ std::optional<DoneLine> parseDone(std::string_view rest) {
   for (std::string_view lead : {"to ", "from "})
     if (who.starts_with(lead)) who.remove_prefix(lead.size());
   return DoneLine{bareAddress(who), status == "OK"};
-}
-
-std::string statusLine(char mark, std::string_view stamp, std::string_view text) {
-  std::string line(1, mark);
-  line += ' ';
-  line += stamp.substr(0, STAMP_LENGTH);
-  line += STATUS_SOURCE;
-  line.resize(STATUS_TEXT_AT, ' ');
-  size_t start = line.size();
-  line += text.substr(0, STATUS_TEXT_MAX);
-  for (size_t i = start; i < line.size(); ++i) {
-    auto byte = static_cast<unsigned char>(line[i]);
-    if (byte < 0x20 || byte == 0x7F) line[i] = '?';
-  }
-  return line + '\n';
 }
 
 }  // namespace talmir::binkd

@@ -40,10 +40,10 @@ struct Follower {
 Follower follower;
 
 // Hands the converted lines on; true when a session ended among them.
-bool show(const std::vector<StatusEvent>& events) {
+bool show(const std::vector<BinkdEvent>& events) {
   bool closed = false;
   for (const auto& event : events) {
-    if (event.slot != NO_SLOT) follower.setup.feed(event.line, event.slot);
+    if (event.slot != NO_SLOT) follower.setup.feed(event.event, event.slot);
     closed = closed || event.closes;
   }
   return closed;
@@ -52,7 +52,7 @@ bool show(const std::vector<StatusEvent>& events) {
 bool showLines(Display& d, bool takeUnfinished) {
   uint64_t size = 0;
   if (!platform::fileSize(d.file, size)) return false;
-  std::vector<StatusEvent> events;
+  std::vector<BinkdEvent> events;
   d.offset = readLogLines(d.file, d.offset, size, takeUnfinished, [&](std::string_view line, uint64_t at) {
     convertLine(d.converter, line, at, events);
   });
@@ -117,7 +117,7 @@ void endGoneSessions(Display& d) {
     if (!platform::processRunning(session.pid)) gone.push_back(session.pid);
   if (gone.empty() || !d.file.isOpen()) return;
   showLines(d, false);  // the last lines it wrote before it went
-  std::vector<StatusEvent> events;
+  std::vector<BinkdEvent> events;
   for (uint32_t pid : gone) abandonSession(d.converter, pid, events);
   show(events);
 }
@@ -157,7 +157,10 @@ void follow() {
 
 void startLogFollower(FollowerSetup setup) {
   if (follower.thread.joinable()) return;
-  if (!setup.feed) setup.feed = monitor::handlePipeLine;
+  if (!setup.feed)
+    setup.feed = [](const monitor::LineEvent& event, size_t slot) {
+      monitor::handleLineEvent(event, STATUS_SOURCE, slot);
+    };
   follower.setup = std::move(setup);
   follower.stopping = false;
   follower.lastProblem.clear();

@@ -1,6 +1,6 @@
 // The interactive program beside binkd: one thread follows binkd's log as it
 // is written (renamed away or emptied logs included), turns its lines into
-// status lines for the mailer lines (the pipe view and the activity window),
+// session events for the mailer lines (the pipe view and the activity window),
 // and records every session that ends into the history through the same
 // reading as the batch command. A session whose process is gone without a
 // "done" line is taken off its line.
@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "binkd/log_import.h"
+#include "monitor/session_event.h"
 
 namespace talmir::binkd {
 
@@ -18,11 +19,11 @@ constexpr int FOLLOW_POLL_MS = 2000;         // looks again this often without a
 constexpr int PROCESS_CHECK_MS = 5000;       // how often running sessions' processes are looked for
 constexpr uint64_t DISPLAY_BACKLOG = 16384;  // of the log's end shown at start: a running session appears
 
-using StatusFeed = std::function<void(std::string_view text, size_t lineIndex)>;
+using EventFeed = std::function<void(const monitor::LineEvent& event, size_t lineIndex)>;
 
 struct FollowerSetup {
   ImportSetup import;  // its `now` is taken afresh for every reading
-  StatusFeed feed;     // monitor::handlePipeLine when empty
+  EventFeed feed;      // monitor::handleLineEvent when empty
   int processCheckMs = PROCESS_CHECK_MS;
 };
 

@@ -6,7 +6,7 @@
 #include "binkd/log_reader.h"
 #include "history/history_file.h"
 #include "history/history_format.h"
-#include "monitor/session_parser.h"
+#include "monitor/session_update.h"
 
 namespace talmir::binkd {
 
@@ -21,25 +21,25 @@ struct Reading {
   std::vector<std::string>& notes;
 };
 
-void applyEvent(Reading& r, const StatusEvent& event, uint64_t at) {
+void applyEvent(Reading& r, const BinkdEvent& event, uint64_t at) {
   auto& state = r.run.sessions[event.pid];
-  monitor::ParseOutcome outcome = monitor::parseStatusLine(state, event.line, 0);
-  if (outcome.ended && at >= r.run.recordedTo) {
-    history::SessionRecord record = *outcome.ended;
+  monitor::SessionChange change = monitor::applyEvent(state, event.event, 0);
+  if (change.ended && at >= r.run.recordedTo) {
+    history::SessionRecord record = *change.ended;
     record.lineNumber = event.slot < r.setup.lineNumbers.size() ? r.setup.lineNumbers[event.slot] : 0;
-    auto end = parseStamp(std::string_view(event.line).substr(STAMP_AT, STAMP_LENGTH));
+    auto end = parseStamp(event.event.stamp);
     record.yearAndWeekday = sessionYearAndWeekday(end.value_or(LogTime{}), r.setup.now);
     r.records.push_back(record);
   }
   if (state.sessionState == monitor::SESSION_IDLE) r.run.sessions.erase(event.pid);
 }
 
-void applyEvents(Reading& r, const std::vector<StatusEvent>& events, uint64_t at) {
+void applyEvents(Reading& r, const std::vector<BinkdEvent>& events, uint64_t at) {
   for (const auto& event : events) applyEvent(r, event, at);
 }
 
 void feedLine(Reading& r, std::string_view line, uint64_t at) {
-  static thread_local std::vector<StatusEvent> events;
+  static thread_local std::vector<BinkdEvent> events;
   events.clear();
   convertLine(r.run.converter, line, at, events);
   applyEvents(r, events, at);
@@ -123,7 +123,7 @@ void giveUpStale(Reading& r) {
   std::vector<uint32_t> stale;
   for (const auto& session : r.run.converter.sessions)
     if (session.beginAt + RESUME_SPAN_MAX < r.run.readTo) stale.push_back(session.pid);
-  std::vector<StatusEvent> events;
+  std::vector<BinkdEvent> events;
   for (uint32_t pid : stale) {
     r.notes.push_back("-binkd session [" + std::to_string(pid) + "] never ended; given up");
     abandonSession(r.run.converter, pid, events);

@@ -11,7 +11,7 @@ namespace talmir::binkd {
 namespace {
 
 constexpr std::string_view MARKS = "+-?! ";
-constexpr size_t PID_AT = STAMP_AT + STAMP_LENGTH + 1;  // the "["
+constexpr size_t PID_AT = history::STATUS_STAMP_AT + history::STATUS_STAMP_LENGTH + 1;  // the "["
 constexpr size_t PID_DIGITS_MAX = 10;
 constexpr int64_t MINUTES_MAX = 9999;  // "9999:59" fills the 7 characters
 
@@ -45,7 +45,7 @@ int64_t secondsInYear(const LogTime& t) {
 }  // namespace
 
 std::optional<LogTime> parseStamp(std::string_view stamp) {
-  if (stamp.size() != STAMP_LENGTH || stamp[2] != ' ' || stamp[6] != ' ' || stamp[9] != ':' ||
+  if (stamp.size() != history::STATUS_STAMP_LENGTH || stamp[2] != ' ' || stamp[6] != ' ' || stamp[9] != ':' ||
       stamp[12] != ':')
     return std::nullopt;
   auto day = twoDigits(stamp.substr(0, 2), true);
@@ -65,7 +65,7 @@ std::optional<BinkdLine> splitLogLine(std::string_view line) {
     return std::nullopt;
   BinkdLine out;
   out.mark = line[0];
-  out.stamp = line.substr(STAMP_AT, STAMP_LENGTH);
+  out.stamp = history::statusStamp(line);
   auto time = parseStamp(out.stamp);
   if (!time) return std::nullopt;
   out.time = *time;

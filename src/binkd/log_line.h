@@ -1,6 +1,7 @@
 // One line of binkd's log: "<mark> DD Mon HH:MM:SS [pid] text", the mark one
 // of "+", "-", "?", "!" or a blank, every line of a session carrying the pid
-// of the process that runs it. Anything else is no line of binkd's.
+// of the process that runs it. Anything else is no line of binkd's. binkd
+// puts its mark and time where the mailer's status lines have theirs.
 #pragma once
 
 #include <cstdint>
@@ -8,10 +9,9 @@
 #include <string>
 #include <string_view>
 
-namespace talmir::binkd {
+#include "history/status_line.h"
 
-constexpr size_t STAMP_AT = 2;
-constexpr size_t STAMP_LENGTH = 15;  // "17 Dec 00:01:59"
+namespace talmir::binkd {
 
 // A time as binkd writes it: no year.
 struct LogTime {
@@ -24,7 +24,7 @@ struct LogTime {
 
 struct BinkdLine {
   char mark = ' ';
-  std::string_view stamp;  // the 15 characters of the time
+  std::string_view stamp;  // the 15 characters of the time, "17 Dec 00:01:59"
   LogTime time;
   uint32_t pid = 0;
   std::string_view text;  // after "] ", without the line end

@@ -110,4 +110,13 @@ std::string toUpper(std::string_view text) {
   return out;
 }
 
+std::string visibleText(std::string_view text) {
+  std::string shown(text);
+  for (char& ch : shown) {
+    auto byte = static_cast<unsigned char>(ch);
+    if (byte < 0x20 || byte == 0x7F) ch = '?';
+  }
+  return shown;
+}
+
 }  // namespace talmir::core

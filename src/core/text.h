@@ -25,5 +25,8 @@ std::string shellQuote(std::string_view text);
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 std::string toLower(std::string_view text);
 std::string toUpper(std::string_view text);
+// The text with its control characters (below a blank, and DEL) as "?":
+// for text from outside that is shown on the screen.
+std::string visibleText(std::string_view text);
 
 }  // namespace talmir::core

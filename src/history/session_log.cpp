@@ -7,13 +7,11 @@
 
 #include "config/settings.h"
 #include "core/text.h"
+#include "history/status_line.h"
 
 namespace talmir::history {
 
 namespace {
-
-constexpr size_t LOG_TIME_STAMP_AT = 2;
-constexpr size_t LOG_STATUS_AT = 23;
 
 const char* const END_PHRASES[] = {
     "Incoming session for", "Connection for",       "Mail failed",        "Aborted",
@@ -44,15 +42,15 @@ std::string shownPart(const std::string& line) {
 }
 
 bool beginsSession(const std::string& line, const std::string& timeStamp) {
-  return !timeStamp.empty() && line.size() >= LOG_TIME_STAMP_AT + timeStamp.size() &&
-         line.compare(LOG_TIME_STAMP_AT, 15, timeStamp) == 0;
+  return !timeStamp.empty() && line.size() >= STATUS_STAMP_AT + timeStamp.size() &&
+         line.compare(STATUS_STAMP_AT, STATUS_STAMP_LENGTH, timeStamp) == 0;
 }
 
 }  // namespace
 
 bool endsSessionInLog(std::string_view line) {
-  if (line.size() <= LOG_STATUS_AT) return false;
-  std::string_view status = line.substr(LOG_STATUS_AT);
+  if (line.size() <= STATUS_TEXT_AT) return false;
+  std::string_view status = line.substr(STATUS_TEXT_AT);
   for (std::string_view phrase : END_PHRASES)
     if (status.size() >= phrase.size() && core::equalsIgnoringCase(status.substr(0, phrase.size()), phrase))
       return true;

@@ -1,5 +1,5 @@
 // A session's excerpt from the mailer's log: from the line that began it
-// (its time stamp at offset 2) through the line that ended it.
+// (by its time stamp) through the line that ended it.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +22,7 @@ enum LogExcerpt {
   EXCERPT_NO_END,      // no end within EXCERPT_LINES_MAX lines
 };
 
-// True for a line whose status text (from offset 23) begins with one of the
+// True for a line whose status text begins with one of the
 // mailer's phrases that end or discard a session, ignoring case.
 bool endsSessionInLog(std::string_view line);
 

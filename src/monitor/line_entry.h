@@ -1,7 +1,7 @@
 // One mailer line: what the configuration names, and the live state of its
 // current session. The live state is written by whoever feeds the line's
-// status lines (its pipe reader) and read by the main thread for the activity
-// window, so it is only touched under the line's lock.
+// activity (its pipe reader, or binkd's log) and read by the main thread for
+// the activity window, so it is only touched under the line's lock.
 #pragma once
 
 #include <cstdint>
@@ -55,7 +55,7 @@ struct EntryLock {
 struct LineEntry : config::PipeDef {
   LiveState live{};      // under liveLock
   EntryLock liveLock{};  // held only for short copies and updates
-  EntryLock feedLock{};  // one status line of this line at a time, from any source
+  EntryLock feedLock{};  // one line or event of this line at a time, from any source
 };
 
 // One entry per configured PipeName line, in configuration order.

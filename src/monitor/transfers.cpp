@@ -11,9 +11,7 @@ namespace talmir::monitor {
 
 namespace {
 
-constexpr std::string_view MINUTES_MARK = "min.";
-constexpr size_t MINUTES_MARK_SPAN = 10;  // "min." lies among the last 10 characters
-constexpr size_t EXTENSION_BACK = 4;      // the extension starts 4 before the "("
+constexpr size_t EXTENSION_LENGTH = 3;
 
 bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
@@ -21,37 +19,6 @@ template <typename T>
 void addSaturated(T& total, uint64_t amount) {
   uint64_t sum = static_cast<uint64_t>(total) + amount;
   total = static_cast<T>(std::min<uint64_t>(sum, std::numeric_limits<T>::max()));
-}
-
-// Where the file's "(" is when the line is a transfer line at all, else npos.
-size_t transferOpen(std::string_view text) {
-  if (text.find(',') == std::string_view::npos) return std::string_view::npos;
-  std::string_view tail = text.substr(text.size() - std::min(text.size(), MINUTES_MARK_SPAN));
-  if (tail.find(MINUTES_MARK) == std::string_view::npos) return std::string_view::npos;
-  return text.find('(');
-}
-
-// text[start, open) without the blanks before the "("; empty when it starts at or after it.
-std::string_view nameBefore(std::string_view text, size_t start, size_t open) {
-  if (start >= open) return {};
-  std::string_view name = text.substr(start, open - start);
-  while (!name.empty() && isBlank(name.back())) name.remove_suffix(1);
-  return name;
-}
-
-// A new name replaces the old one whole; a line without one keeps the old.
-void takeName(std::string& name, std::string_view found) {
-  if (!found.empty()) name = core::cutText(found, TRANSFER_NAME_MAX);
-}
-
-// The name of a file being sent: after the last "> " of the line, or else
-// after its last "\".
-std::string_view sendNameOf(std::string_view text, size_t open) {
-  size_t arrow = text.rfind('>');
-  if (arrow != std::string_view::npos) return nameBefore(text, arrow + 2, open);
-  size_t backslash = text.rfind('\\');
-  if (backslash != std::string_view::npos) return nameBefore(text, backslash + 1, open);
-  return {};
 }
 
 void countInto(uint16_t kind, uint32_t size, uint16_t& mailCount, uint32_t& mailBytes, uint16_t& fileCount,
@@ -77,9 +44,9 @@ uint32_t readUnsigned32(std::string_view text) {
   return static_cast<uint32_t>(value);
 }
 
-uint16_t transferKindAt(std::string_view text, size_t open) {
-  if (open < EXTENSION_BACK) return TRANSFER_FILE;
-  std::string extension = core::toUpper(text.substr(open - EXTENSION_BACK, 3));
+uint16_t transferKindOf(std::string_view name) {
+  if (name.size() < EXTENSION_LENGTH) return TRANSFER_FILE;
+  std::string extension = core::toUpper(name.substr(name.size() - EXTENSION_LENGTH));
   if (extension == "PKT") return TRANSFER_MAIL;
   // Mail bundles are named by the day of the week: .MO0, .TU1, ...
   static const std::array<std::string_view, 7> days = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
@@ -87,37 +54,29 @@ uint16_t transferKindAt(std::string_view text, size_t open) {
   return std::find(days.begin(), days.end(), day) != days.end() ? TRANSFER_MAIL : TRANSFER_FILE;
 }
 
-void startSend(LiveState& state, std::string_view text) {
-  size_t open = transferOpen(text);
-  if (open == std::string_view::npos) return;
-  state.sendKind = transferKindAt(text, open);
-  state.sendSize = readUnsigned32(text.substr(open + 1));
-  takeName(state.sendName, sendNameOf(text, open));
+void beginTransfer(LiveState& state, const TransferBegun& begun) {
+  const bool sending = begun.direction == Direction::SEND;
+  (sending ? state.sendKind : state.receiveKind) = begun.file.kind;
+  (sending ? state.sendSize : state.receiveSize) = begun.file.size;
+  // A new name replaces the old one whole; a line without one keeps the old.
+  if (!begun.file.name.empty())
+    (sending ? state.sendName : state.receiveName) = core::cutText(begun.file.name, TRANSFER_NAME_MAX);
 }
 
-void startReceive(LiveState& state, std::string_view text, size_t phraseLength) {
-  size_t open = transferOpen(text);
-  if (open == std::string_view::npos) return;
-  state.receiveKind = transferKindAt(text, open);
-  state.receiveSize = readUnsigned32(text.substr(open + 1));
-  takeName(state.receiveName, nameBefore(text, phraseLength + 1, open));
-}
-
-void completeSend(LiveState& state) {
-  if (state.sendKind == TRANSFER_NONE) return;
+void endTransfer(LiveState& state, const TransferEnded& ended) {
+  const bool sending = ended.direction == Direction::SEND;
+  uint16_t& kind = sending ? state.sendKind : state.receiveKind;
+  const uint32_t announced = sending ? state.sendSize : state.receiveSize;
+  if (!ended.file && kind == TRANSFER_NONE) return;
+  const uint16_t doneKind = ended.file ? ended.file->kind : kind;
+  const uint32_t size = ended.file ? ended.file->size : announced;
   auto& s = state.session;
-  countInto(state.sendKind, state.sendSize, s.mailSent, s.mailBytesSent, s.filesSent, s.fileBytesSent);
-  state.sendKind = TRANSFER_NONE;
-  state.sendName.clear();
-}
-
-void completeReceive(LiveState& state) {
-  if (state.receiveKind == TRANSFER_NONE) return;
-  auto& s = state.session;
-  countInto(state.receiveKind, state.receiveSize, s.mailReceived, s.mailBytesReceived, s.filesReceived,
-            s.fileBytesReceived);
-  state.receiveKind = TRANSFER_NONE;
-  state.receiveName.clear();
+  if (sending)
+    countInto(doneKind, size, s.mailSent, s.mailBytesSent, s.filesSent, s.fileBytesSent);
+  else
+    countInto(doneKind, size, s.mailReceived, s.mailBytesReceived, s.filesReceived, s.fileBytesReceived);
+  kind = TRANSFER_NONE;
+  (sending ? state.sendName : state.receiveName).clear();
 }
 
 }  // namespace talmir::monitor

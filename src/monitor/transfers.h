@@ -1,25 +1,23 @@
-// File transfers inside a session: a transfer line announces a file with its
-// size ("ZSEND/32 C:\OUT\00F40005.PKT (2048), 1 min."), and a completion
-// line counts it into the session as mail (packets and day-of-week bundles)
-// or as a file, with the size it was announced with.
+// File transfers inside a session: a transfer that begins shows its name
+// and is remembered with its kind and size; one that ends is counted into
+// the session as mail (packets and day-of-week bundles) or as a file.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
 #include "monitor/line_entry.h"
+#include "monitor/session_event.h"
 
 namespace talmir::monitor {
 
-// `text` is the status text, `phraseLength` the length of its start phrase.
-void startSend(LiveState& state, std::string_view text);
-void startReceive(LiveState& state, std::string_view text, size_t phraseLength);
-void completeSend(LiveState& state);
-void completeReceive(LiveState& state);
+void beginTransfer(LiveState& state, const TransferBegun& begun);
+void endTransfer(LiveState& state, const TransferEnded& ended);
 
-// TRANSFER_MAIL or TRANSFER_FILE for the three characters that start four
-// before the "(" at `open`.
-uint16_t transferKindAt(std::string_view text, size_t open);
+// TRANSFER_MAIL for a name whose last three characters are "PKT" (any case)
+// or start with a day of the week ("MO0", "su1"); TRANSFER_FILE otherwise,
+// and for a name shorter than three characters.
+uint16_t transferKindOf(std::string_view name);
 
 // The leading decimal number of `text` after blanks; no digits give 0, more
 // than 32 bits give the largest value.

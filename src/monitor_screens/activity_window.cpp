@@ -81,8 +81,9 @@ std::string activityText(const LiveState& state) {
   return text;
 }
 
+// Names are the remote's: whatever they hold is shown as plain text.
 std::string transferName(uint16_t kind, const std::string& name) {
-  return kind == TRANSFER_NONE ? std::string("     NOTHING") : core::toUpper(name);
+  return kind == TRANSFER_NONE ? std::string("     NOTHING") : core::visibleText(core::toUpper(name));
 }
 
 std::string runningText(const LiveState& state) {

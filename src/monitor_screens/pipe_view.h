@@ -16,7 +16,7 @@ struct PipeArea {
 
 // The rows the view may use, set whenever the main screen moves them; the
 // output row is kept inside. From the first call on, the view shows the
-// lines of handlePipeLine.
+// lines of handlePipeLine and handleLineEvent.
 void setPipeArea(int top, int bottom);
 PipeArea pipeArea();
 // The row last written (pipeRow).

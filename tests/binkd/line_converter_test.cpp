@@ -1,12 +1,14 @@
-// binkd's lines turned into status lines: the phrase table, the mailer line
-// each session takes, files on their way together, and lines that are no
+// binkd's lines turned into session events: the phrase table (each event
+// shown in the mailer's words), the mailer line each session takes, files on
+// their way together, names that are only data, and lines that are no
 // session's or no line of binkd's at all.
 #include "binkd/line_converter.h"
 
 #include <gtest/gtest.h>
 
 #include "binkd/binkd_fixture.h"
-#include "monitor/session_parser.h"
+#include "monitor/event_text.h"
+#include "monitor/session_update.h"
 
 using namespace talmir;
 using namespace talmir::binkd;
@@ -14,15 +16,13 @@ using talmir::testing::binkdLine;
 
 namespace {
 
-std::string textOf(const StatusEvent& event) {
-  return event.line.substr(23, event.line.size() - 24);  // without the line feed
-}
+std::string textOf(const BinkdEvent& event) { return monitor::eventText(event.event.event); }
 
 struct Converter {
   LineConverter converter;
   explicit Converter(size_t slots = 4) { resetConverter(converter, slots); }
-  std::vector<StatusEvent> feed(const std::string& line) {
-    std::vector<StatusEvent> events;
+  std::vector<BinkdEvent> feed(const std::string& line) {
+    std::vector<BinkdEvent> events;
     convertLine(converter, line, 0, events);
     return events;
   }
@@ -53,7 +53,7 @@ TEST(BinkdConverter, EachPhraseOfASessionBecomesTheMailersOwn) {
       {"sending /srv/out/01c20011.hut as 8a05ada2.pkt (286)",
        {"ZSEND/32 01c20011.hut > 8a05ada2.pkt (286), 0 min."}},
       {"sent: /srv/out/01c20011.hut (286, 286.00 CPS, 2:450/17@fidonet)", {"Sent-Z"}},
-      {"receiving att(1).txt (6 byte(s), off 0)", {"ZRECV/32 att_1_.txt (6), 0 min."}},
+      {"receiving att(1).txt (6 byte(s), off 0)", {"ZRECV/32 att(1).txt (6), 0 min."}},
       {"rcvd: att(1).txt (6, 6.00 CPS, 2:450/17@fidonet)", {"Rcvd-Z"}},
       {"removing from spool: /srv/out/01c20011.hut", {}},
   };
@@ -62,7 +62,8 @@ TEST(BinkdConverter, EachPhraseOfASessionBecomesTheMailersOwn) {
       c.feed(binkdLine(40, "done (to 2:450/17@fidonet, OK, S/R: 1/1 (286/6 bytes))", "17 Dec 00:03:24"));
   ASSERT_EQ(end.size(), 2u);
   EXPECT_EQ(textOf(end[0]), "Address: 2:450/17");
-  EXPECT_EQ(end[1].line, "+ 17 Dec 00:03:24 bkd  Connection for 01:23\n");
+  EXPECT_EQ(monitor::eventStatusLine(end[1].event, STATUS_SOURCE),
+            "+ 17 Dec 00:03:24 bkd  Connection for 01:23\n");
   EXPECT_TRUE(end[1].closes);
   EXPECT_TRUE(c.converter.sessions.empty());
 
@@ -102,7 +103,7 @@ TEST(BinkdConverter, FilesOnTheirWayTogetherAreCountedOnceEachWithTheirOwnSize) 
   std::optional<history::SessionRecord> ended;
   auto apply = [&](const std::string& text) {
     for (const auto& event : c.feed(binkdLine(7, text)))
-      if (auto outcome = monitor::parseStatusLine(state, event.line, 0); outcome.ended) ended = outcome.ended;
+      if (auto change = monitor::applyEvent(state, event.event, 0); change.ended) ended = change.ended;
   };
   apply("call to 2:5020/1.5@fidonet");
   apply("sending /o/139c0001.pnt/00000005.dut as 8a05ada2.pkt (286)");
@@ -155,19 +156,19 @@ TEST(BinkdConverter, LinesOfNoSessionAndLinesBinkdDidNotWriteGiveNothing) {
     EXPECT_TRUE(c.feed(binkdLine(2, text)).empty()) << text;
 }
 
-TEST(BinkdConverter, StatusLinesStayShortAndPlainWhateverTheLogHolds) {
+TEST(BinkdConverter, ShownLinesStayShortAndPlainWhateverTheLogHolds) {
   Converter c;
   c.feed(binkdLine(3, "incoming session with 127.0.0.1"));
   std::string name = std::string(300, 'n') + "\x1b[2J\x07" + "ab(c)>d,e.pkt";
   auto events = c.feed(binkdLine(3, "receiving " + name + " (5 byte(s), off 0)"));
   ASSERT_EQ(events.size(), 1u);
-  const std::string& line = events[0].line;
+  const std::string line = monitor::eventStatusLine(events[0].event, STATUS_SOURCE);
   EXPECT_LE(line.size(), 23u + 100u);
   for (char ch : line.substr(0, line.size() - 1)) EXPECT_GE(static_cast<unsigned char>(ch), 0x20u);
-  EXPECT_TRUE(line.ends_with("n?[2J?ab_c__d_e.pkt (5), 0 min.\n")) << line;
+  EXPECT_TRUE(line.ends_with("n?[2J?ab(c)>d,e.pkt (5), 0 min.\n")) << line;
   monitor::LiveState state;
   state.sessionState = monitor::SESSION_INCOMING;
-  monitor::parseStatusLine(state, line, 0);
+  monitor::applyEvent(state, events[0].event, 0);
   EXPECT_EQ(state.receiveKind, monitor::TRANSFER_MAIL);
   EXPECT_EQ(state.receiveSize, 5u);
 
@@ -179,4 +180,63 @@ TEST(BinkdConverter, StatusLinesStayShortAndPlainWhateverTheLogHolds) {
   EXPECT_EQ(over, (Texts{"Aborted", "Mailing (2:450/1)"}));
   EXPECT_EQ(many.converter.sessions.size(), OPEN_SESSIONS_MAX);
   EXPECT_EQ(many.converter.sessions.front().pid, 2u);
+}
+
+// A remote may name its files anything, the mailer's own phrases and
+// punctuation included: the name is carried whole, and neither the sizes nor
+// the session's course depend on what it holds.
+TEST(BinkdConverter, FileNamesThatLookLikeStatusPhrasesAreOnlyData) {
+  struct Case {
+    std::string name;
+    uint32_t size;
+    uint16_t kind;
+  };
+  const Case cases[] = {
+      {"ZSEND/32 x (9), 0 min.", 101, monitor::TRANSFER_FILE},
+      {"Sent-Z, 0 min.pkt", 202, monitor::TRANSFER_MAIL},
+      {"a > b\\c (7), 1 min.", 303, monitor::TRANSFER_FILE},
+      {"Connection for 00:01 (x).su0", 404, monitor::TRANSFER_MAIL},
+      {"No connect", 505, monitor::TRANSFER_FILE},
+  };
+  Converter c;
+  monitor::LiveState state;
+  std::optional<history::SessionRecord> ended;
+  std::vector<monitor::SessionEvent> seen;
+  auto apply = [&](const std::string& text, const std::string& stamp = "17 Dec 00:02:01") {
+    for (const auto& event : c.feed(binkdLine(9, text, stamp))) {
+      seen.push_back(event.event.event);
+      if (auto change = monitor::applyEvent(state, event.event, 0); change.ended) ended = change.ended;
+    }
+  };
+  apply("call to 2:450/17@fidonet");
+  uint64_t mailBytes = 0, fileBytes = 0;
+  for (const auto& k : cases) {
+    const std::string size = std::to_string(k.size);
+    seen.clear();
+    apply("sending /out/f.hut as " + k.name + " (" + size + ")");
+    apply("receiving " + k.name + " (" + size + " byte(s), off 0)");
+    const monitor::FileTransfer file{k.name, k.size, k.kind};
+    ASSERT_EQ(seen.size(), 2u) << k.name;
+    EXPECT_EQ(seen[0],
+              monitor::SessionEvent(monitor::TransferBegun{monitor::Direction::SEND, file, "f.hut"}));
+    EXPECT_EQ(seen[1], monitor::SessionEvent(monitor::TransferBegun{monitor::Direction::RECEIVE, file, {}}));
+    EXPECT_EQ(state.sendName, k.name.substr(0, monitor::TRANSFER_NAME_MAX)) << k.name;
+    EXPECT_EQ(state.receiveSize, k.size) << k.name;
+    apply("sent: /out/f.hut (" + size + ", 1.00 CPS, 2:450/17@fidonet)");
+    apply("rcvd: " + k.name + " (" + size + ", 1.00 CPS, 2:450/17@fidonet)");
+    EXPECT_EQ(state.sessionState, monitor::SESSION_OUTGOING) << k.name;
+    (k.kind == monitor::TRANSFER_MAIL ? mailBytes : fileBytes) += k.size;
+  }
+  apply("done (to 2:450/17@fidonet, OK, S/R: 5/5 (1515/1515 bytes))", "17 Dec 00:03:04");
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(ended->mailSent, 2);
+  EXPECT_EQ(ended->mailBytesSent, mailBytes);
+  EXPECT_EQ(ended->filesSent, 3);
+  EXPECT_EQ(ended->fileBytesSent, fileBytes);
+  EXPECT_EQ(ended->mailReceived, 2);
+  EXPECT_EQ(ended->mailBytesReceived, mailBytes);
+  EXPECT_EQ(ended->filesReceived, 3);
+  EXPECT_EQ(ended->fileBytesReceived, fileBytes);
+  EXPECT_EQ(ended->duration, "01:03");
+  EXPECT_EQ(ended->flags, history::SESSION_FLAG_OUTGOING | history::SESSION_FLAG_COMPLETE);
 }

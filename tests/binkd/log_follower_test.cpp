@@ -13,6 +13,7 @@
 #include <set>
 
 #include "binkd/binkd_fixture.h"
+#include "monitor/event_text.h"
 #include "platform/clock.h"
 
 using namespace talmir;
@@ -22,7 +23,7 @@ namespace {
 
 struct FollowedLine {
   size_t slot;
-  std::string text;  // the status text
+  std::string text;  // the event in the mailer's words
 };
 
 struct Following : ::testing::Test {
@@ -32,9 +33,9 @@ struct Following : ::testing::Test {
 
   void start(int processCheckMs = binkd::PROCESS_CHECK_MS) {
     binkd::startLogFollower({place.setup,
-                             [this](std::string_view text, size_t slot) {
+                             [this](const monitor::LineEvent& event, size_t slot) {
                                std::lock_guard lock(mutex);
-                               shown.push_back({slot, std::string(text.substr(23, text.size() - 24))});
+                               shown.push_back({slot, monitor::eventText(event.event)});
                              },
                              processCheckMs});
   }

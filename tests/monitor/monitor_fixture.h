@@ -10,6 +10,7 @@
 
 #include "config/settings.h"
 #include "history/session_record.h"
+#include "history/status_line.h"
 #include "monitor/line_entry.h"
 #include "monitor/monitor_hooks.h"
 #include "monitor_screens/pipe_view.h"
@@ -21,7 +22,7 @@ namespace talmir::testing {
 inline std::string statusLine(const std::string& text, const std::string& stamp = "05 Mar 14:03:22",
                               char kind = '>') {
   std::string line = std::string(1, kind) + " " + stamp + " XEN";
-  line.resize(23, ' ');
+  line.resize(history::STATUS_TEXT_AT, ' ');
   return line + text + "\n";
 }
 

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "history/history_format.h"
+#include "history/status_line.h"
 #include "monitor/monitor_fixture.h"
 #include "monitor/pipe_line.h"
 
@@ -186,11 +187,11 @@ TEST_F(SessionParserTest, HistoryOffLeavesEveryLineIdle) {
 TEST_F(SessionParserTest, LinesShorterThanTheTextOffsetHaveNoStatusText) {
   for (const char* line : {"", "\n", "~", "> 05 Mar", "> 05 Mar 14:03:22 XEN  "}) {
     monitor::handlePipeLine(line, 0);
-    EXPECT_EQ(monitor::statusText(line), "");
+    EXPECT_EQ(history::statusText(line), "");
   }
   EXPECT_EQ(live().sessionState, monitor::SESSION_IDLE);
   // Only the first 200 characters of the text count.
-  EXPECT_EQ(monitor::statusText(statusLine(std::string(300, 'x'))).size(), monitor::STATUS_TEXT_MAX);
+  EXPECT_EQ(history::statusText(statusLine(std::string(300, 'x'))).size(), history::STATUS_TEXT_MAX);
 }
 
 TEST_F(SessionParserTest, TransferLinesNeedCommaMinutesAndParenthesis) {

@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "monitor/monitor_fixture.h"
 #include "monitor/pipe_line.h"
+#include "monitor/session_event.h"
 #include "monitor_screens/activity_window.h"
 #include "ui/colours.h"
 #include "ui/headless_ui.h"
@@ -229,4 +230,40 @@ TEST_F(PipeViewTest, TheActivityWindowNeverShowsAHalfChangedSession) {
   stop = true;
   reader.join();
   EXPECT_EQ(torn, "");
+}
+
+// A source that reports events (binkd): each is applied to its line and
+// shown in the mailer's words; a remote's file name is shown as it is, its
+// control characters as "?", in the view and in the window alike.
+TEST_F(PipeViewTest, EventsAreAppliedToTheirLineAndShownInTheMailersWords) {
+  ASSERT_TRUE(monitor::openActivityWindow());
+  monitor::setPipeArea(TOP, 15);
+  fixture.now = 3000;
+  const std::string name = "a(1)\x07Rcvd-Z, 0 min.x.pkt";
+  const monitor::LineEvent events[] = {
+      {'+', "17 Dec 00:02:01", monitor::SessionBegun{monitor::SESSION_INCOMING, std::nullopt, true, 0}},
+      {'+', "17 Dec 00:02:02", monitor::AddressKnown{{2, 450, 17, 0, ftn::FORM_3D}}},
+      {'+', "17 Dec 00:02:03",
+       monitor::TransferBegun{monitor::Direction::RECEIVE, {name, 70, monitor::TRANSFER_MAIL}, {}}},
+  };
+  for (const auto& event : events) monitor::handleLineEvent(event, " bkd", 0);
+  EXPECT_EQ(trimmed(TOP + 1), "+ 17 Dec 00:02:03 bkd  ZRECV/32 a(1)?Rcvd-Z, 0 min.x.pkt (70), 0 min.");
+  auto live = monitor::liveSnapshot(monitor::lines[0]);
+  EXPECT_EQ(live.receiveName, name.substr(0, monitor::TRANSFER_NAME_MAX));
+  EXPECT_EQ(live.receiveSize, 70u);
+  EXPECT_EQ(live.session.timeStamp, "17 Dec 00:02:01");
+  EXPECT_EQ(live.sessionStart, 3000);
+  fixture.now = 3010;
+  monitor::drawActivityWindow();
+  EXPECT_EQ(trimmed(17), "Line one      IN  2:450/17.0          00:10       0      NOTHING  A(1)?RCVD-Z,");
+  monitor::handleLineEvent({'+', "17 Dec 00:02:09", monitor::TransferEnded{monitor::Direction::RECEIVE, {}}},
+                           " bkd", 0);
+  monitor::handleLineEvent(
+      {'+', "17 Dec 00:02:10", monitor::SessionEnded{monitor::SessionResult::COMPLETE, "00:09"}}, " bkd", 0);
+  EXPECT_EQ(trimmed(TOP + 1), "+ 17 Dec 00:02:10 bkd  Connection for 00:09");
+  auto ended = fixture.endedSessions();
+  ASSERT_EQ(ended.size(), 1u);
+  EXPECT_EQ(ended[0].record.mailReceived, 1);
+  EXPECT_EQ(ended[0].record.mailBytesReceived, 70u);
+  EXPECT_EQ(ended[0].record.duration, "00:09");
 }
