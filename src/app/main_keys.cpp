@@ -6,8 +6,10 @@
 #include "app/menus.h"
 #include "app/monitor_wiring.h"
 #include "core/app_state.h"
+#include "core/log.h"
 #include "history_screens/history_list.h"
 #include "outbound/node_entry.h"
+#include "outbound/scanner.h"
 #include "terminal/console.h"
 #include "ui/colours.h"
 #include "ui/help_about.h"
@@ -94,6 +96,15 @@ void switchReminderOff() {
   views::drawMailReminder();
 }
 
+// Reads the whole outbound at once, rescan flag or not; the mailer is told
+// as after any change of the operator's.
+void forceRescan() {
+  outbound::scanOutbound();
+  refreshAfterScan();
+  core::writeLog("~Forced rescan (key)");
+  core::appState.outboundChanged[core::ORIGIN_INTERACTIVE] = true;
+}
+
 struct KeyAction {
   uint32_t code;
   void (*run)();
@@ -111,7 +122,7 @@ const KeyAction keyTable[] = {
     {0x47, [] { move([](Cursor& c) { return cursorHome(c); }); }},
     {0x2B, enlargeListWindow},
     {0x2D, shrinkListWindow},
-    {0x08, [] { core::appState.outboundChanged[core::ORIGIN_INTERACTIVE] = true; }},
+    {0x08, forceRescan},
     {0x43, switchReminderOff},
     {0x1E, [] { history::showHistory('a'); }},
     {0x17, [] { history::showHistory('i'); }},

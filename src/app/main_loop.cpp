@@ -8,6 +8,7 @@
 #include "app/main_keys.h"
 #include "app/main_screen.h"
 #include "app/monitor_wiring.h"
+#include "app/outbound_watcher.h"
 #include "app/triggers.h"
 #include "commands/executor.h"
 #include "config/settings.h"
@@ -158,6 +159,7 @@ void startThreads(std::thread& input) {
   handover.listTop = layout().listTop;
   handover.listBottom = layout().listBottom;
   input = ui::startInputThread();
+  startOutboundWatcher(handover.wakeUp);
   auto& screen = ui::screen;
   scheduler::startScheduler(scheduler::schedulerOptionsFromSettings(
       screen.rows, screen.cols, &handover.wakeUp, [](const scheduler::ClockPlace&, const std::string& text) {
@@ -242,6 +244,7 @@ void periodicWork() {
     outbound::rememberRescanFlagTime(status);
     refreshAfterScan();
   }
+  followOutboundChanges();
   runTriggers();
   if (core::appState.outboundChanged[core::ORIGIN_EVENT].exchange(false)) outbound::announceOutboundChange();
   monitor::drawActivityWindow();
@@ -280,6 +283,7 @@ void runMainLoop() {
     if (code != 0) platform::postEventSem(handover.keyDone);
   }
   core::shutdownSteps.stopInputThread = nullptr;
+  stopOutboundWatcher();
   ui::stopInputThread(input);
   scheduler::stopScheduler();
 }

@@ -27,6 +27,7 @@ void shutdown(int exitCode, std::string_view finalText) {
   run(shutdownSteps.releaseBusyFlags);
   platform::removeGuardedPaths();
   run(shutdownSteps.stopPipeReaders);
+  run(shutdownSteps.stopOutboundWatcher);
   run(shutdownSteps.stopInputThread);
   run(shutdownSteps.stopScheduler);
   run(shutdownSteps.closeSemaphoresAndQueues);

@@ -12,6 +12,7 @@ struct ShutdownSteps {
   // Finishes a change a fatal error broke off and removes this process's busy flags.
   std::function<void()> releaseBusyFlags;
   std::function<void()> stopPipeReaders;
+  std::function<void()> stopOutboundWatcher;
   std::function<void()> stopInputThread;
   std::function<void()> stopScheduler;
   std::function<void()> closeSemaphoresAndQueues;

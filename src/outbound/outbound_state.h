@@ -6,13 +6,16 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "outbound/dir_cache.h"
+#include "outbound/scanner.h"
 
 namespace talmir::outbound {
 
 struct OutboundState {
   uint64_t scans = 0;           // how often a scan rebuilt the node list
+  uint64_t liveUpdates = 0;     // how often followed changes updated it in place
   DirectoryCache scanListings;  // what the last scan of a batch run read, for its command
   bool flagTimeKnown = false;
   int64_t flagSeconds = 0;
@@ -24,6 +27,12 @@ struct OutboundState {
   // A scan that only looks (the shell's listing): what a process that is
   // gone left half done stays as it is, and empty point directories stay.
   bool lookOnly = false;
+  // The directories the last scan walked, and, while the interactive program
+  // follows the outbound's changes (followChanges), their listings kept in
+  // step with those changes.
+  std::vector<ScannedDirectory> scannedDirs;
+  bool followChanges = false;
+  DirectoryCache liveListings;
   // Zone directories the layout no longer reads whose mail was pointed out.
   std::set<std::string> formerZoneDirsWarned;
 

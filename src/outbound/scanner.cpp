@@ -84,11 +84,19 @@ struct MailerSighting {
   std::string name;
 };
 
+// A scan fills `out` from the listings in `listings`: the whole list from a
+// fresh cache, or a few nodes' entries from the listings kept in step.
 struct Scan {
-  DirectoryCache listings;
+  DirectoryCache ownListings;
+  DirectoryCache* listings = &ownListings;
+  std::vector<NodeEntry>* out = &outbound::nodes;
   ScanIndex index;
   ScanDetail detail;
   std::vector<MailerSighting> mailerFiles;
+
+  Scan() = default;
+  Scan(const Scan&) = delete;
+  Scan& operator=(const Scan&) = delete;
 };
 
 bool readHex(std::string_view text, uint16_t& value) {
@@ -133,14 +141,14 @@ bool recoverLeftovers(const std::string& dirPath, const CachedDirectory& listing
 // Reads one directory (after recovering what was left in it) and answers how
 // many names it holds, more than the nodes it may hold.
 size_t readDirectory(Scan& scan, const std::string& dirPath) {
-  CachedDirectory* listing = &cachedDirectory(scan.listings, dirPath);
+  CachedDirectory* listing = &cachedDirectory(*scan.listings, dirPath);
   if (!listing->readable) {
     // A missing directory is normal; one that exists and cannot be read hides mail.
     if (platform::pathExists(dirPath)) core::writeLog("-WARNING: cannot read directory " + dirPath);
     return 0;
   }
   if (!outboundState.lookOnly && recoverLeftovers(dirPath, *listing))
-    listing = &rereadDirectory(scan.listings, dirPath);
+    listing = &rereadDirectory(*scan.listings, dirPath);
   return listing->slots.size();
 }
 
@@ -159,7 +167,7 @@ void warnOfFormerZoneDirectory(const std::string& path, std::string_view name) {
 std::vector<std::pair<uint16_t, std::string>> zoneDirectories(Scan& scan) {
   std::vector<std::pair<uint16_t, std::string>> zones;
   const std::string& parent = core::appState.outboundParent;
-  const CachedDirectory& listing = cachedDirectory(scan.listings, parent);
+  const CachedDirectory& listing = cachedDirectory(*scan.listings, parent);
   for (uint32_t slot = 0; slot < listing.slots.size(); ++slot) {
     std::string_view name = slotName(listing, slot);
     uint16_t zone = listing.slots[slot].kind == SLOT_GONE ? 0 : zoneOfDirectoryName(name);
@@ -179,17 +187,23 @@ std::vector<std::pair<uint16_t, std::string>> zoneDirectories(Scan& scan) {
   return zones;
 }
 
-// Reads every directory the scan walks; answers how many names they hold.
-size_t readAll(Scan& scan, const std::vector<std::pair<uint16_t, std::string>>& dirs) {
+// Reads every directory the scan walks and notes it in `walked`; answers how
+// many names they hold.
+size_t readAll(Scan& scan, const std::vector<std::pair<uint16_t, std::string>>& dirs,
+               std::vector<ScannedDirectory>& walked) {
   size_t nodes = 0;
   for (const auto& [zone, dir] : dirs) {
     nodes += readDirectory(scan, dir);
-    const CachedDirectory& listing = cachedDirectory(scan.listings, dir);
+    walked.push_back({zone, dir, {}});
+    const CachedDirectory& listing = cachedDirectory(*scan.listings, dir);
     std::vector<std::string> pointDirs;
     for (uint32_t slot = 0; slot < listing.slots.size(); ++slot)
       if (listing.slots[slot].kind == SLOT_DIRECTORY && isPointDirectoryName(slotName(listing, slot)))
-        pointDirs.emplace_back(dir + std::string(slotName(listing, slot)) + "/");
-    for (const auto& pointDir : pointDirs) nodes += readDirectory(scan, pointDir);
+        pointDirs.emplace_back(slotName(listing, slot));
+    for (const auto& pointDir : pointDirs) {
+      nodes += readDirectory(scan, dir + pointDir + "/");
+      walked.push_back({zone, dir + pointDir + "/", pointDir});
+    }
   }
   return nodes;
 }
@@ -198,7 +212,7 @@ void addFile(Scan& scan, uint16_t zone, const std::string& dirPath, std::string_
              const std::string& pointDir);
 
 size_t scanDirectory(Scan& scan, uint16_t zone, const std::string& dirPath, const std::string& pointDir) {
-  const CachedDirectory& listing = cachedDirectory(scan.listings, dirPath);
+  const CachedDirectory& listing = cachedDirectory(*scan.listings, dirPath);
   size_t examined = 0;
   for (uint32_t slot = 0; slot < listing.slots.size(); ++slot) {
     std::string_view name = slotName(listing, slot);
@@ -211,7 +225,7 @@ size_t scanDirectory(Scan& scan, uint16_t zone, const std::string& dirPath, cons
       }
       if (scanDirectory(scan, zone, dirPath + inner + "/", inner) == 0 && config::settings.keepClean &&
           !outboundState.lookOnly && platform::removeDirectory(dirPath + inner))
-        noteEntryRemoved(&scan.listings, dirPath, inner);
+        noteEntryRemoved(scan.listings, dirPath, inner);
       continue;
     }
     ++examined;
@@ -267,14 +281,14 @@ void applyMailerFiles(Scan& scan) {
   for (const MailerSighting& seen : scan.mailerFiles) {
     long found = scan.index.find(seen.key, seen.form);
     if (found < 0) continue;
-    NodeEntry& entry = outbound::nodes[static_cast<size_t>(found)];
+    NodeEntry& entry = (*scan.out)[static_cast<size_t>(found)];
     const std::string path = seen.dir + seen.name;
     if (seen.kind == MailerFile::BUSY || seen.kind == MailerFile::CALLING) {
       entry.status[STATUS_POS_BUSY] = STATUS_BUSY;
     } else if (seen.kind == MailerFile::HOLD) {
       if (readHoldUntil(path) > now) entry.status[STATUS_POS_HELD] = STATUS_HELD;
     } else if (scan.detail.counters &&
-               !entryExists(&scan.listings, seen.dir, seen.name.substr(0, 8) + ".$$0")) {
+               !entryExists(scan.listings, seen.dir, seen.name.substr(0, 8) + ".$$0")) {
       auto tries = readCallTries(path);
       entry.tries = tries ? tries->bad : 0;
     }
@@ -304,7 +318,7 @@ void addFile(Scan& scan, uint16_t zone, const std::string& dirPath, std::string_
   bool measure = status.kind == platform::EntryKind::REGULAR && status.size != 0;
   std::string counterPath = readsCounter ? path : std::string();
   if (found >= 0) {
-    NodeEntry& entry = outbound::nodes[static_cast<size_t>(found)];
+    NodeEntry& entry = (*scan.out)[static_cast<size_t>(found)];
     applyFlavourAt(entry, letter, true, counterExt, counterPath);
     if (measure) addToTotals(entry, measureOutboundPath(path));
     return;
@@ -324,11 +338,32 @@ void addFile(Scan& scan, uint16_t zone, const std::string& dirPath, std::string_
     probe.totalSize = measured.first;
     probe.fileCount = measured.second;
   }
-  scan.index.insert(key, probe.form, static_cast<uint32_t>(outbound::nodes.size()));
-  outbound::nodes.push_back(std::move(probe));
+  scan.index.insert(key, probe.form, static_cast<uint32_t>(scan.out->size()));
+  scan.out->push_back(std::move(probe));
 }
 
 }  // namespace
+
+std::vector<NodeEntry> scanNames(DirectoryCache& listings, const ScannedDirectory& dir,
+                                 const std::vector<std::string_view>& names) {
+  std::vector<NodeEntry> found;
+  Scan scan;
+  scan.listings = &listings;
+  scan.out = &found;
+  scan.detail.counters = !core::appState.batchMode || outboundState.lookOnly;
+  scan.detail.sizes = core::appState.verbose;
+  for (std::string_view name : names)
+    if (name != WORK_DIR_NAME && !(dir.pointDir.empty() && isPointDirectoryName(name)))
+      addFile(scan, dir.zone, dir.path, name, dir.pointDir);
+  applyMailerFiles(scan);
+  return found;
+}
+
+uint64_t nodeKeyOfName(uint16_t zone, std::string_view name, const std::string& pointDir, uint16_t& form) {
+  return nodeKeyOf(zone, name, pointDir, form);
+}
+
+bool isPointDirectory(std::string_view name) { return isPointDirectoryName(name); }
 
 int scanOutbound() {
   showStatus("Rescanning outbound directories...");
@@ -342,7 +377,8 @@ int scanOutbound() {
   // Every directory is read first: the list never moves while it grows. Room
   // for a node per name is more than it needs, but only the room it fills
   // takes memory.
-  outbound::nodes.reserve(readAll(scan, dirs));
+  std::vector<ScannedDirectory> walked;
+  outbound::nodes.reserve(readAll(scan, dirs, walked));
   for (const auto& [zone, dir] : dirs) scanDirectory(scan, zone, dir, "");
   applyMailerFiles(scan);
   if (config::settings.sortOutbound) {
@@ -351,10 +387,14 @@ int scanOutbound() {
   }
   ++outboundState.scans;
   // A batch run's command works on the directories as this scan read them.
-  if (core::appState.batchMode)
-    keepScanListings(std::move(scan.listings));
-  else
+  // The interactive program keeps them in step with the changes it follows.
+  if (core::appState.batchMode) {
+    keepScanListings(std::move(scan.ownListings));
+  } else {
     dropScanListings();
+    outboundState.liveListings = std::move(scan.ownListings);
+  }
+  outboundState.scannedDirs = std::move(walked);
   if (outboundState.afterRescan) outboundState.afterRescan();
   if (outboundState.restoreStatus) outboundState.restoreStatus();
   return 0;

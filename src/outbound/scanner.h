@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "outbound/node_entry.h"
 
@@ -23,6 +25,26 @@ void applyFlavourToStatus(NodeEntry& entry, char letter, bool keep, const std::s
 // (bytes, files) waiting in the entry's file `fileName`: a flow file counts
 // the files it lists (lines marked "~" are sent and count nothing).
 std::pair<uint32_t, uint16_t> measureOutboundFile(const NodeEntry& entry);
+
+struct DirectoryCache;
+
+// A directory the last scan walked: a zone's directory (pointDir empty) or
+// a point directory in it, path with closing "/".
+struct ScannedDirectory {
+  uint16_t zone = 0;
+  std::string path;
+  std::string pointDir;  // as on disk
+};
+
+// The entries these names of one directory make, as a full scan would make
+// them, read from `listings` (kept in step with the directory).
+std::vector<NodeEntry> scanNames(DirectoryCache& listings, const ScannedDirectory& dir,
+                                 const std::vector<std::string_view>& names);
+// The address key (zone, net, node, point in 16 bits each) and form of the
+// node a file name in that directory stands for.
+uint64_t nodeKeyOfName(uint16_t zone, std::string_view name, const std::string& pointDir, uint16_t& form);
+// "xxxxxxxx.pnt" in any case.
+bool isPointDirectory(std::string_view name);
 
 // Stable sort by zone, net, node, point.
 void sortNodeList();

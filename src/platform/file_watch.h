@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/file_handle.h"
 
@@ -40,5 +43,48 @@ enum class WatchResult { CHANGED, TIMED_OUT, WOKEN };
 WatchResult waitForFileChange(FileWatch& watch, int timeoutMs);
 // From any thread: ends the current or the next wait.
 void wakeFileWatch(FileWatch& watch);
+
+}  // namespace talmir::platform
+
+namespace talmir::platform {
+
+// Watches whole directories for names created, removed, renamed or written.
+// One thread waits for notices; any thread adds and removes directories.
+struct DirectoryWatch {
+  int notifyFd = -1;
+  int wakeRead = -1;  // a byte here ends a wait at once
+  int wakeWrite = -1;
+  std::mutex mutex;                             // guards the two maps
+  std::unordered_map<int, std::string> dirs;    // watch descriptor -> directory (closing "/")
+  std::unordered_map<std::string, int> byPath;  // directory -> watch descriptor
+};
+
+// What a wait brings: a name that changed in a watched directory, a
+// directory that went away (its watch is gone with it), or notices lost.
+struct DirectoryNotice {
+  enum Kind { NAME, DIRECTORY_GONE, OVERFLOW };
+  Kind kind = NAME;
+  std::string dir;   // closing "/"
+  std::string name;  // NAME only
+};
+
+enum class WatchAdd { ADDED, LIMIT, FAILED };
+
+// False when the system gives no notices; nothing can be added then.
+bool openDirectoryWatch(DirectoryWatch& watch);
+void closeDirectoryWatch(DirectoryWatch& watch);
+// LIMIT: the user's watches are used up; FAILED: any other refusal (no such
+// directory, a file system without notices). Adding a watched one answers ADDED.
+WatchAdd addDirectoryWatch(DirectoryWatch& watch, const std::string& dir);
+void removeDirectoryWatch(DirectoryWatch& watch, const std::string& dir);
+bool isDirectoryWatched(DirectoryWatch& watch, const std::string& dir);
+// Waits up to timeoutMs (WAIT_FOREVER: no limit) for notices and appends
+// them; CHANGED when any came.
+WatchResult waitForDirectoryNotices(DirectoryWatch& watch, int timeoutMs, std::vector<DirectoryNotice>& out);
+void wakeDirectoryWatch(DirectoryWatch& watch);
+
+// For tests: at most this many directories can be watched at once (-1: as
+// the system allows); the next add answers LIMIT as the system would.
+void setDirectoryWatchLimit(int limit);
 
 }  // namespace talmir::platform

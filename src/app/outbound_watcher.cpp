@@ -1,0 +1,190 @@
+#include "app/outbound_watcher.h"
+
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/main_loop.h"
+#include "core/log.h"
+#include "core/shutdown.h"
+#include "outbound/live_update.h"
+#include "outbound/outbound_state.h"
+#include "platform/clock.h"
+#include "platform/file_watch.h"
+#include "platform/files.h"
+#include "views/outbound_window.h"
+
+namespace talmir::app {
+
+namespace {
+
+struct Watcher {
+  platform::DirectoryWatch watch;
+  std::thread thread;
+  std::atomic<bool> running{false};
+  platform::EventSemaphore* wake = nullptr;
+  // Between the thread and the main loop.
+  std::mutex mutex;
+  outbound::OutboundChanges pending;
+  std::atomic<bool> handedOver{false};
+  // Main loop only.
+  std::set<std::string> watched;
+  std::set<std::string> refused;
+  bool warned = false;
+  uint64_t scansSeen = UINT64_MAX;
+};
+
+Watcher watcher;
+
+void collect(std::vector<platform::DirectoryNotice>& notices) {
+  std::lock_guard lock(watcher.mutex);
+  for (auto& n : notices) {
+    if (n.kind == platform::DirectoryNotice::OVERFLOW)
+      watcher.pending.everything = true;
+    else if (n.kind == platform::DirectoryNotice::DIRECTORY_GONE)
+      watcher.pending.wholeDirs.insert(n.dir);
+    else
+      watcher.pending.names[n.dir].insert(std::move(n.name));
+  }
+  notices.clear();
+}
+
+// The first change after a quiet time is handed over at once, the ones that
+// follow it gather until COALESCE_MS have passed since.
+void watchLoop() {
+  std::vector<platform::DirectoryNotice> notices;
+  bool waiting = false;
+  uint32_t lastHandover = platform::millisecondCounter() - COALESCE_MS;
+  while (watcher.running) {
+    int timeout = platform::WAIT_FOREVER;
+    if (waiting) {
+      uint32_t since = platform::millisecondCounter() - lastHandover;
+      timeout = since >= COALESCE_MS ? 0 : static_cast<int>(COALESCE_MS - since);
+    }
+    platform::waitForDirectoryNotices(watcher.watch, timeout, notices);
+    if (!watcher.running) break;
+    if (!notices.empty()) {
+      collect(notices);
+      waiting = true;
+    }
+    if (waiting && platform::millisecondCounter() - lastHandover >= COALESCE_MS) {
+      lastHandover = platform::millisecondCounter();
+      waiting = false;
+      watcher.handedOver = true;
+      platform::postEventSem(*watcher.wake);
+    }
+  }
+}
+
+const char* refusalText(platform::WatchAdd why) {
+  return why == platform::WatchAdd::LIMIT ? "the user's limit of watches is reached (fs.inotify.max_user_watches)"
+                                          : "its file system gives no change notices";
+}
+
+// Watches what the list is made of now; answers the directories watched anew.
+std::vector<std::string> syncWatches() {
+  std::vector<std::string> added;
+  std::set<std::string> wanted;
+  for (const std::string& dir : outbound::followedDirectories()) {
+    wanted.insert(dir);
+    if (watcher.watched.count(dir)) continue;
+    platform::WatchAdd result = platform::addDirectoryWatch(watcher.watch, dir);
+    if (result == platform::WatchAdd::ADDED) {
+      watcher.watched.insert(dir);
+      watcher.refused.erase(dir);
+      added.push_back(dir);
+      continue;
+    }
+    if (!platform::pathExists(dir) || !watcher.refused.insert(dir).second || watcher.warned) continue;
+    watcher.warned = true;
+    core::writeLog(std::string("+WARNING: cannot watch ") + dir + ": " + refusalText(result) +
+                   "; its changes show at the next forced rescan");
+  }
+  for (auto it = watcher.watched.begin(); it != watcher.watched.end();) {
+    if (wanted.count(*it)) {
+      ++it;
+      continue;
+    }
+    platform::removeDirectoryWatch(watcher.watch, *it);
+    it = watcher.watched.erase(it);
+  }
+  for (auto it = watcher.refused.begin(); it != watcher.refused.end();)
+    it = wanted.count(*it) ? std::next(it) : watcher.refused.erase(it);
+  return added;
+}
+
+void redrawAfterChange() {
+  keepCursorInList(mainLoop.cursor, nodeCount(), listPage());
+  views::readShownDates(mainLoop.cursor.index, mainLoop.cursor.offset);
+  redrawNodeList();
+}
+
+}  // namespace
+
+void startOutboundWatcher(platform::EventSemaphore& wake) {
+  if (watcher.running) return;
+  watcher.wake = &wake;
+  watcher.watched.clear();
+  watcher.refused.clear();
+  watcher.warned = false;
+  if (!platform::openDirectoryWatch(watcher.watch)) {
+    core::writeLog("+WARNING: the system gives no change notices; the outbound shows changes at forced rescans");
+    watcher.warned = true;
+    return;
+  }
+  outbound::outboundState.followChanges = true;
+  // The listings of the last scan are kept in step from here on.
+  watcher.scansSeen = outbound::outboundState.scans;
+  syncWatches();
+  watcher.running = true;
+  watcher.thread = std::thread(watchLoop);
+  core::shutdownSteps.stopOutboundWatcher = [] { stopOutboundWatcher(); };
+}
+
+void stopOutboundWatcher() {
+  if (watcher.thread.joinable()) {
+    watcher.running = false;
+    platform::wakeDirectoryWatch(watcher.watch);
+    watcher.thread.join();
+  }
+  platform::closeDirectoryWatch(watcher.watch);
+  watcher.watched.clear();
+  {
+    std::lock_guard lock(watcher.mutex);
+    watcher.pending = outbound::OutboundChanges{};
+  }
+  watcher.handedOver = false;
+  outbound::outboundState.followChanges = false;
+  core::shutdownSteps.stopOutboundWatcher = nullptr;
+}
+
+bool followOutboundChanges() {
+  if (!outbound::outboundState.followChanges) return false;
+  bool updated = false, applied = false;
+  if (watcher.handedOver.exchange(false)) {
+    outbound::OutboundChanges changes;
+    {
+      std::lock_guard lock(watcher.mutex);
+      std::swap(changes, watcher.pending);
+    }
+    applied = !changes.empty();
+    if (applied) updated = outbound::applyOutboundChanges(changes).listChanged;
+  }
+  // New directories are read again once watched: what came before the watch
+  // was not noticed.
+  if (applied || watcher.scansSeen != outbound::outboundState.scans) {
+    watcher.scansSeen = outbound::outboundState.scans;
+    outbound::OutboundChanges fresh;
+    for (std::string& dir : syncWatches()) fresh.wholeDirs.insert(std::move(dir));
+    if (!fresh.empty() && watcher.running) updated = outbound::applyOutboundChanges(fresh).listChanged || updated;
+  }
+  if (updated) redrawAfterChange();
+  return updated;
+}
+
+int unwatchedDirectoryCount() { return static_cast<int>(watcher.refused.size()); }
+
+}  // namespace talmir::app

@@ -1,0 +1,29 @@
+// Following the outbound as others change it: a thread waits for the
+// system's notices about the directories the node list is made of and tells
+// the main loop, at most once per COALESCE_MS; the main loop reads what
+// changed, only that, and updates the list in place. Directories that
+// cannot be watched are left to the forced rescan by timer.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/sync.h"
+
+namespace talmir::app {
+
+constexpr uint32_t COALESCE_MS = 100;
+
+// Watches every followed directory and starts the thread, which posts
+// `wake` when changes wait. Nothing happens in batch mode.
+void startOutboundWatcher(platform::EventSemaphore& wake);
+void stopOutboundWatcher();
+
+// On the main loop, at every wake-up: applies the changes the thread has
+// handed over (redrawing the list when it changed) and keeps the watches in
+// step with the directories a scan found. True when the list was updated.
+bool followOutboundChanges();
+
+// Directories the system refused to watch since the start.
+int unwatchedDirectoryCount();
+
+}  // namespace talmir::app
