@@ -80,8 +80,9 @@ void watchLoop() {
 }
 
 const char* refusalText(platform::WatchAdd why) {
-  return why == platform::WatchAdd::LIMIT ? "the user's limit of watches is reached (fs.inotify.max_user_watches)"
-                                          : "its file system gives no change notices";
+  return why == platform::WatchAdd::LIMIT
+             ? "the user's limit of watches is reached (fs.inotify.max_user_watches)"
+             : "its file system gives no change notices";
 }
 
 // Watches what the list is made of now; answers the directories watched anew.
@@ -131,7 +132,8 @@ void startOutboundWatcher(platform::EventSemaphore& wake) {
   watcher.refused.clear();
   watcher.warned = false;
   if (!platform::openDirectoryWatch(watcher.watch)) {
-    core::writeLog("+WARNING: the system gives no change notices; the outbound shows changes at forced rescans");
+    core::writeLog(
+        "+WARNING: the system gives no change notices; the outbound shows changes at forced rescans");
     watcher.warned = true;
     return;
   }
@@ -179,7 +181,8 @@ bool followOutboundChanges() {
     watcher.scansSeen = outbound::outboundState.scans;
     outbound::OutboundChanges fresh;
     for (std::string& dir : syncWatches()) fresh.wholeDirs.insert(std::move(dir));
-    if (!fresh.empty() && watcher.running) updated = outbound::applyOutboundChanges(fresh).listChanged || updated;
+    if (!fresh.empty() && watcher.running)
+      updated = outbound::applyOutboundChanges(fresh).listChanged || updated;
   }
   if (updated) redrawAfterChange();
   return updated;

@@ -28,9 +28,9 @@ NodeId idOf(const NodeEntry& e) {
 }
 
 struct Update {
-  std::vector<NodeEntry> fresh;        // what the changed names make now
-  std::vector<NodeId> affected;        // nodes whose entry is replaced by `fresh` or dropped
-  std::vector<ScannedDirectory> whole; // every entry from these is replaced
+  std::vector<NodeEntry> fresh;         // what the changed names make now
+  std::vector<NodeId> affected;         // nodes whose entry is replaced by `fresh` or dropped
+  std::vector<ScannedDirectory> whole;  // every entry from these is replaced
 };
 
 std::vector<ScannedDirectory>& dirs() { return outboundState.scannedDirs; }
@@ -53,11 +53,13 @@ void refreshName(const std::string& dir, const std::string& name, platform::Entr
 
 void forgetDirAndPoints(const std::string& path) {
   auto& all = dirs();
-  all.erase(std::remove_if(all.begin(), all.end(),
-                           [&](const ScannedDirectory& d) { return d.path.compare(0, path.size(), path) == 0; }),
-            all.end());
+  all.erase(
+      std::remove_if(all.begin(), all.end(),
+                     [&](const ScannedDirectory& d) { return d.path.compare(0, path.size(), path) == 0; }),
+      all.end());
   for (auto it = outboundState.liveListings.dirs.begin(); it != outboundState.liveListings.dirs.end();)
-    it = it->first.compare(0, path.size(), path) == 0 ? outboundState.liveListings.dirs.erase(it) : std::next(it);
+    it = it->first.compare(0, path.size(), path) == 0 ? outboundState.liveListings.dirs.erase(it)
+                                                      : std::next(it);
   outboundState.liveListings.last = nullptr;
   outboundState.liveListings.lastDir.clear();
 }
@@ -141,7 +143,8 @@ void namesChanged(Update& update, const std::string& path, const std::unordered_
   for (const std::string& base : bases)
     for (uint32_t slot : slotsWithBase(now, base))
       if (now.slots[slot].kind != SLOT_DIRECTORY) nodeNames.push_back(slotName(now, slot));
-  for (NodeEntry& e : scanNames(outboundState.liveListings, dir, nodeNames)) update.fresh.push_back(std::move(e));
+  for (NodeEntry& e : scanNames(outboundState.liveListings, dir, nodeNames))
+    update.fresh.push_back(std::move(e));
 }
 
 bool ownedBy(const NodeEntry& e, const ScannedDirectory& d) {

@@ -1,19 +1,18 @@
 // The interactive list follows the outbound as other processes change it,
 // without a rescan: the watcher thread hands the changes over and the main
 // loop reads only what changed.
-#include "app/outbound_watcher.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <thread>
-#include <atomic>
 
 #include "app/main_loop.h"
+#include "app/outbound_watcher.h"
 #include "ftn/domains.h"
 #include "main_loop_fixture.h"
 #include "outbound/node_entry.h"
@@ -32,7 +31,8 @@ namespace {
 
 std::set<std::string> listed() {
   std::set<std::string> all;
-  for (const auto& e : outbound::nodes) all.insert(ftn::formatAddress(outbound::addressOf(e)) + " " + e.status);
+  for (const auto& e : outbound::nodes)
+    all.insert(ftn::formatAddress(outbound::addressOf(e)) + " " + e.status);
   return all;
 }
 
@@ -158,7 +158,8 @@ TEST_F(OutboundWatchTest, ABurstOfChangesGivesFewUpdatesAndTheRightList) {
         fs::rename(out + old, out + now);
       }
     }
-    ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
+    ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin)
+             .count();
   });
   followUntil([&] { return ms >= 0; });
   writer.join();
