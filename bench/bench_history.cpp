@@ -110,7 +110,7 @@ void BM_HistoryCutToHalf(benchmark::State& state) {
     state.PauseTiming();
     h.restore();
     state.ResumeTiming();
-    history::CutResult result = history::cutHistoryFile(h.path, commands::CUT_BY_SESSIONS, SESSIONS / 2, 0);
+    history::CutResult result = history::cutHistoryFile(h.path, history::CUT_BY_SESSIONS, SESSIONS / 2, 0);
     if (!result.cut || result.kept != SESSIONS / 2) state.SkipWithError("not cut");
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(h.bytes.size()));

@@ -134,7 +134,7 @@ int historyCut(const Parameters& p) {
     core::writeLog("-HCUT: history maintenance not available");
     return core::RC_OK;
   }
-  commandHooks.cutHistory(historyCutByDays(p[0]) ? CUT_BY_DAYS : CUT_BY_SESSIONS, *amount);
+  commandHooks.cutHistory(historyCutByDays(p[0]) ? history::CUT_BY_DAYS : history::CUT_BY_SESSIONS, *amount);
   return core::RC_OK;
 }
 

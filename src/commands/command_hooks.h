@@ -5,18 +5,15 @@
 
 #include <functional>
 
-namespace talmir::commands {
+#include "history/cut_mode.h"
 
-enum HistoryCutMode : int {
-  CUT_BY_DAYS = 1,
-  CUT_BY_SESSIONS = 2,
-};
+namespace talmir::commands {
 
 struct CommandHooks {
   // Switches the mail reminder and redraws it at once.
   std::function<void(bool on)> setMailReminder;
   // Keeps the sessions of the last `amount` days or the last `amount` sessions.
-  std::function<void(HistoryCutMode mode, unsigned amount)> cutHistory;
+  std::function<void(history::HistoryCutMode mode, unsigned amount)> cutHistory;
   // Reads binkd's log into the history from where the last reading
   // stopped; answers a result code.
   std::function<int()> importBinkdLog;

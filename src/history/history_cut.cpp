@@ -10,7 +10,6 @@
 #include "history/history_file.h"
 #include "history/session_time.h"
 #include "platform/file_lock.h"
-#include "scheduler/scheduler_thread.h"
 
 namespace talmir::history {
 
@@ -31,14 +30,14 @@ bool keyBefore(const std::string& a, const std::string& b) {
   });
 }
 
-bool keepRecord(const HistoryContents& old, size_t i, commands::HistoryCutMode mode, unsigned amount,
+bool keepRecord(const HistoryContents& old, size_t i, HistoryCutMode mode, unsigned amount,
                 const std::string& cutoff) {
-  if (mode == commands::CUT_BY_SESSIONS) return i >= old.count - amount;
+  if (mode == CUT_BY_SESSIONS) return i >= old.count - amount;
   return keyBefore(cutoff, recordDayKey(old.rawRecord(i)));
 }
 
 // The new file: the old revision text, the kept records in file order, and their counts.
-std::string keptContents(const HistoryContents& old, commands::HistoryCutMode mode, unsigned amount,
+std::string keptContents(const HistoryContents& old, HistoryCutMode mode, unsigned amount,
                          const std::string& cutoff, size_t& kept) {
   HistoryHeader header;
   header.revisionText = old.header.revisionText;
@@ -71,8 +70,7 @@ std::string recordDayKey(const char* rawRecord) {
   return key + std::string(2 - day.size(), '0') + day;
 }
 
-CutResult cutHistoryFile(const std::string& path, commands::HistoryCutMode mode, unsigned amount,
-                         int64_t nowSeconds) {
+CutResult cutHistoryFile(const std::string& path, HistoryCutMode mode, unsigned amount, int64_t nowSeconds) {
   CutResult result;
   platform::FileHandle file;
   if (platform::openLocked(file, path, false, false, platform::LockKind::EXCLUSIVE, HISTORY_LOCK_WAIT_MS) !=
@@ -84,7 +82,7 @@ CutResult cutHistoryFile(const std::string& path, commands::HistoryCutMode mode,
   readOpenHistory(file, old);
   result.records = result.kept = old.count;
   if (!old.hasHeader()) return result;  // no header: nothing changes
-  if (mode == commands::CUT_BY_SESSIONS && old.count <= amount) return result;
+  if (mode == CUT_BY_SESSIONS && old.count <= amount) return result;
   int64_t days = std::min<int64_t>(amount, DAYS_MAX);
   std::string cutoff = cutoffKey(platform::localDateTimeFromEpoch(nowSeconds - days * 86400));
   std::string data = keptContents(old, mode, amount, cutoff, result.kept);
@@ -100,9 +98,9 @@ CutResult cutHistoryFile(const std::string& path, commands::HistoryCutMode mode,
   return result;
 }
 
-void cutHistory(commands::HistoryCutMode mode, unsigned amount) {
+void cutHistory(HistoryCutMode mode, unsigned amount) {
   std::string path = historyFilePath();
-  CutResult result = cutHistoryFile(path, mode, amount, scheduler::systemClock().nowSeconds());
+  CutResult result = cutHistoryFile(path, mode, amount, platform::epochSeconds());
   if (result.code != core::RC_OK) {
     core::fatalError(result.code);
     return;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "commands/command_hooks.h"
+#include "history/cut_mode.h"
 #include "platform/clock.h"
 
 namespace talmir::history {
@@ -25,11 +25,10 @@ std::string cutoffKey(const platform::LocalDateTime& date);
 std::string recordDayKey(const char* rawRecord);
 
 // Cuts the file at `path`; nowSeconds is the calendar time the days count back from.
-CutResult cutHistoryFile(const std::string& path, commands::HistoryCutMode mode, unsigned amount,
-                         int64_t nowSeconds);
+CutResult cutHistoryFile(const std::string& path, HistoryCutMode mode, unsigned amount, int64_t nowSeconds);
 
 // HCUT on the configured history file: logs what it did; a missing, locked
 // or unwritable file is fatal error 7.
-void cutHistory(commands::HistoryCutMode mode, unsigned amount);
+void cutHistory(HistoryCutMode mode, unsigned amount);
 
 }  // namespace talmir::history

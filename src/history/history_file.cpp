@@ -6,9 +6,9 @@
 
 #include "config/settings.h"
 #include "core/log.h"
+#include "platform/clock.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
-#include "scheduler/scheduler_thread.h"
 
 namespace talmir::history {
 
@@ -161,7 +161,7 @@ std::vector<SessionRecord> lastRecords(const platform::FileHandle& file, size_t 
 std::string historyFilePath() { return platform::resolvePath(config::settings.historyPath); }
 
 bool appendHistoryRecord(SessionRecord record, uint16_t lineNumber) {
-  platform::LocalDateTime now = scheduler::currentDateTime();
+  platform::LocalDateTime now = platform::programDateTime();
   record.lineNumber = lineNumber;
   record.yearAndWeekday = packYearAndWeekday(now.year, now.weekday);
   std::string path = historyFilePath();

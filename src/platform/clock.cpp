@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -34,6 +35,18 @@ LocalDateTime localDateTime() {
   tm t;
   localtime_r(&ts.tv_sec, &t);
   return fromTm(t, ts.tv_nsec);
+}
+
+namespace {
+std::atomic<DateTimeSource> dateTimeSource{nullptr};
+}  // namespace
+
+void setDateTimeSource(DateTimeSource source) { dateTimeSource.store(source); }
+
+LocalDateTime programDateTime() {
+  if (DateTimeSource source = dateTimeSource.load())
+    if (std::optional<LocalDateTime> time = source()) return *time;
+  return localDateTime();
 }
 
 int64_t epochSeconds() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace talmir::platform {
@@ -22,6 +23,15 @@ struct LocalDateTime {
 uint32_t millisecondCounter();
 LocalDateTime localDateTime();
 LocalDateTime localDateTimeFromEpoch(int64_t seconds);
+
+// Where the program's date and time come from once something keeps one (the
+// scheduler's thread, so that every part agrees on the minute it acts in);
+// a source that answers nothing yet leaves the system's own.
+using DateTimeSource = std::optional<LocalDateTime> (*)();
+void setDateTimeSource(DateTimeSource source);
+// The date and time the program goes by: the source's, else the system's.
+LocalDateTime programDateTime();
+
 // Seconds since the epoch, as files carry their times.
 int64_t epochSeconds();
 // "Jan".."Dec" whatever the locale; "???" out of range.

@@ -133,6 +133,7 @@ void schedulerTick(TickState& own, const SchedulerOptions& options) {
 
 void startScheduler(SchedulerOptions options) {
   if (schedulerState.thread.joinable()) return;
+  platform::setDateTimeSource(tickDateTime);
   platform::resetEventSem(schedulerState.semaphore);
   schedulerState.running = true;
   schedulerState.thread = platform::startThread("scheduler", [options = std::move(options)] {

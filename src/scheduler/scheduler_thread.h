@@ -81,7 +81,8 @@ struct TickState {
 // minute, advance the timers by the period, wake the main loop.
 void schedulerTick(TickState& own, const SchedulerOptions& options);
 
-// Starts the thread once and registers its teardown with shutdown.
+// Starts the thread once, makes its readings the program's date and time,
+// and registers its teardown with shutdown.
 void startScheduler(SchedulerOptions options);
 // Clears the run flag, ends the wait and joins the thread.
 void stopScheduler();

@@ -72,17 +72,19 @@ TEST_F(BatchCommandsTest, ChangesMarkTheOutboundOfTheirOrigin) {
 
 TEST_F(BatchCommandsTest, ReminderAndHistoryGoToTheirOwners) {
   std::vector<bool> reminder;
-  std::vector<std::pair<HistoryCutMode, unsigned>> cuts;
+  std::vector<std::pair<history::HistoryCutMode, unsigned>> cuts;
   commandHooks.setMailReminder = [&](bool on) { reminder.push_back(on); };
-  commandHooks.cutHistory = [&](HistoryCutMode mode, unsigned amount) { cuts.emplace_back(mode, amount); };
+  commandHooks.cutHistory = [&](history::HistoryCutMode mode, unsigned amount) {
+    cuts.emplace_back(mode, amount);
+  };
   for (const char* word : {"ON", "off", "onward"})
     EXPECT_EQ(executeBatchCommand({"REMIND", word}, core::ORIGIN_EVENT), core::RC_OK);
   EXPECT_EQ(reminder, (std::vector<bool>{true, false, false}));
   EXPECT_EQ(executeBatchCommand({"HCUT", "30d"}, core::ORIGIN_EVENT), core::RC_OK);
   EXPECT_EQ(executeBatchCommand({"HCUT", "12"}, core::ORIGIN_EVENT), core::RC_OK);
   EXPECT_EQ(executeBatchCommand({"HCUT", "0"}, core::ORIGIN_EVENT), core::RC_BAD_PARAMETER);
-  EXPECT_EQ(cuts,
-            (std::vector<std::pair<HistoryCutMode, unsigned>>{{CUT_BY_DAYS, 30}, {CUT_BY_SESSIONS, 12}}));
+  EXPECT_EQ(cuts, (std::vector<std::pair<history::HistoryCutMode, unsigned>>{
+                      {history::CUT_BY_DAYS, 30}, {history::CUT_BY_SESSIONS, 12}}));
   EXPECT_EQ(flags(), (std::vector<bool>{false, false, false}));
 }
 

@@ -11,8 +11,8 @@
 
 using namespace talmir;
 using namespace talmir::testing;
-using commands::CUT_BY_DAYS;
-using commands::CUT_BY_SESSIONS;
+using history::CUT_BY_DAYS;
+using history::CUT_BY_SESSIONS;
 
 namespace {
 
@@ -46,7 +46,7 @@ struct HistoryCut : ::testing::Test {
   std::string path = dir / "TALMIR.HIS";
   const int64_t march5 = noonOf(2024, 3, 5);
 
-  history::CutResult cut(commands::HistoryCutMode mode, unsigned amount) {
+  history::CutResult cut(history::HistoryCutMode mode, unsigned amount) {
     return history::cutHistoryFile(path, mode, amount, march5);
   }
 };
