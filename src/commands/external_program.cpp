@@ -6,7 +6,7 @@
 #include "commands/executor.h"
 #include "core/log.h"
 #include "core/text.h"
-#include "outbound/flags.h"
+#include "outbound/rescan_flag.h"
 #include "outbound/scanner.h"
 #include "platform/process.h"
 

@@ -1,3 +1,5 @@
+#include "outbound/busy_flags.h"
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -8,7 +10,6 @@
 #include "core/result_codes.h"
 #include "core/text.h"
 #include "outbound/dir_cache.h"
-#include "outbound/flags.h"
 #include "outbound/layout.h"
 #include "outbound/node_entry.h"
 #include "outbound/recovery.h"

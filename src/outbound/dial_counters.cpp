@@ -1,10 +1,12 @@
+#include "outbound/dial_counters.h"
+
 #include <cctype>
 #include <string>
 #include <vector>
 
 #include "core/result_codes.h"
+#include "outbound/busy_flags.h"
 #include "outbound/dir_cache.h"
-#include "outbound/flags.h"
 #include "outbound/layout.h"
 #include "outbound/mail_log.h"
 #include "outbound/mailer_state.h"

@@ -2,9 +2,9 @@
 
 #include "core/result_codes.h"
 #include "core/text.h"
+#include "outbound/busy_flags.h"
 #include "outbound/dir_cache.h"
 #include "outbound/file_ops.h"
-#include "outbound/flags.h"
 #include "outbound/join_content.h"
 #include "outbound/layout.h"
 #include "outbound/mail_log.h"

@@ -1,10 +1,12 @@
+#include "outbound/mailer_signal.h"
+
 #include <string>
 
 #include "config/settings.h"
 #include "core/log.h"
-#include "outbound/flags.h"
 #include "outbound/mailer_state.h"
 #include "outbound/outbound_state.h"
+#include "outbound/rescan_flag.h"
 #include "platform/process_status.h"
 
 namespace talmir::outbound {

@@ -3,8 +3,8 @@
 #include <cctype>
 
 #include "core/text.h"
+#include "outbound/busy_flags.h"
 #include "outbound/dir_cache.h"
-#include "outbound/flags.h"
 #include "outbound/layout.h"
 #include "outbound/mail_log.h"
 #include "platform/file_handle.h"

@@ -4,8 +4,8 @@
 #include <cctype>
 
 #include "core/text.h"
+#include "outbound/dial_counters.h"
 #include "outbound/dir_cache.h"
-#include "outbound/flags.h"
 #include "outbound/layout.h"
 #include "outbound/scanner.h"
 #include "platform/file_handle.h"

@@ -1,8 +1,9 @@
+#include "outbound/rescan_flag.h"
+
 #include <string>
 
 #include "config/settings.h"
 #include "core/log.h"
-#include "outbound/flags.h"
 #include "outbound/outbound_state.h"
 #include "platform/clock.h"
 #include "platform/file_handle.h"

@@ -10,7 +10,6 @@
 #include "core/log.h"
 #include "core/text.h"
 #include "outbound/dir_cache.h"
-#include "outbound/flags.h"
 #include "outbound/layout.h"
 #include "outbound/mailer_state.h"
 #include "outbound/node_entry.h"

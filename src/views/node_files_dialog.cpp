@@ -7,7 +7,7 @@
 
 #include "commands/executor.h"
 #include "core/app_state.h"
-#include "outbound/flags.h"
+#include "outbound/busy_flags.h"
 #include "outbound/polls.h"
 #include "ui/edit_line.h"
 #include "ui/list_selector.h"

@@ -7,7 +7,7 @@
 
 #include "config/settings.h"
 #include "core/app_state.h"
-#include "outbound/flags.h"
+#include "outbound/busy_flags.h"
 #include "outbound/polls.h"
 #include "support/binkd_pair.h"
 #include "support/test_support.h"

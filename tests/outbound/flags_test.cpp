@@ -1,5 +1,3 @@
-#include "outbound/flags.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,9 +7,12 @@
 #include "core/log.h"
 #include "core/result_codes.h"
 #include "core/shutdown.h"
+#include "outbound/busy_flags.h"
+#include "outbound/dial_counters.h"
 #include "outbound/dir_cache.h"
 #include "outbound/layout.h"
 #include "outbound/polls.h"
+#include "outbound/rescan_flag.h"
 #include "outbound/scanner.h"
 #include "outbound_fixture.h"
 #include "platform/exit_guard.h"

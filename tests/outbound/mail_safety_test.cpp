@@ -10,8 +10,8 @@
 
 #include "core/result_codes.h"
 #include "core/run_outcome.h"
+#include "outbound/dial_counters.h"
 #include "outbound/file_ops.h"
-#include "outbound/flags.h"
 #include "outbound/operations.h"
 #include "outbound/selections.h"
 #include "outbound_fixture.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "core/result_codes.h"
-#include "outbound/flags.h"
+#include "outbound/dial_counters.h"
 #include "outbound/operations.h"
 #include "outbound/polls.h"
 #include "outbound/selections.h"

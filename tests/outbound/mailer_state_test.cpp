@@ -9,8 +9,8 @@
 
 #include <ctime>
 
-#include "outbound/flags.h"
 #include "outbound/layout.h"
+#include "outbound/mailer_signal.h"
 #include "outbound_fixture.h"
 #include "support/hangup_counter.h"
 #include "support/test_support.h"

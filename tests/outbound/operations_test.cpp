@@ -1,7 +1,6 @@
 #include "outbound/operations.h"
 
 #include "core/result_codes.h"
-#include "outbound/flags.h"
 #include "outbound_fixture.h"
 
 namespace talmir::outbound_test {

@@ -1,5 +1,5 @@
-// Busy flags, dial counters and the rescan flag the program and the mailer
-// signal each other with.
+// Busy flags: the mailer's on the nodes it is in session with, and ours on a
+// node while we change its files.
 #pragma once
 
 #include <cstdint>
@@ -76,45 +76,5 @@ struct OwnFlag {
 bool readOwnFlag(const std::string& path, OwnFlag& flag);
 // The token a flag's content names when it is one of ours, else "".
 std::string flagOwnerToken(const std::string& flagPath);
-
-// which: 'n' no-connect ($$0), 'f' failed-connect ($$2), 'a' all ($$0-$$9,
-// and the mailer's call counters .try and its hold .hld). 1 when the node
-// list is empty; 0 for 'a'; for 'n' and 'f' 0 when a file was deleted,
-// nonzero when there was none; 4 for another letter; 8 when the node is busy
-// (the mailer counts in these files while it calls). The entry's Tried count
-// and hold flag follow.
-int resetDialCounters(NodeEntry& entry, char which);
-// The first two bytes of a $$0 file, little-endian; 0 when unreadable.
-uint16_t readDialCounter(const std::string& path);
-
-struct RescanFlagStatus {
-  bool exists = false;
-  int64_t modifiedSeconds = 0;
-  int64_t modifiedNanoseconds = 0;
-};
-
-// The flag's current status (exists false when it is missing or not configured).
-RescanFlagStatus readRescanFlagStatus();
-
-// Gives the rescan flag a new modification time (creating it in BinkleyTerm
-// mode); retries are bounded and end with a logged warning. True when touched.
-bool touchRescanFlag();
-
-// 1 when the flag's modification time differs from the remembered one (or
-// none is remembered and the flag exists), else 0. `status` receives what was
-// seen, for rememberRescanFlagTime.
-int rescanFlagChanged(RescanFlagStatus& status);
-void rememberRescanFlagTime(const RescanFlagStatus& status);
-
-// Sends SIGHUP to the process the configured mailer pid file names, so that
-// the mailer (binkd) rescans its outbound now instead of at its next scan. A
-// pid file that is missing, holds no id, or names a process that no longer
-// runs (or started after the file was written: its id was given to another
-// program) is logged once, until a signal gets through again; nothing else
-// happens then. True when the signal was sent.
-bool signalMailer();
-
-// After a change of the outbound: touches the rescan flag and signals the mailer.
-void announceOutboundChange();
 
 }  // namespace talmir::outbound
