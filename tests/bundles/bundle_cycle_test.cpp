@@ -107,6 +107,21 @@ struct BundleRepack : BundleFixture, ::testing::Test {
   }
 };
 
+// The application says whether the overview panel has room for them.
+TEST_F(BundleRepack, ArchiverLinesGoToTheOverviewOnlyWhenItHasRoom) {
+  for (bool room : {false, true}) {
+    bundleHooks.archiverLinesShown = [room] { return room; };
+    std::filesystem::remove(tmp / "talmir.log");
+    ASSERT_TRUE(emptyWorkDirectory(work));
+    ASSERT_EQ(unpackBundle(bundle, 0, work), 0);
+    auto lines = readLines(tmp / "talmir.log");
+    ASSERT_EQ(lines.size(), 2u);
+    const std::string kind = room ? "+ " : "- ";
+    EXPECT_EQ(stripLogTime(lines[0]).rfind(kind + "SPAWN ", 0), 0u) << lines[0];
+    EXPECT_EQ(stripLogTime(lines[1]), kind + "Unarchiver ready");
+  }
+}
+
 TEST_F(BundleRepack, FailedArchiverLeavesTheOldBundle) {
   archivers[0].packCommand = "zip -j -q %s %s; false";
   EXPECT_EQ(repackBundle(bundle, 0, work, 1), REPACK_FAILED);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/app_state.h"
 #include "core/log.h"
 #include "scheduler/event_file.h"
 #include "scheduler_fixture.h"
@@ -81,6 +82,21 @@ TEST_F(ScheduleRunnerTest, ClosingLineNamesTheResultOfAFailedCommand) {
   });
   EXPECT_EQ(logLines(), (Lines{"+ Starting schedule: Failing, wait...", "+ Schedule Failing complete (rc = 7)",
                                "+ Starting schedule: Fine, wait...", "+ Schedule Fine complete"}));
+}
+
+TEST_F(ScheduleRunnerTest, FramingLinesReachTheOverviewInTheHooksColour) {
+  addSchedule(makeSchedule("Nightly", "2 30 * * * *", {"works"}));
+  fireAt0230();
+  std::vector<uint8_t> colours;
+  const bool batch = core::appState.batchMode;
+  core::appState.batchMode = false;
+  core::setOverviewSink([&](const std::string&, uint8_t colour) { colours.push_back(colour); });
+  ScheduleRunHooks hooks;
+  hooks.logColour = 0x1B;
+  runDueSchedules([](const std::string&, core::CommandOrigin) { return 0; }, hooks);
+  core::setOverviewSink({});
+  core::appState.batchMode = batch;
+  EXPECT_EQ(colours, (std::vector<uint8_t>{0x1B, 0x1B}));
 }
 
 TEST_F(ScheduleRunnerTest, TemporaryScheduleIsDeletedAfterItsRun) {
