@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "commands/batch_parsing.h"
 #include "commands/executor.h"
 #include "core/app_state.h"
 #include "outbound/busy_flags.h"
 #include "outbound/polls.h"
+#include "platform/file_handle.h"
+#include "platform/files.h"
 #include "ui/edit_line.h"
 #include "ui/list_selector.h"
 #include "ui/message_box.h"
@@ -93,17 +96,47 @@ std::string withoutTrailingBlanks(std::string text) {
 }
 
 // False when Escape ended the input; the lines given so far are then dropped.
+// Lines given before (a name to mend) are offered again for editing.
 bool askFileLines(const ui::Window& w, std::vector<std::string>& lines) {
   ui::showStatus("Enter filename [!password], ENTER on a blank line to end, ESC to cancel");
+  const std::vector<std::string> before = std::move(lines);
+  lines.clear();
   for (int i = 0; i < FILE_LINES_MAX; ++i) {
-    std::string line;
+    std::string line = i < static_cast<int>(before.size()) ? before[i] : std::string();
     const int end = ui::editLineInWindow(w, FILE_FIELD_DX, FILE_FIRST_ROW + i, line, FILE_LINE_LENGTH_MAX,
-                                         FILE_FIELD_WIDTH, DIALOG_FIELD_ATTR, 0);
+                                         FILE_FIELD_WIDTH, DIALOG_FIELD_ATTR, line.empty() ? 0 : ui::FIELD_SHOW);
     if (end == ui::END_CANCEL) return false;
     line = withoutTrailingBlanks(line);
     if (line.empty()) break;
     lines.push_back(line);
   }
+  return true;
+}
+
+// A send or hold line as a flow line the mailer can follow from its own
+// directory: the name made absolute, a leading "^", "#" or "~" kept. Empty
+// when the name is no file the mailer could send.
+std::string flowLineFor(const std::string& line, const std::string& here) {
+  const bool marked = !line.empty() && (line[0] == '^' || line[0] == '#' || line[0] == '~');
+  auto path = commands::flowLinePath(marked ? line.substr(1) : line, here);
+  if (!path || !platform::isRegularFile(*path) || !platform::canOpenForReading(*path)) return {};
+  return (marked ? line.substr(0, 1) : std::string()) + *path;
+}
+
+// Every line as its flow line, or the first one that names no file (shown,
+// so that it can be mended); nothing is attached until all exist.
+bool flowLinesFor(std::vector<std::string>& lines) {
+  const std::string here = platform::currentDirectory();
+  std::vector<std::string> flowLines;
+  for (const std::string& line : lines) {
+    std::string flowLine = flowLineFor(line, here);
+    if (flowLine.empty()) {
+      ui::messageBox("WARNING", "No such file: " + line, 40, 0, ui::MSG_NOTICE);
+      return false;
+    }
+    flowLines.push_back(std::move(flowLine));
+  }
+  lines = std::move(flowLines);
   return true;
 }
 
@@ -132,7 +165,10 @@ int runNodeFilesDialog(ui::Window& w, int kind) {
   const char shownFlavour = static_cast<char>(std::toupper(static_cast<unsigned char>(flavour)));
   ui::writeInWindow(w, 59, 2, std::string(1, shownFlavour), 0);
   std::vector<std::string> lines;
-  if (!askFileLines(w, lines)) return 0;
+  for (;;) {
+    if (!askFileLines(w, lines)) return 0;
+    if (kind == FILES_REQUEST || flowLinesFor(lines)) break;
+  }
   handOver(kind, address, flavour, lines);
   return 1;
 }

@@ -195,19 +195,48 @@ TEST_F(NodeDialogTest, EscapeInTheFlavourMenuRemovesTheBusyFlag) {
   EXPECT_TRUE(outboundNames().empty());
 }
 
-TEST_F(NodeDialogTest, SendAttachesExistingFilesAndSkipsMissingOnes) {
-  const std::string present = tmp.path + "present.zip";
-  writeFile(present, "data");
+// The mailer runs from its own directory: a relative name is written as the
+// absolute path it names here, and a missing file is shown and attaches
+// nothing until it is mended (the lines typed so far are offered again).
+TEST_F(NodeDialogTest, SendWritesAbsoluteNamesAndAttachesNothingWhileAFileIsMissing) {
+  std::filesystem::create_directories(tmp.path + "files");
+  writeFile(tmp.path + "files/report.txt", "data");
+  writeFile(tmp.path + "rel.bin", "data");
+  const auto startDir = std::filesystem::current_path();
+  std::filesystem::current_path(tmp.path);
   auto running = startUi([] { return views::nodeFilesDialog(views::FILES_SEND); });
   giveAddress("2:450/16");
   press({charKey('d')});
-  typeText(present);
+  typeText("^files/report.txt");
   press({Enter});
-  typeText(tmp.path + "missing.zip");
+  typeText("./rel.bin");
   press({Enter});
+  typeText("missing.zip");
+  press({Enter, Enter});
+  EXPECT_TRUE(screenShows("No such file: missing.zip"));
+  EXPECT_FALSE(has("01c20010.dlo"));
+  press({Enter});  // the notice
+  writeFile(tmp.path + "missing.zip", "data");
+  press({Enter, Enter, Enter});  // the three lines again, as they were
   EXPECT_EQ(finish(running, {Enter}), 1);
-  EXPECT_EQ(readLower("01c20010.dlo"), present + "\r\n");
+  std::filesystem::current_path(startDir);
+  EXPECT_EQ(readLower("01c20010.dlo"),
+            "^" + tmp.path + "files/report.txt\r\n" + tmp.path + "rel.bin\r\n" + tmp.path + "missing.zip\r\n");
   EXPECT_EQ(outboundNames(), std::vector<std::string>{"01c20010.dlo"});
+}
+
+TEST_F(NodeDialogTest, EscapeAfterAMissingFileAttachesNothing) {
+  writeFile(tmp.path + "present.zip", "data");
+  auto running = startUi([] { return views::nodeFilesDialog(views::FILES_HOLD); });
+  giveAddress("2:450/16");
+  typeText(tmp.path + "present.zip");
+  press({Enter});
+  typeText(tmp.path + "gone.zip");
+  press({Enter, Enter});
+  EXPECT_TRUE(screenShows("No such file: " + tmp.path + "gone.zip"));
+  press({Enter});
+  EXPECT_EQ(finish(running, {Esc}), 0);
+  EXPECT_TRUE(outboundNames().empty());
 }
 
 TEST_F(NodeDialogTest, HoldAsksNoFlavourAndTakesTenLinesAtMost) {
