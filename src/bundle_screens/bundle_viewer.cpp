@@ -98,6 +98,8 @@ const char* repackMessage(int result) {
       return "[core_debug, ID=21]";
     case REPACK_NOT_REPLACED:
       return "File does not exist, or other filesystem problem";
+    case REPACK_CHANGED:
+      return "The bundle was changed or removed meanwhile, it is left as it is";
     default:
       return nullptr;
   }

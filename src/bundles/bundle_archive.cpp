@@ -39,14 +39,25 @@ bool madeBundle(const std::string& path, int archiver) {
          archiveTypeOf(path) == archiver;
 }
 
+bool sameEntry(const platform::EntryStatus& now, const platform::EntryStatus& then) {
+  return now.kind == platform::EntryKind::REGULAR && now.sameFileAs(then) && now.size == then.size &&
+         now.modifiedSeconds == then.modifiedSeconds && now.modifiedNanoseconds == then.modifiedNanoseconds;
+}
+
+bool unchangedSinceUnpacked(const std::string& bundlePath, const WorkDirectory& work) {
+  return sameEntry(platform::entryStatus(bundlePath), work.unpacked);
+}
+
 }  // namespace
 
-int unpackBundle(const std::string& bundlePath, int archiver, const WorkDirectory& work) {
+int unpackBundle(const std::string& bundlePath, int archiver, WorkDirectory& work) {
+  work.unpacked = platform::entryStatus(bundlePath);
   return runLogged(unpackLine(archivers[archiver], bundlePath, work.path), "+Unarchiver ready");
 }
 
 int repackBundle(const std::string& bundlePath, int archiver, const WorkDirectory& work, size_t remaining) {
   if (bundlePath.find('/') == std::string::npos) return REPACK_NO_DIRECTORY;
+  if (!unchangedSinceUnpacked(bundlePath, work)) return REPACK_CHANGED;
   if (remaining == 0) return platform::removeFile(bundlePath) ? REPACK_REMOVED : REPACK_NOT_REPLACED;
   const std::string made = newBundlePathFor(bundlePath);
   // A leftover would be added to, not replaced, by most archivers.
@@ -58,6 +69,11 @@ int repackBundle(const std::string& bundlePath, int archiver, const WorkDirector
   if (!madeBundle(made, archiver)) {
     platform::removeFile(made);
     return REPACK_NOTHING_MADE;
+  }
+  // Checked again last: the archiver took its time.
+  if (!unchangedSinceUnpacked(bundlePath, work)) {
+    platform::removeFile(made);
+    return REPACK_CHANGED;
   }
   if (!platform::replaceFile(made, bundlePath)) {
     platform::removeFile(made);

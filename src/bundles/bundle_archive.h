@@ -11,7 +11,8 @@ namespace talmir::bundles {
 
 // The archiver's exit status (0 when it succeeded). The line and the end are
 // logged; on a screen of fewer than 43 rows to the log file only.
-int unpackBundle(const std::string& bundlePath, int archiver, const WorkDirectory& work);
+// The bundle's identity is kept in `work` for the repack.
+int unpackBundle(const std::string& bundlePath, int archiver, WorkDirectory& work);
 
 enum RepackResult : int {
   REPACK_DONE = 0,          // the new bundle has the old one's name
@@ -20,12 +21,15 @@ enum RepackResult : int {
   REPACK_NOTHING_MADE = 3,  // the archiver made no bundle of its kind: the old one stays
   REPACK_NO_DIRECTORY = 4,  // the bundle's path names no directory
   REPACK_NOT_REPLACED = 5,  // the new bundle could not take the old one's name: the old one stays
+  REPACK_CHANGED = 6,       // the bundle was changed, replaced or removed since it was unpacked: left as it is
 };
 
 // Packs the packets left in the work directory (`remaining` of them) into a
 // new bundle beside the old one, named from the instance id, and renames it
-// over the old one; with none left the old bundle is deleted. The caller
-// holds the node's busy flag.
+// over the old one; with none left the old bundle is deleted. Either only
+// while the bundle is still the file that was unpacked, unchanged: a packet a
+// tosser added meanwhile is never lost, a bundle sent and removed meanwhile
+// never made again. The caller holds the node's busy flag.
 int repackBundle(const std::string& bundlePath, int archiver, const WorkDirectory& work, size_t remaining);
 
 }  // namespace talmir::bundles

@@ -8,6 +8,7 @@
 
 #include "platform/file_handle.h"
 #include "platform/files.h"
+#include "platform/safe_files.h"
 
 namespace talmir::bundles {
 
@@ -16,6 +17,9 @@ constexpr const char* WORK_DIRECTORY_NAME = "TALMIR.$$$";
 struct WorkDirectory {
   std::string path;            // closing "/"
   platform::FileHandle guard;  // locked while the directory is ours
+  // The bundle as it was when it was unpacked here: a new bundle replaces
+  // only that file, unchanged (device, inode, size, time).
+  platform::EntryStatus unpacked;
 };
 
 enum WorkResult : int {

@@ -164,3 +164,38 @@ TEST_F(BundleRepack, ManyPacketsAreAllPacked) {
   ASSERT_EQ(unpackBundle(bundle, 0, work), 0);
   EXPECT_EQ(listWorkDirectory(work).packets.size(), 301u);
 }
+
+// What happened to the bundle in the outbound while its packets were worked
+// on; the new bundle must then neither overwrite nor re-create it.
+struct MeanwhileCase {
+  const char* name;
+  const char* shell;  // run in the bundle's directory
+  size_t remaining;
+};
+
+void PrintTo(const MeanwhileCase& c, std::ostream* out) { *out << c.name; }
+
+struct BundleChangedMeanwhile : BundleRepack, ::testing::WithParamInterface<MeanwhileCase> {};
+
+TEST_P(BundleChangedMeanwhile, IsLeftAsItIs) {
+  const MeanwhileCase& c = GetParam();
+  writeFile(bundleDir + "0000bbbb.pkt", packetBytes(numberedMessages(1)));
+  inDirectory(bundleDir, c.shell);
+  std::filesystem::remove(bundleDir + "0000bbbb.pkt");
+  const bool existed = fileExists(bundle);
+  const std::string meanwhile = existed ? readFile(bundle) : "";
+  EXPECT_EQ(repackBundle(bundle, 0, work, c.remaining), REPACK_CHANGED);
+  EXPECT_EQ(fileExists(bundle), existed);
+  if (existed) {
+    EXPECT_EQ(readFile(bundle), meanwhile);
+  }
+  EXPECT_EQ(listNames(bundleDir), existed ? std::vector<std::string>{"0000fffe.mo1"} : std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BundleChangedMeanwhile,
+    ::testing::Values(MeanwhileCase{"PacketAddedByATosser", "zip -j -q 0000fffe.mo1 0000bbbb.pkt", 1},
+                      MeanwhileCase{"PacketAddedThenAllDeleted", "zip -j -q 0000fffe.mo1 0000bbbb.pkt", 0},
+                      MeanwhileCase{"SentAndRemoved", "rm 0000fffe.mo1", 1},
+                      MeanwhileCase{"ReplacedBySameSizedCopy", "cp -p 0000fffe.mo1 x && mv x 0000fffe.mo1", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
