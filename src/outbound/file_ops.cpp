@@ -215,7 +215,7 @@ int moveNamedBundle(const std::string& from, const std::string& to, const ftn::F
     return failed(MERGE_NOT_JOINED);
   }
   for (size_t i = 0; i < naming.size(); ++i) {
-    JoinPlan plan{naming[i], JoinContent::FLOW_LINES, {naming[i]}, rename, {}};
+    JoinPlan plan{naming[i], JoinContent::FLOW_LINES, {naming[i]}, rename, {}, {}};
     if (i == 0) plan.moves = rename;
     if (runJoin(plan, cache) != JoinOutcome::JOINED) return failed(i == 0 ? MERGE_FAILED : MERGE_MOVED);
   }
@@ -223,6 +223,31 @@ int moveNamedBundle(const std::string& from, const std::string& to, const ftn::F
 }
 
 }  // namespace
+
+int movePacketToNode(const std::string& source, const std::string& target, const ftn::FtnAddress& node,
+                     DirectoryCache* cache) {
+  platform::EntryStatus from = platform::entryStatus(source);
+  // Nothing to address in an empty packet; anything but a file is left alone there.
+  if (from.kind != platform::EntryKind::REGULAR || from.size == 0) return moveOrMergeFile(source, target, cache);
+  std::string dir = directoryPart(target);
+  std::string targetPath = dir + realEntryName(cache, dir, namePart(target));
+  if (targetPath == source) return MERGE_FAILED;
+  platform::EntryStatus to = platform::entryStatus(targetPath);
+  if (to.kind == platform::EntryKind::MISSING) targetPath = dir + core::toLower(namePart(target));
+  JoinPlan plan;
+  plan.target = targetPath;
+  plan.content = JoinContent::PACKET;
+  plan.sources = {source};
+  plan.destination = node;
+  switch (runJoin(plan, cache)) {
+    case JoinOutcome::JOINED:
+      return to.kind == platform::EntryKind::REGULAR && to.size > 0 ? MERGE_JOINED : MERGE_MOVED;
+    case JoinOutcome::NOT_JOINED:
+      return failed(MERGE_NOT_JOINED);
+    default:
+      return failed(MERGE_FAILED);
+  }
+}
 
 int moveFileToAddress(const std::string& name, const ftn::FtnAddress& source, const ftn::FtnAddress& target,
                       DirectoryCache* cache) {
@@ -233,6 +258,8 @@ int moveFileToAddress(const std::string& name, const ftn::FtnAddress& source, co
   std::string toPath = to.dir + to.baseName + "." + ext;
   if (classifyOutboundFile(name) == CLASS_BUNDLE)
     return moveNamedBundle(from.dir + name, toPath, source, from.dir, cache);
+  if (classifyOutboundFile(name) & (CLASS_PACKET | CLASS_FROZEN_PACKET))
+    return movePacketToNode(from.dir + name, toPath, target, cache);
   return moveOrMergeFile(from.dir + name, toPath, cache);
 }
 

@@ -52,8 +52,15 @@ bool appendPacket(const std::string& source, const std::string& target);
 int freezeFile(const std::string& name, const std::string& path, DirectoryCache* cache = nullptr);
 int unfreezeFile(const std::string& name, const std::string& path, DirectoryCache* cache = nullptr);
 
+// A packet (plain or frozen) moved or joined to `target` in one change,
+// addressed to `node` on the way when its header comes along (a target with
+// messages keeps its own); a merge result.
+int movePacketToNode(const std::string& source, const std::string& target, const ftn::FtnAddress& node,
+                     DirectoryCache* cache = nullptr);
+
 // Moves one file of the source node to the target node under the target's
 // base name, keeping the extension; creates the target's last directory level.
+// A packet is addressed to the target (movePacketToNode).
 int moveFileToAddress(const std::string& name, const ftn::FtnAddress& source, const ftn::FtnAddress& target,
                       DirectoryCache* cache = nullptr);
 

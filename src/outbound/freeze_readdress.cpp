@@ -69,6 +69,7 @@ std::string freeBundleName(const OutboundLocation& to, const std::string& ext, D
 
 struct NodeMove {
   OutboundLocation from, to;
+  ftn::FtnAddress target;
   PathRewrites bundles;         // bundle renames; flow lines follow them
   std::set<std::string> moved;  // bundles already renamed
   DirectoryCache* cache = nullptr;
@@ -104,7 +105,10 @@ int moveOneFile(const std::string& name, NodeMove& move) {
     }
   }
   std::string ext = core::toLower(extensionOf(name));
-  return moveOrMergeFile(path, move.to.dir + move.to.baseName + "." + ext, move.cache) > 0 ? 1 : 0;
+  std::string target = move.to.dir + move.to.baseName + "." + ext;
+  if (cls == CLASS_PACKET || cls == CLASS_FROZEN_PACKET)
+    return movePacketToNode(path, target, move.target, move.cache) > 0 ? 1 : 0;
+  return moveOrMergeFile(path, target, move.cache) > 0 ? 1 : 0;
 }
 
 // Moves every file; flow files first, so that the bundles they name move with them.
@@ -164,7 +168,7 @@ int readdressNode(NodeEntry& entry, const ftn::FtnAddress& target, size_t index,
   if (target.zone != source.zone) return core::RC_ZONE_MUST_MATCH;
   std::vector<std::string> files = listNodeFiles(entry, c);
   if (files.empty()) return core::RC_INVALID_COMMAND;
-  NodeMove move{entryDirFor(entry, c), outboundDirFor(target, c), {}, {}, c};
+  NodeMove move{entryDirFor(entry, c), outboundDirFor(target, c), target, {}, {}, c};
   // The target's directory first, so that its flag can be taken before any file arrives.
   if (!move.to.ok() || !ensureDirectory(c, move.to.dir)) return core::RC_FILE_PROBLEM;
   move.to = outboundDirFor(target, c);

@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "core/log.h"
+#include "outbound/packet_destination.h"
 #include "platform/safe_files.h"
 
 namespace talmir::outbound {
@@ -80,6 +81,16 @@ bool wholePacket(const std::string& path, platform::FileHandle& file, uint64_t& 
          got == PACKET_END_SIZE && end[0] == 0 && end[1] == 0;
 }
 
+// The first file's header, addressed anew, at the start of `out`.
+bool writeAddressedHeader(const platform::FileHandle& in, platform::FileHandle& out,
+                          const ftn::FtnAddress& destination) {
+  uint8_t header[PACKET_HEADER_SIZE];
+  size_t got = 0;
+  if (!platform::readAt(in, 0, header, sizeof header, got) || got != sizeof header) return false;
+  setPacketDestination(header, destination);
+  return platform::writeAt(out, 0, header, sizeof header);
+}
+
 }  // namespace
 
 std::string flowLinePath(const std::string& line) { return lineKey(withoutLineEnd(line)); }
@@ -140,7 +151,7 @@ LineAdded writeWithLine(platform::FileHandle& out, const std::string& base, cons
 }
 
 bool writePacketJoin(platform::FileHandle& out, const std::string& base,
-                     const std::vector<std::string>& sources) {
+                     const std::vector<std::string>& sources, const ftn::FtnAddress* destination) {
   std::vector<std::string> all;
   if (!base.empty()) all.push_back(base);
   all.insert(all.end(), sources.begin(), sources.end());
@@ -150,6 +161,11 @@ bool writePacketJoin(platform::FileHandle& out, const std::string& base,
     uint64_t size = 0;
     if (!wholePacket(all[i], in, size)) return fail("Packet " + all[i] + " not joined: not a whole packet");
     uint64_t from = i == 0 ? 0 : PACKET_HEADER_SIZE;
+    if (i == 0 && base.empty() && destination) {
+      if (!writeAddressedHeader(in, out, *destination)) return fail("Cannot write a joined packet");
+      from = PACKET_HEADER_SIZE;
+      offset = PACKET_HEADER_SIZE;
+    }
     uint64_t length = size - PACKET_END_SIZE - from;
     if (!platform::copyRange(in, from, out, offset, length)) return fail("Cannot write a joined packet");
     offset += length;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "ftn/address.h"
 #include "platform/file_handle.h"
 
 namespace talmir::outbound {
@@ -32,9 +33,10 @@ bool writeFlowJoin(platform::FileHandle& out, const std::string& base,
 // Writes `base` (or, when empty, the first source) without its end marker,
 // the messages of every other source (after their 58-byte headers) and one
 // end marker. False (reason logged) unless every file is a whole packet:
-// its header and the 2-byte end marker.
+// its header and the 2-byte end marker. With `destination`, a header taken
+// from a source (no base) is addressed to it (outbound/packet_destination.h).
 bool writePacketJoin(platform::FileHandle& out, const std::string& base,
-                     const std::vector<std::string>& sources);
+                     const std::vector<std::string>& sources, const ftn::FtnAddress* destination = nullptr);
 
 enum class LineAdded { ADDED, PRESENT, FAILED };
 

@@ -125,7 +125,8 @@ bool buildJoined(const JoinPlan& plan, const std::string& newPath, const std::st
     return false;
   }
   bool built = plan.content == JoinContent::FLOW_LINES ? writeFlowJoin(out, base, plan.sources, plan.rewrites)
-                                                       : writePacketJoin(out, base, plan.sources);
+                                                       : writePacketJoin(out, base, plan.sources,
+                                                                         plan.destination ? &*plan.destination : nullptr);
   platform::closeFile(out);
   if (!built) platform::removeName(newPath);
   return built;

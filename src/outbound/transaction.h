@@ -24,10 +24,12 @@
 // the node stays until then, so the mailer never sees a state in between.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "ftn/address.h"
 #include "outbound/join_content.h"
 
 namespace talmir::outbound {
@@ -42,6 +44,8 @@ struct JoinPlan {
   std::vector<std::string> sources;                        // regular files with content
   PathRewrites rewrites;                                   // flow lines naming these paths get the new ones
   std::vector<std::pair<std::string, std::string>> moves;  // renames after the commit
+  // A packet moved to another node: a header taken from a source names it.
+  std::optional<ftn::FtnAddress> destination;
 };
 
 enum class JoinOutcome { JOINED, NOT_JOINED, FAILED };
