@@ -64,7 +64,8 @@ std::string usageText() {
                      "  talmir macro NAME        batch mode: run the macro NAME of the configuration\n"
                      "  talmir --help            this text (also -h and help)\n"
                      "  talmir --version         the version\n\n"
-                     "Batch commands (any case; a pattern is an address that may hold *, 2:450/*):\n";
+                     "Batch commands (any case; a pattern is an address that may hold *, 2:450/*;\n"
+                     "2:450/16 takes the node and its points, 2:450/16.0 the node alone):\n";
   text += commandLines();
   text +=
       "\nCommands that only show (nothing is changed, no busy flag taken; DATE is YYYY-MM-DD\n"

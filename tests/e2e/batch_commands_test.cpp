@@ -244,6 +244,19 @@ TEST_F(BatchCommandTest, ReaddressMovesMailWithinTheZone) {
   EXPECT_TRUE(fileExists(out + "01c20011.pnt/00000001.clo"));
 }
 
+// A pattern without a point takes the points too, as --help says; ".0" is the node alone.
+TEST_F(BatchCommandTest, NodePatternTakesItsPointsAndPointZeroTheNodeAlone) {
+  writeFile(out + "01c20010.clo", "/a\r\n");
+  writeFile(out + "01c20010.pnt/00000001.clo", "/b\r\n");
+  EXPECT_EQ(run({"KILL", "2:450/16.0", "ALL"}).exitCode, 0);
+  EXPECT_FALSE(fileExists(out + "01c20010.clo"));
+  EXPECT_TRUE(fileExists(out + "01c20010.pnt/00000001.clo"));
+  writeFile(out + "01c20010.clo", "/a\r\n");
+  EXPECT_EQ(run({"READRESS", "2:450/16", "2:450/17"}).exitCode, 0);
+  EXPECT_EQ(readFile(out + "01c20011.clo"), "/a\r\n/b\r\n");
+  EXPECT_EQ(mailNames(out + "01c20010.pnt"), std::vector<std::string>{});
+}
+
 TEST_F(BatchCommandTest, ControlCharactersInParametersCannotForgeLogLines) {
   auto r = run({"POLL", "2:450/1\n- End (rc = 0)", "c"});
   EXPECT_EQ(r.exitCode, 3);

@@ -144,6 +144,8 @@ TEST(Startup, HelpAndVersionNeedNothing) {
     EXPECT_NE(r.out.find("talmir macro NAME"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("  READRESS pattern... address"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("TALMIR.CFG"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("2:450/16 takes the node and its points, 2:450/16.0 the node alone"), std::string::npos)
+        << r.out;
     // Every code of the result table, as the program has it.
     for (const auto& entry : talmir::core::resultCodeTable()) {
       char line[160];
