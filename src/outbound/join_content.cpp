@@ -132,20 +132,29 @@ bool writeFlowJoin(platform::FileHandle& out, const std::string& base,
   return true;
 }
 
-LineAdded writeWithLine(platform::FileHandle& out, const std::string& base, const std::string& line) {
+LineAdded writeWithLine(platform::FileHandle& out, const std::string& base, const std::string& line,
+                        std::string* replaced) {
   JoinWriter writer{out};
   std::string key = lineKey(line);
-  bool present = false, lastEnded = true;
+  bool present = false, replacing = false, lastEnded = true;
   if (!base.empty() && !forEachLine(base, [&](const std::string& existing) {
         std::string content = withoutLineEnd(existing);
-        present = present || (lineKey(content) == key && (content.empty() || content[0] != '~'));
         lastEnded = existing.back() == '\n';
-        return !present && writer.write(existing);
+        bool same = !replacing && lineKey(content) == key && (content.empty() || content[0] != '~');
+        if (same && content == line) present = true;
+        if (present) return false;
+        if (!same) return writer.write(existing);
+        // The same file with another marker ("^" delete, "#" truncate after
+        // sending, or none): the later wish wins, in the line's place.
+        replacing = true;
+        if (replaced) *replaced = content;
+        return writer.write(line + "\r\n");
       })) {
     if (present) return LineAdded::PRESENT;
     fail("Lines of " + base + " cannot be read");
     return LineAdded::FAILED;
   }
+  if (replacing) return LineAdded::REPLACED;
   if (!lastEnded && !writer.write("\r\n")) return LineAdded::FAILED;
   return writer.write(line + "\r\n") ? LineAdded::ADDED : LineAdded::FAILED;
 }

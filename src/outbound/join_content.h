@@ -38,13 +38,17 @@ bool writeFlowJoin(platform::FileHandle& out, const std::string& base,
 bool writePacketJoin(platform::FileHandle& out, const std::string& base,
                      const std::vector<std::string>& sources, const ftn::FtnAddress* destination = nullptr);
 
-enum class LineAdded { ADDED, PRESENT, FAILED };
+enum class LineAdded { ADDED, PRESENT, REPLACED, FAILED };
 
 // Writes the lines of `base` (when not empty; a last line without its end
 // gets CR LF) and `line` with CR LF, unless a line of `base` not yet sent
 // has the same key (a rerun of the same POLL, REQUEST or attach adds
-// nothing twice). FAILED (logged) when a file cannot be read or written.
-LineAdded writeWithLine(platform::FileHandle& out, const std::string& base, const std::string& line);
+// nothing twice). A line not yet sent with the same key but another marker
+// (the file attached anew with or without "^" or "#") is REPLACED by `line`
+// in its place, the old line handed back in `replaced`. FAILED (logged)
+// when a file cannot be read or written.
+LineAdded writeWithLine(platform::FileHandle& out, const std::string& base, const std::string& line,
+                        std::string* replaced = nullptr);
 
 // The path a flow line names: the line without its line end and its marker.
 std::string flowLinePath(const std::string& line);

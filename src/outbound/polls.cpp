@@ -102,13 +102,17 @@ int appendNodeLine(const ftn::FtnAddress& address, const std::string& line, cons
     return rc == core::RC_NODE_BUSY ? APPEND_BUSY : APPEND_CANNOT_OPEN;
   }
   std::string path = nodeFilePath(location, extension);
-  LineAdded added = appendLineSafely(path, line, nullptr);
+  std::string replaced;
+  LineAdded added = appendLineSafely(path, line, nullptr, &replaced);
   if (added == LineAdded::FAILED) {
     core::writeLog("+" + path + " cannot be written, line not added");
     core::noteFailure(core::RC_FILE_PROBLEM);
     return APPEND_CANNOT_OPEN;
   }
   if (added == LineAdded::ADDED) logAdded(address, line, extension);
+  if (added == LineAdded::REPLACED)
+    logMailChange("Attached to", address, std::string(" ") + flavourShown(extension),
+                  line + " in place of " + replaced);
   return APPEND_OK;
 }
 

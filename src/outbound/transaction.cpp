@@ -203,7 +203,8 @@ JoinOutcome runJoin(const JoinPlan& plan, DirectoryCache* cache) {
   return JoinOutcome::JOINED;
 }
 
-LineAdded appendLineSafely(const std::string& target, const std::string& line, DirectoryCache* cache) {
+LineAdded appendLineSafely(const std::string& target, const std::string& line, DirectoryCache* cache,
+                           std::string* replaced) {
   std::string workDir = workDirFor(directoryPart(target));
   platform::EntryStatus status = platform::entryStatus(target);
   bool targetExists = status.kind == platform::EntryKind::REGULAR;
@@ -213,9 +214,10 @@ LineAdded appendLineSafely(const std::string& target, const std::string& line, D
   std::string newPath = workDir + newWorkName(WORK_NEW);
   platform::FileHandle out;
   if (platform::createNewFile(out, newPath) != platform::FsResult::OK) return LineAdded::FAILED;
-  LineAdded added = writeWithLine(out, targetExists ? target : "", line);
+  LineAdded added = writeWithLine(out, targetExists ? target : "", line, replaced);
   platform::closeFile(out);
-  platform::FsResult committed = added != LineAdded::ADDED ? platform::FsResult::FAILED
+  const bool changed = added == LineAdded::ADDED || added == LineAdded::REPLACED;
+  platform::FsResult committed = !changed ? platform::FsResult::FAILED
                                  : targetExists            ? platform::renameReplacing(newPath, target)
                                                            : platform::renameNoReplace(newPath, target);
   if (committed != platform::FsResult::OK) {
@@ -223,7 +225,7 @@ LineAdded appendLineSafely(const std::string& target, const std::string& line, D
     return added == LineAdded::PRESENT ? LineAdded::PRESENT : LineAdded::FAILED;
   }
   if (!targetExists) noteEntryAdded(cache, directoryPart(target), namePart(target), false);
-  return LineAdded::ADDED;
+  return added;
 }
 
 bool resolveIntent(const std::string& intentPath) {

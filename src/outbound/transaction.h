@@ -56,8 +56,10 @@ JoinOutcome runJoin(const JoinPlan& plan, DirectoryCache* cache);
 // Writes `target` anew with `line` and CR LF added at its end (a target
 // whose last line has no line end gets one first); a missing target is
 // made. One rename puts it in place. PRESENT, with nothing changed, when the
-// target holds the line already (outbound/join_content.h).
-LineAdded appendLineSafely(const std::string& target, const std::string& line, DirectoryCache* cache);
+// target holds the line already; REPLACED when it held the file with another
+// marker, the old line handed back in `replaced` (outbound/join_content.h).
+LineAdded appendLineSafely(const std::string& target, const std::string& line, DirectoryCache* cache,
+                           std::string* replaced = nullptr);
 
 // Finishes or undoes the change an intent record describes (the record's
 // maker is gone, or is this process on its way out). False when the record

@@ -257,6 +257,27 @@ TEST_F(BatchCommandTest, NodePatternTakesItsPointsAndPointZeroTheNodeAlone) {
   EXPECT_EQ(mailNames(out + "01c20010.pnt"), std::vector<std::string>{});
 }
 
+// The same file sent again with or without -d: the later command's wish
+// holds, in the line's place, and the log says what it replaced.
+TEST_F(BatchCommandTest, SendAgainWithOrWithoutDeleteTakesTheLaterWish) {
+  writeFile(root / "files/a.zip", "a");
+  writeFile(root / "files/b.zip", "b");
+  const std::string a = root / "files/a.zip", b = root / "files/b.zip";
+  EXPECT_EQ(run({"SEND", "2:450/17", "C", a, b}).exitCode, 0);
+  EXPECT_EQ(run({"SEND", "2:450/17", "C", "-d", a}).exitCode, 0);
+  EXPECT_EQ(readFile(out + "01c20011.clo"), "^" + a + "\r\n" + b + "\r\n");
+  EXPECT_TRUE(logContains("Attached to 2:450/17 C: ^" + a + " in place of " + a));
+  EXPECT_EQ(run({"SEND", "2:450/17", "C", a}).exitCode, 0);
+  EXPECT_EQ(readFile(out + "01c20011.clo"), a + "\r\n" + b + "\r\n");
+  EXPECT_TRUE(logContains("Attached to 2:450/17 C: " + a + " in place of ^" + a));
+  writeFile(out + "01c20011.clo", "#" + a + "\r\n~" + b + "\r\n");  // b was sent
+  EXPECT_EQ(run({"SEND", "2:450/17", "C", "-d", a, b}).exitCode, 0);
+  EXPECT_EQ(readFile(out + "01c20011.clo"), "^" + a + "\r\n~" + b + "\r\n^" + b + "\r\n");
+  auto before = readFile(out + "01c20011.clo");
+  EXPECT_EQ(run({"SEND", "2:450/17", "C", "-d", a}).exitCode, 0);  // nothing new
+  EXPECT_EQ(readFile(out + "01c20011.clo"), before);
+}
+
 TEST_F(BatchCommandTest, ControlCharactersInParametersCannotForgeLogLines) {
   auto r = run({"POLL", "2:450/1\n- End (rc = 0)", "c"});
   EXPECT_EQ(r.exitCode, 3);

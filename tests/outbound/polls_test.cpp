@@ -60,8 +60,11 @@ TEST_F(OutboundFixture, LinesAreAppendedWithCrLf) {
   EXPECT_EQ(names(), std::vector<std::string>{"01c20010.hlo"});
   EXPECT_EQ(text("out/01c20010.hlo"), "^" + tmp.path + "files/a.zip\r\n");
   // The same line again (a rerun of the same command) is there already.
-  EXPECT_EQ(appendNodeLine(NODE_16, tmp.path + "files/a.zip", "hlo", true), APPEND_OK);
+  EXPECT_EQ(appendNodeLine(NODE_16, "^" + tmp.path + "files/a.zip", "hlo", true), APPEND_OK);
   EXPECT_EQ(text("out/01c20010.hlo"), "^" + tmp.path + "files/a.zip\r\n");
+  // The same file without "^": the later wish holds, the file is kept once sent.
+  EXPECT_EQ(appendNodeLine(NODE_16, tmp.path + "files/a.zip", "hlo", true), APPEND_OK);
+  EXPECT_EQ(text("out/01c20010.hlo"), tmp.path + "files/a.zip\r\n");
 
   EXPECT_EQ(attachFiles(NODE_16, 'n', {tmp.path + "files/a.zip", tmp.path + "files/missing"}), 1);
   EXPECT_EQ(text("out/01c20010.flo"), tmp.path + "files/a.zip\r\n");
