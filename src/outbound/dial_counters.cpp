@@ -46,7 +46,7 @@ void showCountersLeft(NodeEntry& entry, const OutboundLocation& location, const 
   auto counted = readCallTries(location.dir + tries);
   entry.tries = counted ? counted->bad : 0;
   if (!entryExists(&cache, location.dir, mailerFileName(base, MailerFile::HOLD)))
-    entry.status[STATUS_POS_HELD] = '-';
+    entry.status.held = false;
 }
 
 }  // namespace

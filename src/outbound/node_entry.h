@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,36 +10,58 @@
 
 namespace talmir::outbound {
 
-constexpr const char* STATUS_EMPTY = "------------";
-constexpr size_t STATUS_LENGTH = 12;
 constexpr size_t FILE_NAME_MAX = 12;
 constexpr size_t POINT_DIR_NAME_MAX = 12;
 
-// Status positions; 6, 8 and 10 stay "-". Positions 2 and 4 show the
-// mailer's state, which the flavour changes keep.
-constexpr size_t STATUS_POS_OTHER = 0;  // F frozen, $ odd counter, or an unknown flavour letter
-constexpr size_t STATUS_POS_NORMAL = 1;
-constexpr size_t STATUS_POS_BUSY = 2;  // B: a busy flag (.bsy, .csy) now
-constexpr size_t STATUS_POS_CRASH = 3;
-constexpr size_t STATUS_POS_HELD = 4;  // W: the mailer holds its calls (.hld) until a time to come
-constexpr size_t STATUS_POS_HOLD = 5;
-constexpr size_t STATUS_POS_DIRECT = 7;
-constexpr size_t STATUS_POS_IMMEDIATE = 9;
-constexpr size_t STATUS_POS_REQUEST = 11;
-constexpr char STATUS_BUSY = 'B';
-constexpr char STATUS_HELD = 'W';
+enum class Flavour : uint8_t { NORMAL, CRASH, HOLD, DIRECT, IMMEDIATE };
+
+// What else a node's files say, beside its flavours: the last of these that
+// a file gave.
+enum class OtherMark : uint8_t {
+  NONE,
+  FROZEN,           // a frozen flow file or packet
+  ODD_COUNTER,      // a dial counter the mailer does not write
+  UNKNOWN_FLAVOUR,  // a flow file or packet of a flavour letter nobody knows
+};
+
+// The node's mail by kind, and the mailer's state of it. The flavours and the
+// request come from its files and change with them; busy and held are the
+// mailer's and stay when the flavours change.
+struct NodeStatus {
+  uint8_t flavours = 0;  // a flavourBit for each flavour of mail waiting
+  bool request = false;  // a file request waits
+  OtherMark other = OtherMark::NONE;
+  char unknownFlavour = 0;  // the letter, with OtherMark::UNKNOWN_FLAVOUR
+  bool busy = false;        // a busy flag (.bsy, .csy) now
+  bool held = false;        // the mailer holds its calls (.hld) until a time to come
+  bool operator==(const NodeStatus&) const = default;
+};
+
+inline uint8_t flavourBit(Flavour f) { return static_cast<uint8_t>(1u << static_cast<unsigned>(f)); }
+inline bool hasFlavour(const NodeStatus& s, Flavour f) { return (s.flavours & flavourBit(f)) != 0; }
+inline void addFlavour(NodeStatus& s, Flavour f) {
+  s.flavours = static_cast<uint8_t>(s.flavours | flavourBit(f));
+}
+
+// A day of the calendar, local time.
+struct CalendarDate {
+  int year = 0;
+  int month = 0;  // 1..12
+  int day = 0;    // 1..31
+  bool operator==(const CalendarDate&) const = default;
+};
 
 struct NodeEntry {
   uint16_t zone = 0;
   uint16_t net = 0;
   uint16_t node = 0;
   uint16_t point = 0;
-  std::string status = STATUS_EMPTY;  // 12 characters
+  NodeStatus status;
   uint16_t form = ftn::FORM_3D;
   uint16_t fileCount = 0;
-  std::string fileName;      // first file found, as on disk, up to 12
-  std::string pointDirName;  // point directory as on disk; empty for a node
-  uint16_t date = 0;         // day bits 0-4, month 5-8, year-1980 9-15; 0 until shown
+  std::string fileName;                  // first file found, as on disk, up to 12
+  std::string pointDirName;              // point directory as on disk; empty for a node
+  std::optional<CalendarDate> fileDate;  // of the first file's last change; read when its row is shown
   uint32_t totalSize = 0;
   uint16_t tries = 0;  // no-connect count from the node's $$0 file, else the mailer's failed calls (.try)
   uint16_t marked = 0;

@@ -19,25 +19,6 @@ namespace {
 // A flow line longer than this names no file; measuring stops there.
 constexpr size_t MEASURED_LINE_MAX = 4096;
 
-size_t positionOf(char letter) {
-  switch (letter) {
-    case 'N':
-      return STATUS_POS_NORMAL;
-    case 'C':
-      return STATUS_POS_CRASH;
-    case 'H':
-      return STATUS_POS_HOLD;
-    case 'D':
-      return STATUS_POS_DIRECT;
-    case 'I':
-      return STATUS_POS_IMMEDIATE;
-    case 'R':
-      return STATUS_POS_REQUEST;
-    default:
-      return STATUS_POS_OTHER;
-  }
-}
-
 // A flow file's line as a path: cut at ";", CR or LF and before the blanks
 // in front of a comment, a leading "^" or "#" dropped. Lines marked "~" name files already sent: empty.
 std::string listedPath(std::string_view line) {
@@ -53,36 +34,51 @@ std::string listedPath(std::string_view line) {
 
 void applyFlavourAt(NodeEntry& entry, char letter, bool keep, const std::string& counterExtension,
                     const std::string& counterPath) {
-  if (!keep || entry.status.size() != STATUS_LENGTH) entry.status = STATUS_EMPTY;
+  NodeStatus& status = entry.status;
+  if (!keep) status = NodeStatus{};
   char l = letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
-  if (l == 'F' || l == 'O') l = 'N';
   switch (l) {
+    case 'F':
+    case 'O':
     case 'N':
+      addFlavour(status, Flavour::NORMAL);
+      return;
     case 'C':
+      addFlavour(status, Flavour::CRASH);
+      return;
     case 'H':
+      addFlavour(status, Flavour::HOLD);
+      return;
     case 'D':
+      addFlavour(status, Flavour::DIRECT);
+      return;
     case 'I':
+      addFlavour(status, Flavour::IMMEDIATE);
+      return;
     case 'R':
-      entry.status[positionOf(l)] = l;
+      status.request = true;
       return;
     case 'V':
     case 'U':
     case 'X':
     case 'Y':
     case 'Z':
-      entry.status[STATUS_POS_OTHER] = 'F';
+      status.other = OtherMark::FROZEN;
       return;
     case '$': {
       char which = counterExtension.size() == 3 ? counterExtension[2] : '?';
       if (which == '0') {
         if (!counterPath.empty()) entry.tries = readDialCounter(counterPath);
       } else if (which != '1' && which != '2') {
-        entry.status[STATUS_POS_OTHER] = '$';
+        status.other = OtherMark::ODD_COUNTER;
       }
       return;
     }
+    case '\0':
+      return;  // no letter at all
     default:
-      entry.status[STATUS_POS_OTHER] = l;
+      status.other = OtherMark::UNKNOWN_FLAVOUR;
+      status.unknownFlavour = l;
   }
 }
 
@@ -97,12 +93,11 @@ void applyFlavourToStatus(NodeEntry& entry, char letter, bool keep, const std::s
 }
 
 void clearFlavourFlags(NodeEntry& entry, bool keepRequest) {
-  if (entry.status.size() != STATUS_LENGTH) entry.status = STATUS_EMPTY;
-  for (size_t pos = 0; pos < STATUS_LENGTH; ++pos) {
-    if (pos == STATUS_POS_BUSY || pos == STATUS_POS_HELD || (keepRequest && pos == STATUS_POS_REQUEST))
-      continue;
-    entry.status[pos] = '-';
-  }
+  NodeStatus& status = entry.status;
+  status.flavours = 0;
+  status.other = OtherMark::NONE;
+  status.unknownFlavour = 0;
+  if (!keepRequest) status.request = false;
 }
 
 char statusLetterOfFile(const std::string& name) {
@@ -141,7 +136,7 @@ void readEntryDate(NodeEntry& entry) {
   if (!location.ok() || entry.fileName.empty()) return;
   platform::EntryStatus status = platform::entryStatus(location.dir + entry.fileName);
   if (status.kind != platform::EntryKind::MISSING && status.kind != platform::EntryKind::FAILED)
-    entry.date = packedDate(status.modifiedSeconds);
+    entry.fileDate = calendarDateOf(status.modifiedSeconds);
 }
 
 std::pair<uint32_t, uint16_t> measureOutboundFile(const NodeEntry& entry) {

@@ -15,8 +15,8 @@ namespace talmir::outbound {
 void applyFlavourAt(NodeEntry& entry, char letter, bool keep, const std::string& counterExtension,
                     const std::string& counterPath);
 
-// Puts every flavour flag to "-", the request flag too unless it is kept;
-// the mailer's state (busy, held) stays.
+// Clears every flavour and the other mark, the request too unless it is
+// kept; the mailer's state (busy, held) stays.
 void clearFlavourFlags(NodeEntry& entry, bool keepRequest);
 
 // The status letter a file name stands for: X for a frozen packet or REX,
@@ -24,7 +24,7 @@ void clearFlavourFlags(NodeEntry& entry, bool keepRequest);
 char statusLetterOfFile(const std::string& name);
 
 // The entry's date from its first file, read when its row is first shown
-// (a scan leaves it 0); stays 0 when the file cannot be read.
+// (a scan leaves it unknown); stays unknown when the file cannot be read.
 void readEntryDate(NodeEntry& entry);
 
 // (bytes, files) of the outbound file at `path`.

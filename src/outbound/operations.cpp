@@ -76,7 +76,7 @@ const char* killWhat(int kind) {
 // Crash mail is meant to go now: the mailer's hold of the node's calls ends.
 void liftHoldOf(NodeEntry& entry, const OutboundLocation& location, DirectoryCache* cache) {
   liftHold(addressOf(entry), location, cache);
-  entry.status[STATUS_POS_HELD] = '-';
+  entry.status.held = false;
 }
 
 std::vector<std::string> pathsOfClass(const std::vector<std::string>& files, const std::string& dir,
@@ -123,7 +123,7 @@ int killNodeMail(size_t index, int kind, DirectoryCache* cache) {
   if (kind == KILL_ALL) {
     removeNodeEntry(index);
   } else if (kind == KILL_REQUESTS) {
-    entry.status[STATUS_POS_REQUEST] = '-';
+    entry.status.request = false;
   } else {
     clearFlavourFlags(entry, true);
   }

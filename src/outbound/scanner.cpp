@@ -283,9 +283,9 @@ void applyMailerFiles(Scan& scan) {
     NodeEntry& entry = (*scan.out)[static_cast<size_t>(found)];
     const std::string path = seen.dir + seen.name;
     if (seen.kind == MailerFile::BUSY || seen.kind == MailerFile::CALLING) {
-      entry.status[STATUS_POS_BUSY] = STATUS_BUSY;
+      entry.status.busy = true;
     } else if (seen.kind == MailerFile::HOLD) {
-      if (readHoldUntil(path) > now) entry.status[STATUS_POS_HELD] = STATUS_HELD;
+      if (readHoldUntil(path) > now) entry.status.held = true;
     } else if (scan.detail.counters &&
                !entryExists(scan.listings, seen.dir, seen.name.substr(0, 8) + ".$$0")) {
       auto tries = readCallTries(path);
@@ -417,10 +417,9 @@ int findNodeEntry(const ftn::FtnAddress& address) {
   return -1;
 }
 
-uint16_t packedDate(int64_t modifiedSeconds) {
+CalendarDate calendarDateOf(int64_t modifiedSeconds) {
   platform::LocalDateTime t = platform::localDateTimeFromEpoch(modifiedSeconds);
-  int year = std::clamp(t.year - 1980, 0, 127);
-  return static_cast<uint16_t>((year << 9) | (t.month << 5) | t.day);
+  return CalendarDate{t.year, t.month, t.day};
 }
 
 }  // namespace talmir::outbound

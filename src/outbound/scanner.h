@@ -17,7 +17,8 @@ namespace talmir::outbound {
 // their point directories; always answers 0.
 int scanOutbound();
 
-// Sets one status flag. With keep false the status is reset first.
+// Sets what one file's flavour letter says in the entry's status. With keep
+// false the status is reset first.
 // counterExtension is a dial counter's extension ("$$0") or empty; for $$0
 // the node's no-connect count is read into `tries`.
 void applyFlavourToStatus(NodeEntry& entry, char letter, bool keep, const std::string& counterExtension = "");
@@ -52,7 +53,7 @@ void removeNodeEntry(size_t index);
 // Index of the listed entry with this address (all five parts), or -1.
 int findNodeEntry(const ftn::FtnAddress& address);
 
-// Packed date of a modification time (seconds since the epoch, local time).
-uint16_t packedDate(int64_t modifiedSeconds);
+// The local day of a modification time (seconds since the epoch).
+CalendarDate calendarDateOf(int64_t modifiedSeconds);
 
 }  // namespace talmir::outbound

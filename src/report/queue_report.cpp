@@ -7,6 +7,7 @@
 #include "outbound/layout.h"
 #include "outbound/mailer_state.h"
 #include "outbound/node_status.h"
+#include "outbound/status_text.h"
 #include "platform/file_handle.h"
 #include "platform/safe_files.h"
 
@@ -84,8 +85,8 @@ QueueRow rowOf(const outbound::NodeEntry& entry, outbound::DirectoryCache& cache
   QueueRow row;
   row.address = outbound::addressOf(entry);
   ftn::findDomainForZone(entry.zone, &row.domain);
-  row.status = entry.status;
-  row.flavours = flavoursOfStatus(entry.status);
+  row.status = outbound::statusText(entry.status);
+  row.flavours = outbound::flavourLetters(entry.status);
   row.files = entry.fileCount;
   row.bytes = entry.totalSize;
   row.tries = entry.tries;
@@ -116,18 +117,6 @@ std::string stateText(const QueueRow& row) {
 std::string jsonOrNull(const std::optional<std::string>& text) { return text ? jsonString(*text) : "null"; }
 
 }  // namespace
-
-std::string flavoursOfStatus(const std::string& status) {
-  static const std::pair<size_t, char> places[] = {{outbound::STATUS_POS_NORMAL, 'N'},
-                                                   {outbound::STATUS_POS_CRASH, 'C'},
-                                                   {outbound::STATUS_POS_HOLD, 'H'},
-                                                   {outbound::STATUS_POS_DIRECT, 'D'},
-                                                   {outbound::STATUS_POS_IMMEDIATE, 'I'}};
-  std::string letters;
-  for (const auto& [at, letter] : places)
-    if (at < status.size() && status[at] == letter) letters += letter;
-  return letters;
-}
 
 std::vector<QueueRow> queueRows(std::span<const outbound::NodeEntry> nodes,
                                 const std::vector<std::string>& patterns, outbound::DirectoryCache& cache,

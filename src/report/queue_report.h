@@ -36,9 +36,6 @@ struct QueueRow {
   uint32_t requests = 0;  // files requested (lines of the request lists)
 };
 
-// The flavour letters a status holds, in the order N C H D I.
-std::string flavoursOfStatus(const std::string& status);
-
 // The rows of the nodes that match any pattern (every node without one), in
 // address order. `cache` holds the listings the scan read.
 std::vector<QueueRow> queueRows(std::span<const outbound::NodeEntry> nodes,

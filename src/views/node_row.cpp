@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 #include "ftn/address.h"
 #include "ftn/domains.h"
+#include "outbound/status_text.h"
 #include "terminal/cp437.h"
 
 namespace talmir::views {
@@ -21,6 +23,7 @@ constexpr size_t TREE_LINE_LENGTH = 7;
 constexpr size_t ADDRESS_POS = 14;
 constexpr int ADDRESS_WIDTH = 23;
 constexpr uint32_t SIZE_IN_BYTES_MAX = 1000000;
+constexpr outbound::CalendarDate UNKNOWN_DATE{1980, 0, 0};
 
 // Writes text over the row from pos on; whatever passes the row's end is lost.
 void place(std::string& row, size_t pos, std::string_view text) {
@@ -51,12 +54,11 @@ std::string numbersField(const outbound::NodeEntry& e) {
     size /= 1024;
     unit = 'K';
   }
-  const unsigned day = e.date & 0x1F;
-  const unsigned month = (e.date >> 5) & 0x0F;
-  const unsigned year = (e.date >> 9) + 1980u;
+  // Not read yet, or the file could not be read: zeros.
+  const outbound::CalendarDate date = e.fileDate.value_or(UNKNOWN_DATE);
   char buf[96];
-  std::snprintf(buf, sizeof buf, "%3u  %6u %c %02u.%02u.%04u %3u", unsigned(e.fileCount), unsigned(size),
-                unit, day, month, year, unsigned(e.tries));
+  std::snprintf(buf, sizeof buf, "%3u  %6u %c %02d.%02d.%04d %3u", unsigned(e.fileCount), unsigned(size),
+                unit, date.day, date.month, date.year, unsigned(e.tries));
   return buf;
 }
 
@@ -83,8 +85,7 @@ std::string formatNodeRow(std::span<const outbound::NodeEntry> nodes, size_t ind
   place(row, ADDRESS_POS, addressFieldText(e, format.always4d));
   // On 80 columns the numbers start on the address field's last place.
   if (format.cols >= 44) place(row, static_cast<size_t>(format.cols - 44), numbersField(e));
-  if (format.cols >= 15)
-    place(row, static_cast<size_t>(format.cols - 15), e.status.substr(0, outbound::STATUS_LENGTH));
+  if (format.cols >= 15) place(row, static_cast<size_t>(format.cols - 15), outbound::statusText(e.status));
   return row;
 }
 
@@ -125,6 +126,18 @@ struct Digest {
   }
 };
 
+uint64_t dateWord(const std::optional<outbound::CalendarDate>& date) {
+  if (!date) return 0;
+  return 1 | static_cast<uint64_t>(static_cast<uint32_t>(date->year)) << 16 |
+         static_cast<uint64_t>(date->month & 0xFF) << 8 | static_cast<uint64_t>(date->day & 0xFF) << 1;
+}
+
+uint64_t statusWord(const outbound::NodeStatus& s) {
+  return uint64_t{s.flavours} | uint64_t{s.request} << 8 | uint64_t{static_cast<uint8_t>(s.other)} << 9 |
+         uint64_t{static_cast<uint8_t>(s.unknownFlavour)} << 16 | uint64_t{s.busy} << 24 |
+         uint64_t{s.held} << 25;
+}
+
 }  // namespace
 
 uint64_t listDigest(std::span<const outbound::NodeEntry> nodes, std::span<const uint64_t> place) {
@@ -133,9 +146,10 @@ uint64_t listDigest(std::span<const outbound::NodeEntry> nodes, std::span<const 
   d.add(nodes.size());
   for (const outbound::NodeEntry& e : nodes) {
     d.add(uint64_t{e.zone} << 48 | uint64_t{e.net} << 32 | uint64_t{e.node} << 16 | e.point);
-    d.add(uint64_t{e.form} << 48 | uint64_t{e.fileCount} << 32 | uint64_t{e.date} << 16 | e.tries);
+    d.add(uint64_t{e.form} << 48 | uint64_t{e.fileCount} << 32 | e.tries);
     d.add(uint64_t{e.totalSize} << 16 | e.marked);
-    d.add(e.status);
+    d.add(dateWord(e.fileDate));
+    d.add(statusWord(e.status));
   }
   return d.value;
 }

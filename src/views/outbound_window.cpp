@@ -160,7 +160,7 @@ std::string formatNodeRow(size_t index) {
 
 void drawNodeRow(size_t index, int screenRow, uint8_t attr) {
   if (index >= outbound::nodes.size()) return;
-  if (outbound::nodes[index].date == 0) outbound::readEntryDate(outbound::nodes[index]);
+  if (!outbound::nodes[index].fileDate) outbound::readEntryDate(outbound::nodes[index]);
   ui::writeText(1, screenRow, formatNodeRow(index), attr);
 }
 
@@ -169,7 +169,7 @@ void readShownDates(int currentIndex, int cursorRow) {
   const size_t first = static_cast<size_t>(std::max(0, currentIndex - cursorRow));
   const size_t rows = static_cast<size_t>(std::max(0, layout().listBottom - layout().listTop));
   for (size_t i = first; i < nodes.size() && i < first + rows; ++i)
-    if (nodes[i].date == 0) outbound::readEntryDate(nodes[i]);
+    if (!nodes[i].fileDate) outbound::readEntryDate(nodes[i]);
 }
 
 void drawMailReminder() {

@@ -464,7 +464,7 @@ TEST_F(MainLoopTest, ARowShowsTheDateOfItsFirstFile) {
   };
   setDay(5);
   showScreen();
-  EXPECT_NE(outbound::nodes[0].date, 0);
+  EXPECT_TRUE(outbound::nodes[0].fileDate);
   EXPECT_TRUE(screenHas("05.03.2024"));
   setDay(6);
   scheduler::schedulerState.rescanTimerDue = true;

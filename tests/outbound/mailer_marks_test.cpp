@@ -11,6 +11,7 @@
 #include "outbound/operations.h"
 #include "outbound/polls.h"
 #include "outbound/selections.h"
+#include "outbound/status_text.h"
 #include "outbound_fixture.h"
 #include "platform/clock.h"
 
@@ -75,14 +76,14 @@ TEST_F(OutboundFixture, TheMailersFilesMarkTheNodesEntry) {
       continue;
     }
     ASSERT_NE(entry, nullptr) << c.name;
-    EXPECT_EQ(entry->status, c.status) << c.name;
+    EXPECT_EQ(statusText(entry->status), c.status) << c.name;
     EXPECT_EQ(entry->tries, c.tried) << c.name;
   }
   // A point's own flags, in its point directory.
   put("out/01c20010.pnt/00000001.cut", "x");
   put("out/01c20010.pnt/00000001.hld", holdUntil(600));
   ASSERT_NE(scanned("2:450/16.1"), nullptr);
-  EXPECT_EQ(entryOf("2:450/16.1")->status, "---CW-------");
+  EXPECT_EQ(statusText(entryOf("2:450/16.1")->status), "---CW-------");
 }
 
 TEST_F(OutboundFixture, FlavourChangesKeepTheMailersStateCrashLiftsTheHold) {
@@ -91,16 +92,16 @@ TEST_F(OutboundFixture, FlavourChangesKeepTheMailersStateCrashLiftsTheHold) {
   NodeEntry* entry = scanned("2:450/16");
   ASSERT_NE(entry, nullptr);
   ASSERT_EQ(changeFlavour(*entry, 'D'), core::RC_OK);
-  EXPECT_EQ(entry->status, "----W--D----");
+  EXPECT_EQ(statusText(entry->status), "----W--D----");
   ASSERT_EQ(killNodeMail(0, KILL_MAIL), core::RC_OK);
-  EXPECT_EQ(entry->status, "----W-------");
+  EXPECT_EQ(statusText(entry->status), "----W-------");
   EXPECT_TRUE(exists("out/01c20010.hld"));
 
   // A change to crash, of the whole node or by flavour, ends the hold: the call is wanted now.
   put("out/01c20010.hlo", "/f/a\r\n");
   entry = scanned("2:450/16");
   ASSERT_EQ(changeFlavour(*entry, 'C'), core::RC_OK);
-  EXPECT_EQ(entry->status, "---C--------");
+  EXPECT_EQ(statusText(entry->status), "---C--------");
   EXPECT_FALSE(exists("out/01c20010.hld"));
   EXPECT_NE(logText().find("Lifted the mailer's hold on 2:450/16: 01c20010.hld removed"), std::string::npos);
   put("out/01c20011.hut", packet('H', ""));
@@ -121,7 +122,7 @@ TEST_F(OutboundFixture, FlavourChangesKeepTheMailersStateCrashLiftsTheHold) {
   put("out/01c20013.bsy", std::to_string(getpid()) + "\n");
   entry = scanned("2:450/19");
   ASSERT_NE(entry, nullptr);
-  EXPECT_EQ(entry->status, "--BCW-------");
+  EXPECT_EQ(statusText(entry->status), "--BCW-------");
   EXPECT_EQ(changeFlavour(*entry, 'C'), core::RC_NODE_BUSY);
   EXPECT_TRUE(exists("out/01c20013.hld"));
   std::filesystem::remove(out + "01c20013.bsy");
@@ -153,17 +154,17 @@ TEST_F(OutboundFixture, ClearingAllCountersTakesTheMailersCountersAndHold) {
   NodeEntry* entry = scanned("2:450/16");
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->tries, 2);
-  EXPECT_EQ(entry->status, "---CW-------");
+  EXPECT_EQ(statusText(entry->status), "---CW-------");
   // Without $$0 the Tried count is the mailer's failed calls.
   ASSERT_EQ(resetDialCounters(*entry, 'n'), 0);
   EXPECT_EQ(entry->tries, 7);
   ASSERT_EQ(resetDialCounters(*entry, 'a'), 0);
   EXPECT_EQ(entry->tries, 0);
-  EXPECT_EQ(entry->status, "---C--------");
+  EXPECT_EQ(statusText(entry->status), "---C--------");
   EXPECT_EQ(names(), std::vector<std::string>{"01c20010.clo"});
   EXPECT_NE(logText().find("Cleared 2:450/16 dial counters (all): 2 files"), std::string::npos);
   NodeEntry rescanned = *scanned("2:450/16");
-  EXPECT_EQ(rescanned.status, "---C--------");
+  EXPECT_EQ(statusText(rescanned.status), "---C--------");
   EXPECT_EQ(rescanned.tries, 0);
 }
 

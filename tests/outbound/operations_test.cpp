@@ -1,6 +1,7 @@
 #include "outbound/operations.h"
 
 #include "core/result_codes.h"
+#include "outbound/status_text.h"
 #include "outbound_fixture.h"
 
 namespace talmir::outbound_test {
@@ -25,7 +26,7 @@ TEST_F(OutboundFixture, ChangeJoinsFlowFilesAndPacketsIntoTheNewFlavour) {
   NodeEntry* entry = scanned("2:450/16");
   ASSERT_NE(entry, nullptr);
   ASSERT_EQ(changeFlavour(*entry, 'h'), core::RC_OK);
-  EXPECT_EQ(entry->status, "-----H-----R");
+  EXPECT_EQ(statusText(entry->status), "-----H-----R");
   EXPECT_EQ(names(),
             (std::vector<std::string>{"01c20010.$$0", "01c20010.hlo", "01c20010.hut", "01c20010.req"}));
   auto flow = text("out/01c20010.hlo");
@@ -40,7 +41,7 @@ TEST_F(OutboundFixture, ChangeJoinsFlowFilesAndPacketsIntoTheNewFlavour) {
   ASSERT_EQ(changeFlavour(*entry, 'N'), core::RC_OK);
   EXPECT_TRUE(exists("out/01c20010.flo"));
   EXPECT_TRUE(exists("out/01c20010.out"));
-  EXPECT_EQ(entry->status, "-N---------R");
+  EXPECT_EQ(statusText(entry->status), "-N---------R");
 }
 
 TEST_F(OutboundFixture, ChangeReusesAnUpperCaseNameAndRefusesBadLetters) {
@@ -66,12 +67,12 @@ TEST_F(OutboundFixture, FreezeAndUnfreezeANode) {
   EXPECT_EQ(freezeNode(*entry), 0);
   EXPECT_EQ(names(),
             (std::vector<std::string>{"01c20010.$$0", "01c20010.cux", "01c20010.rex", "01c20010.ulo"}));
-  EXPECT_EQ(entry->status[0], 'F');
+  EXPECT_EQ(entry->status.other, OtherMark::FROZEN);
   EXPECT_EQ(freezeNode(*entry), 2);  // nothing left to freeze
   EXPECT_EQ(unfreezeNode(*entry), 0);
   EXPECT_EQ(names(),
             (std::vector<std::string>{"01c20010.$$0", "01c20010.clo", "01c20010.cut", "01c20010.req"}));
-  EXPECT_EQ(entry->status, STATUS_EMPTY);
+  EXPECT_EQ(entry->status, NodeStatus{});
   EXPECT_EQ(unfreezeNode(*entry), 2);
 
   // Through changeFlavour: X freezes into an existing frozen file, Z unfreezes.
@@ -144,13 +145,13 @@ TEST_F(OutboundFixture, KillKinds) {
   ASSERT_EQ(killNodeMail(indexOf(entry), KILL_REQUESTS), core::RC_OK);
   EXPECT_FALSE(exists("out/01c20010.req"));
   EXPECT_TRUE(exists("out/01c20010.rex"));
-  EXPECT_EQ(entry->status[STATUS_POS_REQUEST], '-');
+  EXPECT_FALSE(entry->status.request);
 
   setUp();
   entry = scanned("2:450/16");
   ASSERT_EQ(killNodeMail(indexOf(entry), KILL_MAIL), core::RC_OK);
   EXPECT_EQ(names(), std::vector<std::string>{"01c20010.req"});
-  EXPECT_EQ(entry->status, "-----------R");
+  EXPECT_EQ(statusText(entry->status), "-----------R");
   EXPECT_FALSE(exists("files/x.pkt"));  // marked "^": deleted with the flow file
   EXPECT_TRUE(exists("files/y.zip"));
   EXPECT_TRUE(exists("files/z.zip"));  // marked "~": sent already, left alone

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "outbound/layout.h"
+#include "outbound/status_text.h"
 #include "outbound_fixture.h"
 
 namespace talmir::outbound_test {
@@ -38,7 +39,7 @@ TEST_F(OutboundFixture, StatusPositionsFromFileNames) {
     }
     ASSERT_NE(entry, nullptr) << c.files[0];
     EXPECT_EQ(outbound::nodes.size(), 1u);
-    EXPECT_EQ(entry->status, c.status) << c.files[0];
+    EXPECT_EQ(statusText(entry->status), c.status) << c.files[0];
   }
 }
 
@@ -48,7 +49,7 @@ TEST_F(OutboundFixture, NoConnectCountComesFromTheCounterFile) {
   NodeEntry* entry = scanned("2:450/16");
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->tries, 0x105);
-  EXPECT_EQ(entry->status, STATUS_EMPTY);
+  EXPECT_EQ(entry->status, NodeStatus{});
   ASSERT_NE(entryOf("2:450/17"), nullptr);
   EXPECT_EQ(entryOf("2:450/17")->tries, 0);
 }
@@ -61,7 +62,7 @@ TEST_F(OutboundFixture, PointDirectoriesAndKeepClean) {
   EXPECT_EQ(entry->form, ftn::FORM_4D);
   EXPECT_EQ(entry->pointDirName, "01C20010.PNT");
   EXPECT_EQ(entry->fileName, "00000003.CUT");
-  EXPECT_EQ(entry->status, "---C--------");
+  EXPECT_EQ(statusText(entry->status), "---C--------");
   EXPECT_TRUE(exists("out/01c20011.pnt"));  // keepClean off
 
   config::settings.keepClean = true;
@@ -155,14 +156,11 @@ TEST_F(OutboundFixture, RemoveAndFindEntries) {
   EXPECT_EQ(outbound::nodes.size(), 2u);
 }
 
-TEST(OutboundDates, PackedDate) {
+TEST(OutboundDates, LocalDayOfAModificationTime) {
   // 2024-03-05 12:00 local time.
   std::tm tm{};
   tm.tm_year = 124, tm.tm_mon = 2, tm.tm_mday = 5, tm.tm_hour = 12, tm.tm_isdst = -1;
-  uint16_t date = packedDate(std::mktime(&tm));
-  EXPECT_EQ(date & 0x1F, 5);
-  EXPECT_EQ((date >> 5) & 0xF, 3);
-  EXPECT_EQ(date >> 9, 44);
+  EXPECT_EQ(calendarDateOf(std::mktime(&tm)), (CalendarDate{2024, 3, 5}));
 }
 
 }  // namespace talmir::outbound_test

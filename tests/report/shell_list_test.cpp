@@ -9,6 +9,7 @@
 #include "outbound/node_entry.h"
 #include "outbound/outbound_state.h"
 #include "outbound/scanner.h"
+#include "outbound/status_text.h"
 #include "report/shell_fixture.h"
 #include "views/node_row.h"
 
@@ -80,11 +81,11 @@ TEST_F(ShellListTest, JsonMatchesTheFullScreenListFieldByField) {
     EXPECT_EQ(o["files"], std::to_string(e->fileCount)) << address;
     EXPECT_EQ(o["bytes"], std::to_string(e->totalSize)) << address;
     EXPECT_EQ(o["tries"], std::to_string(e->tries)) << address;
-    EXPECT_EQ(o["status"], quoted(e->status)) << address;
+    EXPECT_EQ(o["status"], quoted(outbound::statusText(e->status))) << address;
     // The status column of the row the screen draws.
     size_t index = static_cast<size_t>(e - outbound::nodes.data());
     std::string row = views::formatNodeRow(outbound::nodes, index, views::RowFormat{});
-    EXPECT_EQ(row.substr(80 - 15, 12), e->status) << address;
+    EXPECT_EQ(row.substr(80 - 15, 12), outbound::statusText(e->status)) << address;
   }
   EXPECT_EQ(order, (std::vector<std::string>{"1:100/1", "2:1/2", "2:450/16", "2:450/16.3"}));
 }

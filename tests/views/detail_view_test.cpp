@@ -16,6 +16,7 @@
 #include "core/text.h"
 #include "outbound/node_entry.h"
 #include "outbound/scanner.h"
+#include "outbound/status_text.h"
 #include "support/outbound_setup.h"
 #include "support/packet_bytes.h"
 #include "support/test_support.h"
@@ -280,7 +281,7 @@ TEST_F(DetailViewTest, StaleBusyFlagIsRemovedOnlyAfterTheQuestion) {
     const long gone = endedProcessId();
     writeFile(out + "01c20010.bsy", std::to_string(gone) + "\n");
     size_t index = indexOf("2:450/16");
-    EXPECT_EQ(outbound::nodes[index].status, "--BC--------");
+    EXPECT_EQ(outbound::statusText(outbound::nodes[index].status), "--BC--------");
     auto running = startUi([index] { return views::openDetailView(index); });
     EXPECT_TRUE(shownOnScreen("Node not found in list, use anyway ?"));
     press({Enter});

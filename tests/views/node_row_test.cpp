@@ -7,6 +7,7 @@
 
 #include "ftn/domains.h"
 #include "outbound/node_entry.h"
+#include "support/node_status.h"
 
 using namespace talmir;
 using outbound::NodeEntry;
@@ -14,8 +15,8 @@ using views::RowFormat;
 
 namespace {
 
-uint16_t packDate(int day, int month, int year) {
-  return static_cast<uint16_t>(((year - 1980) << 9) | (month << 5) | day);
+outbound::CalendarDate packDate(int day, int month, int year) {
+  return outbound::CalendarDate{year, month, day};
 }
 
 NodeEntry node(uint16_t zone, uint16_t net, uint16_t nodeNumber, uint16_t point = 0) {
@@ -27,9 +28,9 @@ NodeEntry node(uint16_t zone, uint16_t net, uint16_t nodeNumber, uint16_t point 
   e.form = point ? ftn::FORM_4D : ftn::FORM_3D;
   e.fileCount = 3;
   e.totalSize = 1048576;
-  e.date = packDate(5, 3, 2024);
+  e.fileDate = packDate(5, 3, 2024);
   e.tries = 2;
-  e.status = "-N-C-------R";
+  e.status = talmir::testing::statusOf("-N-C-------R");
   return e;
 }
 
@@ -103,7 +104,7 @@ TEST_F(NodeRowTest, SizesDatesCountsAndMark) {
   struct Case {
     uint32_t size;
     uint16_t files;
-    uint16_t date;
+    outbound::CalendarDate date;
     bool marked;
     std::string numbers;  // from position cols - 44 on 132 columns, 29 characters
   } cases[] = {
@@ -117,7 +118,7 @@ TEST_F(NodeRowTest, SizesDatesCountsAndMark) {
     NodeEntry e = node(2, 450, 16);
     e.totalSize = c.size;
     e.fileCount = c.files;
-    e.date = c.date;
+    e.fileDate = c.date;
     e.marked = c.marked;
     const std::vector<NodeEntry> nodes = {e};
     const std::string row = views::formatNodeRow(nodes, 0, RowFormat{132, false});

@@ -9,6 +9,7 @@
 #include "ftn/domains.h"
 #include "monitor/line_entry.h"
 #include "outbound/node_entry.h"
+#include "support/node_status.h"
 #include "terminal/console.h"
 #include "ui/colours.h"
 #include "ui/window.h"
@@ -19,8 +20,8 @@ namespace headless = platform::headless;
 
 namespace {
 
-uint16_t packDate(int day, int month, int year) {
-  return static_cast<uint16_t>(((year - 1980) << 9) | (month << 5) | day);
+outbound::CalendarDate packDate(int day, int month, int year) {
+  return outbound::CalendarDate{year, month, day};
 }
 
 NodeEntry node(uint16_t zone, uint16_t net, uint16_t number, uint16_t point, const char* status,
@@ -31,10 +32,10 @@ NodeEntry node(uint16_t zone, uint16_t net, uint16_t number, uint16_t point, con
   e.node = number;
   e.point = point;
   e.form = point ? ftn::FORM_4D : ftn::FORM_3D;
-  e.status = status;
+  e.status = talmir::testing::statusOf(status);
   e.fileCount = files;
   e.totalSize = size;
-  e.date = packDate(5, 3, 2024);
+  e.fileDate = packDate(5, 3, 2024);
   e.tries = tries;
   return e;
 }
