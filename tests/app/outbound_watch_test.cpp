@@ -18,6 +18,7 @@
 #include "outbound/node_entry.h"
 #include "outbound/outbound_state.h"
 #include "outbound/scanner.h"
+#include "outbound/status_text.h"
 #include "platform/file_watch.h"
 #include "platform/sync.h"
 #include "scheduler/scheduler_thread.h"
@@ -32,7 +33,7 @@ namespace {
 std::set<std::string> listed() {
   std::set<std::string> all;
   for (const auto& e : outbound::nodes)
-    all.insert(ftn::formatAddress(outbound::addressOf(e)) + " " + e.status);
+    all.insert(ftn::formatAddress(outbound::addressOf(e)) + " " + outbound::statusText(e.status));
   return all;
 }
 
@@ -100,7 +101,8 @@ TEST_F(OutboundWatchTest, FilesChangedByOthersShowWithoutARescan) {
     const char letter = c.renamed[9] == 'r' ? 'F' : static_cast<char>(std::toupper(c.renamed[9]));
     ASSERT_TRUE(followUntil([&] {
       int at = outbound::findNodeEntry(ftn::parseAddressText(c.address, false).value());
-      return at >= 0 && outbound::nodes[static_cast<size_t>(at)].status.find(letter) != std::string::npos;
+      return at >= 0 && outbound::statusText(outbound::nodes[static_cast<size_t>(at)].status).find(letter) !=
+                            std::string::npos;
     })) << outbound::nodes.size();
     fs::remove(dir + c.renamed);
     ASSERT_TRUE(gone(c.address));
@@ -165,8 +167,9 @@ TEST_F(OutboundWatchTest, ABurstOfChangesGivesFewUpdatesAndTheRightList) {
   writer.join();
   ASSERT_TRUE(followUntil([] {
     return outbound::nodes.size() == 1200 &&
-           std::count_if(outbound::nodes.begin(), outbound::nodes.end(),
-                         [](const auto& e) { return e.status[5] == 'H'; }) == 200;
+           std::count_if(outbound::nodes.begin(), outbound::nodes.end(), [](const auto& e) {
+             return outbound::hasFlavour(e.status, outbound::Flavour::HOLD);
+           }) == 200;
   }));
   // The last update may come up to a coalescing time after the last write.
   EXPECT_LE(updates, ms.load() / app::COALESCE_MS + 3) << ms.load() << " ms of writes";
