@@ -49,15 +49,16 @@ bool openMailerPipe(size_t index, platform::StatusPipe& pipe) {
 }
 
 // Hands on every line until the other side goes away or the readers stop.
+// The first line is a status line like any other (a mailer need not greet):
+// it is parsed and shown as it came, and the connection is said on the screen.
 void readUntilClosed(size_t index, platform::StatusPipe& pipe) {
   bool first = true;
   std::string text;
   while (!readers.stopping) {
-    auto result =
-        platform::readStatusLine(pipe, text, first ? FIRST_MESSAGE_MAX : PIPE_MESSAGE_MAX, PIPE_POLL_MS);
+    auto result = platform::readStatusLine(pipe, text, PIPE_MESSAGE_MAX, PIPE_POLL_MS);
     if (result == platform::PipeReadResult::CLOSED) return;
     if (result == platform::PipeReadResult::NO_LINE) continue;
-    if (first) text.insert(0, "Connected to: ");
+    if (first) core::writeLog("~Connected to: " + lines[index].pipeName);
     first = false;
     feedLine(text, index);
   }

@@ -11,7 +11,6 @@
 namespace talmir::monitor {
 
 constexpr size_t PIPE_MESSAGE_MAX = 256;  // a status line is cut there
-constexpr size_t FIRST_MESSAGE_MAX = 80;  // the greeting after a connection
 constexpr int PIPE_POLL_MS = 100;         // how soon a reader sees the stop
 constexpr int PIPE_RETRY_MS = 500;        // between attempts while the pipe is missing
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -15,6 +16,8 @@
 #include "core/app_state.h"
 #include "core/log.h"
 #include "monitor/monitor_fixture.h"
+#include "monitor/session_parser.h"
+#include "monitor/session_update.h"
 #include "support/feed_server.h"
 #include "support/test_support.h"
 
@@ -50,6 +53,12 @@ struct Recorder {
     int count = 0;
     for (const auto& line : logged) count += line.find("Waiting for pipe: " + path) != std::string::npos;
     return count;
+  }
+  int connectsLogged(const std::string& path) {
+    std::lock_guard lock(mutex);
+    return static_cast<int>(std::count_if(logged.begin(), logged.end(), [&](const std::string& line) {
+      return line.ends_with("Connected to: " + path);
+    }));
   }
 };
 
@@ -92,11 +101,36 @@ TEST_F(PipeReaderTest, WaitsOnceThenConnectsWithTheGreeting) {
                              "send " + tt::statusLine("No connect"));
   ASSERT_TRUE(recorder.waitForCount(0, 3));
   auto lines = recorder.of(0);
-  EXPECT_EQ(lines[0], "Connected to: Xenia Mailer 1.99 ready\n");
+  EXPECT_EQ(lines[0], "Xenia Mailer 1.99 ready\n");
+  EXPECT_EQ(recorder.connectsLogged(path(0)), 1);
   EXPECT_EQ(lines[1], tt::statusLine("Mailing (2:240/5)"));
   EXPECT_EQ(lines[2], tt::statusLine("No connect"));
   EXPECT_EQ(recorder.waitsLogged(path(0)), 1);
   EXPECT_TRUE(recorder.of(1).empty());  // the other line still waits for its own pipe
+}
+
+// A mailer that sends no greeting: its first line opens the session, and
+// the session is recorded when it ends.
+TEST_F(PipeReaderTest, TheFirstLineAfterAConnectionIsParsedLikeAnyOther) {
+  std::mutex mutex;
+  monitor::LiveState state;
+  std::vector<history::SessionRecord> ended;
+  auto server = serve(0, "send " + tt::statusLine("Incoming call at 33600") + "send " +
+                             tt::statusLine("Address: 2:240/5") + "send " + tt::statusLine("Connection for 01:02"));
+  monitor::startPipeReaders([&](std::string_view text, size_t) {
+    std::lock_guard lock(mutex);
+    auto event = monitor::parseStatusLine(text);
+    if (!event) return;
+    auto change = monitor::applyEvent(state, *event, 0);
+    if (change.ended) ended.push_back(*change.ended);
+  });
+  ASSERT_TRUE(tt::waitUntil([&] {
+    std::lock_guard lock(mutex);
+    return !ended.empty();
+  }));
+  EXPECT_EQ(ended[0].speed, 33600u);
+  EXPECT_EQ(ended[0].address.node, 5);
+  EXPECT_EQ(ended[0].duration, "01:02");
 }
 
 TEST_F(PipeReaderTest, ReconnectsWhenTheMailerRestartsOrHangsUp) {
@@ -107,8 +141,8 @@ TEST_F(PipeReaderTest, ReconnectsWhenTheMailerRestartsOrHangsUp) {
   ASSERT_TRUE(tt::waitUntil([&] { return recorder.waitsLogged(path(0)) == 1; }));
   auto second = serve(0, "send back\nsend three");
   ASSERT_TRUE(recorder.waitForCount(0, 6));
-  EXPECT_EQ(recorder.of(0), (std::vector<std::string>{"Connected to: hello\n", "one\n", "Connected to: again\n",
-                                                       "two\n", "Connected to: back\n", "three\n"}));
+  EXPECT_EQ(recorder.of(0), (std::vector<std::string>{"hello\n", "one\n", "again\n", "two\n", "back\n", "three\n"}));
+  EXPECT_EQ(recorder.connectsLogged(path(0)), 3);
   EXPECT_EQ(recorder.waitsLogged(path(0)), 1);
 }
 
@@ -121,7 +155,7 @@ TEST_F(PipeReaderTest, LongLinesAreCutAndEveryLineEndsInALineFeed) {
   server->kill();
   ASSERT_TRUE(recorder.waitForCount(0, 6));
   auto lines = recorder.of(0);
-  EXPECT_EQ(lines[0], "Connected to: " + lineOf('g', monitor::FIRST_MESSAGE_MAX) + "\n");
+  EXPECT_EQ(lines[0], lineOf('g', 100) + "\n");  // the first line is not cut shorter than the rest
   EXPECT_EQ(lines[1], lineOf('x', monitor::PIPE_MESSAGE_MAX) + "\n");
   EXPECT_EQ(lines[2], "after\n");
   EXPECT_EQ(lines[3], "\n");
@@ -133,7 +167,7 @@ TEST_F(PipeReaderTest, PacketSocketsCarryOneLinePerPacket) {
   auto server = serve(0, "send hi\nsend one\nraw two\n", true);
   monitor::startPipeReaders(recorder.feed());
   ASSERT_TRUE(recorder.waitForCount(0, 3));
-  EXPECT_EQ(recorder.of(0), (std::vector<std::string>{"Connected to: hi\n", "one\n", "two\n"}));
+  EXPECT_EQ(recorder.of(0), (std::vector<std::string>{"hi\n", "one\n", "two\n"}));
 }
 
 TEST_F(PipeReaderTest, AFloodArrivesWholeAndInOrder) {
@@ -160,7 +194,7 @@ TEST_F(PipeReaderTest, FifoWritersComeAndGo) {
     ASSERT_TRUE(recorder.waitForCount(1, text[0] == 'f' ? 2 : 4));
   }
   EXPECT_EQ(recorder.of(1),
-            (std::vector<std::string>{"Connected to: first\n", "line a\n", "Connected to: second\n", "line b\n"}));
+            (std::vector<std::string>{"first\n", "line a\n", "second\n", "line b\n"}));
 }
 
 TEST_F(PipeReaderTest, APathThatIsNoPipeGivesTheLineUp) {
