@@ -61,6 +61,7 @@ OpenSession& beginSession(Context& c) {
   if (session.slot != NO_SLOT) converter.slotBusy[session.slot] = true;
   session.begin = c.line.time;
   session.beginAt = c.at;
+  session.beginStamp = std::string(c.line.stamp);
   session.lastStamp = std::string(c.line.stamp);
   converter.sessions.push_back(std::move(session));
   return converter.sessions.back();

@@ -50,6 +50,7 @@ struct OpenSession {
   size_t slot = NO_SLOT;
   LogTime begin;
   uint64_t beginAt = 0;   // where the line that began it starts, as the caller counts
+  std::string beginStamp;  // of the line that began it
   std::string lastStamp;  // of its last line
   std::vector<PendingSend> sends;
   std::optional<monitor::FileTransfer> sendShown;  // the file the line was last told of

@@ -19,6 +19,7 @@ struct Reading {
   const ImportSetup& setup;
   std::vector<history::SessionRecord>& records;
   std::vector<std::string>& notes;
+  std::optional<ChangeTime> lastReading;  // when the position was written last
 };
 
 void applyEvent(Reading& r, const BinkdEvent& event, uint64_t at) {
@@ -41,12 +42,13 @@ void applyEvents(Reading& r, const std::vector<BinkdEvent>& events, uint64_t at)
 void feedLine(Reading& r, std::string_view line, uint64_t at) {
   static thread_local std::vector<BinkdEvent> events;
   events.clear();
+  if (auto split = splitLogLine(line)) r.run.lastStamp = std::string(split->stamp);
   convertLine(r.run.converter, line, at, events);
   applyEvents(r, events, at);
 }
 
 void startFresh(ImportRun& run, const LogIdentity& current) {
-  run.chain = {ChainFile{current, 0, 0}};
+  run.chain = {ChainFile{current, 0, 0, {}}};
   run.readTo = run.recordedTo = 0;
 }
 
@@ -58,22 +60,24 @@ void startRun(ImportRun& run, const LogPosition* stored, const ImportSetup& setu
   if (!stored) return startFresh(run, current);
   const LogPoint& resume = stored->resume;
   const LogPoint& done = stored->done;
-  run.chain = {ChainFile{done.file, 0, done.offset}};
+  run.chain = {ChainFile{done.file, 0, done.offset, {}}};
   run.readTo = run.recordedTo = done.offset;
+  run.lastStamp = stored->doneStamp;
   if (resume.file == done.file) {
     run.readTo = std::min(resume.offset, done.offset);
     return;
   }
-  platform::FileHandle earlier;
+  LogSource earlier;
   uint64_t size = 0;
-  if (openLogNamed(earlier, setup.logPath, resume.file) && platform::fileSize(earlier, size) &&
-      size >= resume.offset) {
-    run.chain = {ChainFile{resume.file, 0, size}, ChainFile{done.file, size, done.offset}};
+  if (openLogNamed(earlier, setup.logPath, resume.file) && sourceSize(earlier, size) && size >= resume.offset) {
+    run.chain = {ChainFile{resume.file, 0, size, earlier.path}, ChainFile{done.file, size, done.offset, {}}};
     run.readTo = resume.offset;
     run.recordedTo = size + done.offset;
     return;
   }
-  notes.push_back("-Sessions running at the last reading began in an earlier binkd log that is gone");
+  notes.push_back("-Sessions running at the last reading" +
+                  (stored->resumeStamp.empty() ? std::string() : " (since " + stored->resumeStamp + ")") +
+                  " began in an earlier binkd log that is gone: they are not recorded");
 }
 
 size_t chainIndexOf(const ImportRun& run, uint64_t at) {
@@ -83,25 +87,71 @@ size_t chainIndexOf(const ImportRun& run, uint64_t at) {
   return index;
 }
 
+// Opens a file of the chain: where it was found last, or wherever it is now.
+bool openChainFile(const Reading& r, ChainFile& chained, LogSource& file) {
+  if (!chained.path.empty() && openLogSource(file, chained.path) && isSameLog(file, chained.identity))
+    return true;
+  if (!openLogNamed(file, r.setup.logPath, chained.identity)) return false;
+  chained.path = file.path;
+  return true;
+}
+
+std::string firstStampOf(const std::string& path) {
+  LogSource file;
+  std::string stamp;
+  if (!openLogSource(file, path)) return stamp;
+  readLogLines(file, 0, LOG_READ_BLOCK, false, [&](std::string_view line, uint64_t) {
+    auto split = splitLogLine(line);
+    if (split && stamp.empty()) stamp = std::string(split->stamp);
+  });
+  return stamp;
+}
+
+// The file that became the log after a rotated one (at `from`, or gone): a
+// later rotated file, else the log itself. A rotated file that cannot be
+// read is said and passed over.
+ChainFile successor(Reading& r, const std::optional<std::string>& from, uint64_t base,
+                    const LogIdentity& currentId) {
+  std::optional<std::string> next;
+  if (from)
+    next = nextRotatedLog(r.setup.logPath, *from);
+  else if (r.lastReading)
+    next = firstRotatedLogSince(r.setup.logPath, *r.lastReading);
+  while (next) {
+    LogSource file;
+    LogIdentity id;
+    uint64_t size = 0;
+    if (openLogSource(file, *next) && identifyLog(file, id, size)) return ChainFile{id, base, 0, *next};
+    r.notes.push_back("-Cannot read the rotated binkd log " + *next + ": sessions in it are not recorded");
+    next = nextRotatedLog(r.setup.logPath, *next);
+  }
+  return ChainFile{currentId, base, 0, r.setup.logPath};
+}
+
+void noteGone(Reading& r, const ChainFile& next) {
+  std::string from = r.run.lastStamp.empty() ? "the last reading" : r.run.lastStamp;
+  std::string to = firstStampOf(next.path);
+  r.notes.push_back("-A binkd log read before is gone: sessions that ended between " + from + " and " +
+                    (to.empty() ? "the first line of " : to + ", the first line of ") + next.path +
+                    ", are not recorded");
+}
+
 // Reads every file of the chain from where the run stands to the end of the
-// current log; a file that is no longer the current one gets the current
-// one after it.
-void readChain(Reading& r, const platform::FileHandle& current, const LogIdentity& currentId,
-               uint64_t currentSize) {
+// current log; a file that is no longer the current one gets the file that
+// followed it as the log: a later rotated one (binkd.2.gz, then binkd.1), or
+// the current log.
+void readChain(Reading& r, LogSource& current, const LogIdentity& currentId, uint64_t currentSize) {
   ImportRun& run = r.run;
   for (size_t i = chainIndexOf(run, run.readTo); i < run.chain.size(); ++i) {
     const uint64_t base = run.chain[i].base;
     const bool last = i + 1 == run.chain.size();
     const bool isCurrent =
         last && isSameLog(current, run.chain[i].identity) && currentSize >= run.readTo - base;
-    platform::FileHandle earlier;
-    const platform::FileHandle* file = &current;
-    if (!isCurrent) file = openLogNamed(earlier, r.setup.logPath, run.chain[i].identity) ? &earlier : nullptr;
-    if (!file)
-      r.notes.push_back(
-          "-An earlier binkd log is gone: sessions written to it after the last reading are lost");
-    uint64_t size = isCurrent ? currentSize : 0;
-    if (file && !isCurrent) (void)platform::fileSize(*file, size);
+    LogSource earlier;
+    LogSource* file = &current;
+    if (!isCurrent) file = openChainFile(r, run.chain[i], earlier) ? &earlier : nullptr;
+    // A rotated file is read to its end, which may be known only once reached.
+    uint64_t size = isCurrent ? currentSize : UINT64_MAX;
     // An earlier file ends where the next one was counted to begin.
     if (!last) size = std::min(size, run.chain[i + 1].base - base);
     if (file && run.readTo - base < size) {
@@ -114,7 +164,14 @@ void readChain(Reading& r, const platform::FileHandle& current, const LogIdentit
       run.chain[i].identity = currentId;
       return;
     }
-    if (last) run.chain.push_back(ChainFile{currentId, base + run.chain[i].length, 0});
+    if (!last) {
+      if (!file) r.notes.push_back("-An earlier binkd log is gone: sessions written to it are not recorded");
+      continue;
+    }
+    ChainFile next = successor(r, file ? std::optional(file->path) : std::nullopt,
+                               base + run.chain[i].length, currentId);
+    if (!file) noteGone(r, next);
+    run.chain.push_back(std::move(next));
   }
 }
 
@@ -142,7 +199,10 @@ LogPosition positionOf(ImportRun& run, const std::string& logPath) {
   for (const auto& session : run.converter.sessions) resume = std::min(resume, session.beginAt);
   size_t keepFrom = chainIndexOf(run, resume);
   run.chain.erase(run.chain.begin(), run.chain.begin() + static_cast<ptrdiff_t>(keepFrom));
-  return LogPosition{logPath, pointAt(run, resume), pointAt(run, run.readTo)};
+  std::string resumeStamp = run.lastStamp;
+  for (const auto& session : run.converter.sessions)
+    if (session.beginAt == resume) resumeStamp = session.beginStamp;
+  return LogPosition{logPath, pointAt(run, resume), pointAt(run, run.readTo), resumeStamp, run.lastStamp};
 }
 
 bool sameSession(history::SessionRecord a, const history::SessionRecord& b) {
@@ -160,21 +220,24 @@ void dropRecorded(const platform::FileHandle& history, std::vector<history::Sess
 // The files one reading holds: the log, the history file with its lock, and
 // the position found beside it.
 struct OpenFiles {
-  platform::FileHandle current, history;
+  LogSource current;
+  platform::FileHandle history;
   LogIdentity currentId;
   uint64_t currentSize = 0;
   std::string positionPath;
   LogPosition stored;
   bool known = false;  // a position in this log was found
+  std::optional<ChangeTime> written;  // when the position was written
 };
 
 ImportResult openFiles(const ImportSetup& setup, OpenFiles& f) {
-  if (!platform::openFile(f.current, setup.logPath, platform::OpenMode::READ) ||
+  if (!openLogSource(f.current, setup.logPath) ||
       !identifyLog(f.current, f.currentId, f.currentSize))
     return ImportResult::NO_LOG;
   if (history::openHistoryForUpdate(f.history, setup.historyPath) != platform::LockedOpen::OPENED)
     return ImportResult::HISTORY_FAILED;
   f.positionPath = positionFilePath(setup.historyPath);
+  f.written = changeTimeOf(f.positionPath);
   PositionRead found = readPosition(f.positionPath, f.stored);
   if (found == PositionRead::DAMAGED) return ImportResult::POSITION_DAMAGED;
   f.known = found == PositionRead::FOUND && f.stored.logPath == setup.logPath;
@@ -207,7 +270,7 @@ ImportReport importBinkdLog(ImportRun& run, const ImportSetup& setup) {
   if (!run.ready || !files.known || !(files.stored == run.position))
     startRun(run, files.known ? &files.stored : nullptr, setup, files.currentId, report.notes);
   std::vector<history::SessionRecord> records;
-  Reading reading{run, setup, records, report.notes};
+  Reading reading{run, setup, records, report.notes, files.written};
   readChain(reading, files.current, files.currentId, files.currentSize);
   giveUpStale(reading);
   LogPosition position = positionOf(run, setup.logPath);

@@ -40,6 +40,7 @@ struct ChainFile {
   LogIdentity identity;
   uint64_t base = 0;
   uint64_t length = 0;  // bytes of it read
+  std::string path;     // where it was found last (it may have moved since)
 };
 
 // What a reader keeps from one reading to the next: a follower goes on
@@ -50,6 +51,7 @@ struct ImportRun {
   std::vector<ChainFile> chain;
   uint64_t readTo = 0;      // the next byte to read
   uint64_t recordedTo = 0;  // sessions that ended before this are in the history
+  std::string lastStamp;    // of the last line read
   LineConverter converter;
   std::map<uint32_t, monitor::LiveState> sessions;  // by pid
 };

@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::string_view FIRST_LINE = "TALMIR binkd log position 1\n";
 constexpr size_t POSITION_FILE_MAX = 8192;
+constexpr size_t STAMP_TEXT_MAX = 15;
 
 std::string pointLine(const char* name, const LogPoint& p) {
   char text[160];
@@ -43,8 +44,11 @@ bool parsePoint(std::string_view line, const char* name, LogPoint& p) {
 }  // namespace
 
 std::string encodePosition(const LogPosition& position) {
-  return std::string(FIRST_LINE) + "log " + position.logPath + "\n" + pointLine("resume", position.resume) +
-         pointLine("done", position.done);
+  std::string text = std::string(FIRST_LINE) + "log " + position.logPath + "\n" +
+                     pointLine("resume", position.resume) + pointLine("done", position.done);
+  if (!position.resumeStamp.empty() || !position.doneStamp.empty())
+    text += "stamps " + position.resumeStamp + "|" + position.doneStamp + "\n";
+  return text;
 }
 
 std::optional<LogPosition> decodePosition(std::string_view text) {
@@ -55,7 +59,16 @@ std::optional<LogPosition> decodePosition(std::string_view text) {
   if (!nextLine(text, line) || !line.starts_with("log ")) return std::nullopt;
   p.logPath = std::string(line.substr(4));
   if (!nextLine(text, line) || !parsePoint(line, "resume", p.resume)) return std::nullopt;
-  if (!nextLine(text, line) || !parsePoint(line, "done", p.done) || !text.empty()) return std::nullopt;
+  if (!nextLine(text, line) || !parsePoint(line, "done", p.done)) return std::nullopt;
+  // The stamps came later: a file without them is read all the same.
+  if (text.empty()) return p;
+  if (!nextLine(text, line) || !line.starts_with("stamps ") || !text.empty()) return std::nullopt;
+  line.remove_prefix(7);
+  size_t bar = line.find('|');
+  if (bar == std::string_view::npos || bar > STAMP_TEXT_MAX || line.size() - bar - 1 > STAMP_TEXT_MAX)
+    return std::nullopt;
+  p.resumeStamp = std::string(line.substr(0, bar));
+  p.doneStamp = std::string(line.substr(bar + 1));
   return p;
 }
 

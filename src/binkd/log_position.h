@@ -29,6 +29,11 @@ struct LogPosition {
   std::string logPath;  // as configured
   LogPoint resume;
   LogPoint done;
+  // binkd's time stamps of the lines at `resume` and before `done`, so that
+  // a reading that finds their file gone can say which span it lost; empty
+  // when not known.
+  std::string resumeStamp;
+  std::string doneStamp;
   bool operator==(const LogPosition&) const = default;
 };
 

@@ -26,10 +26,9 @@ void addToLine(Pending& line, std::string_view piece) {
   line.text.append(piece);
 }
 
-}  // namespace
+using ReadAt = std::function<bool(uint64_t offset, char* buffer, size_t size, size_t& got)>;
 
-uint64_t readLogLines(const platform::FileHandle& file, uint64_t from, uint64_t end, bool takeUnfinished,
-                      const std::function<void(std::string_view line, uint64_t at)>& take) {
+uint64_t readLines(const ReadAt& read, uint64_t from, uint64_t end, bool takeUnfinished, const LineTaker& take) {
   auto block = std::make_unique<char[]>(LOG_READ_BLOCK);
   Pending line{{}, from, false};
   uint64_t next = from;  // after the last whole line
@@ -37,7 +36,7 @@ uint64_t readLogLines(const platform::FileHandle& file, uint64_t from, uint64_t 
   while (offset < end) {
     size_t got = 0;
     size_t want = static_cast<size_t>(std::min<uint64_t>(LOG_READ_BLOCK, end - offset));
-    if (!platform::readAt(file, offset, block.get(), want, got) || got == 0) break;
+    if (!read(offset, block.get(), want, got) || got == 0) break;
     std::string_view data(block.get(), got);
     size_t start = 0;
     for (size_t feed = data.find('\n'); feed != std::string_view::npos; feed = data.find('\n', start)) {
@@ -56,6 +55,22 @@ uint64_t readLogLines(const platform::FileHandle& file, uint64_t from, uint64_t 
   }
   // An endless line without a line feed is not read again and again.
   return line.tooLong ? offset : next;
+}
+
+}  // namespace
+
+uint64_t readLogLines(const platform::FileHandle& file, uint64_t from, uint64_t end, bool takeUnfinished,
+                      const LineTaker& take) {
+  return readLines([&](uint64_t offset, char* buffer, size_t size,
+                       size_t& got) { return platform::readAt(file, offset, buffer, size, got); },
+                   from, end, takeUnfinished, take);
+}
+
+uint64_t readLogLines(LogSource& source, uint64_t from, uint64_t end, bool takeUnfinished,
+                      const LineTaker& take) {
+  return readLines([&](uint64_t offset, char* buffer, size_t size,
+                       size_t& got) { return readSource(source, offset, buffer, size, got); },
+                   from, end, takeUnfinished, take);
 }
 
 }  // namespace talmir::binkd

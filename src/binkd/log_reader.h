@@ -7,6 +7,7 @@
 #include <functional>
 #include <string_view>
 
+#include "binkd/log_source.h"
 #include "platform/file_handle.h"
 
 namespace talmir::binkd {
@@ -19,7 +20,11 @@ constexpr size_t LOG_READ_BLOCK = 65536;
 // bytes after the last line feed form a line only with `takeUnfinished`
 // (a file that will not grow any more). Answers the offset after the last
 // line handed on or passed over: where the next read starts.
+using LineTaker = std::function<void(std::string_view line, uint64_t at)>;
 uint64_t readLogLines(const platform::FileHandle& file, uint64_t from, uint64_t end, bool takeUnfinished,
-                      const std::function<void(std::string_view line, uint64_t at)>& take);
+                      const LineTaker& take);
+// The same from a log file that may be compressed.
+uint64_t readLogLines(LogSource& source, uint64_t from, uint64_t end, bool takeUnfinished,
+                      const LineTaker& take);
 
 }  // namespace talmir::binkd

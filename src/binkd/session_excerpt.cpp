@@ -69,13 +69,11 @@ history::LogExcerpt readBinkdExcerpt(const std::string& logPath, const history::
   files.insert(files.begin(), logPath);
   bool opened = false, beganWithoutEnd = false;
   for (const auto& path : files) {
-    platform::FileHandle file;
-    uint64_t size = 0;
-    if (!platform::openFile(file, path, platform::OpenMode::READ) || !platform::fileSize(file, size))
-      continue;
+    LogSource file;  // a rotated log may be compressed
+    if (!openLogSource(file, path)) continue;
     opened = true;
     Search search{record, {}, {}, false};
-    readLogLines(file, 0, size, true, [&](std::string_view line, uint64_t) { takeLine(search, line); });
+    readLogLines(file, 0, UINT64_MAX, true, [&](std::string_view line, uint64_t) { takeLine(search, line); });
     if (search.foundOne) {
       lines = std::move(search.found);
       return history::EXCERPT_FOUND;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 
 #include "binkd/binkd_fixture.h"
@@ -136,6 +138,87 @@ TEST(BinkdImport, ARotationBetweenReadingsLosesNothing) {
   }
 }
 
+namespace {
+
+void setChangeTime(const std::string& path, int64_t secondsAgo) {
+  fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::seconds(secondsAgo));
+}
+
+void gzipFile(const std::string& path) { ASSERT_EQ(std::system(("gzip -n '" + path + "'").c_str()), 0); }
+
+// The fixture in four pieces of whole lines, each with sessions running
+// across its ends.
+struct FourPieces {
+  std::string a = fixtureUpTo(50000);
+  std::string b = fixtureUpTo(100000).substr(a.size());
+  std::string c = fixtureUpTo(150000).substr(a.size() + b.size());
+  std::string d = fixtureLog.substr(a.size() + b.size() + c.size());
+};
+
+}  // namespace
+
+// Two rotations between two readings: the file read last is now the older
+// rotated one, compressed, and the one between holds a week of sessions.
+TEST(BinkdImport, TwoRotationsBetweenReadingsReadEveryFileBetween) {
+  const auto whole = wholeLogRecords();
+  const FourPieces piece;
+  enum Naming { DEBIAN, DATED };
+  for (Naming naming : {DEBIAN, DATED}) {
+    SCOPED_TRACE(naming == DEBIAN ? "binkd.2.gz, binkd.1" : "dated names");
+    ImportPlace place;
+    const std::string& log = place.setup.logPath;
+    writeFile(log, piece.a);
+    ASSERT_EQ(place.import().result, binkd::ImportResult::OK);
+    writeFile(log, piece.a + piece.b);
+    std::string older = naming == DEBIAN ? log + ".1" : log + "-20261210";
+    fs::rename(log, older);
+    setChangeTime(older, 3000);
+    writeFile(log, piece.c);
+    std::string middle = naming == DEBIAN ? log + ".1" : log + "-20261217";
+    if (naming == DEBIAN) {
+      fs::rename(older, log + ".2");
+      older = log + ".2";
+    }
+    gzipFile(older);
+    // Compressed later than the middle file was last written: numbers, not times, order them.
+    if (naming == DEBIAN) setChangeTime(older + ".gz", 10);
+    fs::rename(log, middle);
+    setChangeTime(middle, 2000);
+    writeFile(log, piece.d);
+    auto report = place.import();
+    ASSERT_EQ(report.result, binkd::ImportResult::OK);
+    EXPECT_TRUE(report.notes.empty()) << report.notes.front();
+    EXPECT_EQ(place.records(), whole);
+  }
+}
+
+// The file read last was rotated away and removed: what lay in it after the
+// reading is lost, and the log says which span; the later files are read.
+TEST(BinkdImport, AGoneFileIsNamedByTheSpanItTookWithItAndTheLaterFilesAreRead) {
+  const FourPieces piece;
+  ImportPlace place, firstPart, laterAlone;
+  const std::string& log = place.setup.logPath;
+  writeFile(log, piece.a);
+  place.import();
+  writeFile(log + ".1", piece.c);  // the file after the gone one
+  writeFile(log, piece.d);
+  auto report = place.import();
+  ASSERT_EQ(report.result, binkd::ImportResult::OK);
+  ASSERT_FALSE(report.notes.empty());
+  const std::string lastRead = piece.a.substr(piece.a.rfind('\n', piece.a.size() - 2) + 3, 15);
+  const std::string firstLater = piece.c.substr(2, 15);
+  EXPECT_NE(report.notes.back().find("between " + lastRead + " and " + firstLater),
+            std::string::npos)
+      << report.notes.back();
+  writeFile(firstPart.setup.logPath, piece.a);
+  firstPart.import();
+  writeFile(laterAlone.setup.logPath, piece.c + piece.d);
+  laterAlone.import();
+  auto expected = firstPart.records();
+  for (const auto& r : laterAlone.records()) expected.push_back(r);
+  EXPECT_EQ(withoutLines(place.records()), withoutLines(expected));
+}
+
 TEST(BinkdImport, ALogRotatedAwayAndGoneLosesOnlyWhatWasWrittenToItAfterTheLastReading) {
   const std::string first = fixtureUpTo(70000), more = fixtureUpTo(100000),
                     rest = fixtureLog.substr(more.size());
@@ -237,12 +320,20 @@ TEST(BinkdImport, ASessionGetsTheLatestYearThatDoesNotPutItAfterToday) {
 }
 
 TEST(BinkdImport, ThePositionFileReadsBackAndRefusesAnythingElse) {
-  binkd::LogPosition p{"/var/log/binkd/binkd", {{1, 2, 64, 0xfedcba9876543210ull}, 100}, {{3, 4, 5, 6}, 200}};
+  binkd::LogPosition p{"/var/log/binkd/binkd", {{1, 2, 64, 0xfedcba9876543210ull}, 100}, {{3, 4, 5, 6}, 200},
+                       "17 Dec 00:01:59", "24 Dec 06:25:02"};
   EXPECT_EQ(binkd::decodePosition(binkd::encodePosition(p)), p);
+  // Written before the stamps were kept: read without them.
+  binkd::LogPosition older = p;
+  older.resumeStamp = older.doneStamp = "";
+  std::string olderText = binkd::encodePosition(older);
+  EXPECT_EQ(olderText.find("stamps"), std::string::npos);
+  EXPECT_EQ(binkd::decodePosition(olderText), older);
   std::string text = binkd::encodePosition(p);
   for (std::string bad :
        {text.substr(0, text.size() - 1), text + "x", text.substr(1),
         std::string("TALMIR binkd log position 1\nlog x\nresume 1 2 65 0 0\ndone 1 2 3 4 5\n"),
-        std::string("TALMIR binkd log position 1\nlog x\nresume 1 2 3 4 5 6\ndone 1 2 3 4 5\n")})
+        std::string("TALMIR binkd log position 1\nlog x\nresume 1 2 3 4 5 6\ndone 1 2 3 4 5\n"),
+        olderText + "stamps 17 Dec 00:01:59\n", olderText + "stamps " + std::string(16, 'x') + "|\n"})
     EXPECT_FALSE(binkd::decodePosition(bad)) << bad;
 }
