@@ -4,7 +4,7 @@
 #include "app/main_loop.h"
 #include "config/settings.h"
 #include "core/shutdown.h"
-#include "history/history_file.h"
+#include "history/history_writer.h"
 #include "monitor/line_entry.h"
 #include "monitor/monitor_hooks.h"
 #include "monitor/pipe_reader.h"
@@ -32,7 +32,10 @@ void startMonitor() {
   if (startBinkdFollower()) return;
   if (!config::settings.snoop || monitor::lines.empty()) return;
   monitor::startPipeReaders();
-  core::shutdownSteps.stopPipeReaders = [] { monitor::stopPipeReaders(); };
+  core::shutdownSteps.stopPipeReaders = [] {
+    monitor::stopPipeReaders();
+    history::finishHistoryWrites();  // sessions kept while the file was held
+  };
 }
 
 void toggleActivityWindow() {

@@ -5,8 +5,6 @@
 #include <utility>
 
 #include "config/settings.h"
-#include "core/log.h"
-#include "platform/clock.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
 
@@ -159,15 +157,5 @@ std::vector<SessionRecord> lastRecords(const platform::FileHandle& file, size_t 
 }
 
 std::string historyFilePath() { return platform::resolvePath(config::settings.historyPath); }
-
-bool appendHistoryRecord(SessionRecord record, uint16_t lineNumber) {
-  platform::LocalDateTime now = platform::programDateTime();
-  record.lineNumber = lineNumber;
-  record.yearAndWeekday = packYearAndWeekday(now.year, now.weekday);
-  std::string path = historyFilePath();
-  if (appendSessionRecords(path, std::span(&record, 1))) return true;
-  core::writeLog("-Cannot write the session to the history file " + path);
-  return false;
-}
 
 }  // namespace talmir::history

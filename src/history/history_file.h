@@ -79,9 +79,4 @@ std::vector<SessionRecord> lastRecords(const platform::FileHandle& file, size_t 
 // The history file of the configuration (its name found ignoring case).
 std::string historyFilePath();
 
-// Appends a finished session of a mailer line: the record gets the line's
-// number and the year and day of the week of now. Logs a record it could
-// not write.
-bool appendHistoryRecord(SessionRecord record, uint16_t lineNumber);
-
 }  // namespace talmir::history

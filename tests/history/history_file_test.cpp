@@ -1,4 +1,5 @@
 #include "history/history_file.h"
+#include "history/history_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 #include <thread>
 
 #include "config/settings.h"
+#include "core/log.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
 #include "support/history_bytes.h"
@@ -50,6 +52,12 @@ SessionBytes sessionAsBytes(uint16_t flags) {
   s.lineNumber = 3;
   s.countryCode = 49, s.areaCode = 89;
   return s;
+}
+
+size_t countOf(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
 }
 
 history::HistoryContents read(const std::string& path) {
@@ -187,4 +195,60 @@ TEST(HistoryFile, AppendWaitsForAHeldLockAndFollowsAReplacedFile) {
   ASSERT_EQ(file.size(), 28u + 84u);
   EXPECT_EQ(read32(file, 20), 2u);
   EXPECT_EQ(read32(file, 24), 1u);
+}
+
+// A cut in another process holds the file for longer than any wait: the
+// reader thread that hands over sessions goes on at once, the sessions are
+// kept and written in order once the file is free, and the wait is logged once.
+TEST(HistoryFile, SessionsEndingWhileTheFileIsHeldAreKeptAndWrittenWhenItIsFree) {
+  TempDir dir;
+  config::settings.historyPath = dir / "TALMIR.HIS";
+  core::logSettings.file = dir / "talmir.log";
+  writeFile(dir / "TALMIR.HIS", historyHeaderBytes(0, 0));
+  platform::FileHandle holder;
+  ASSERT_EQ(platform::openLocked(holder, dir / "TALMIR.HIS", false, false, platform::LockKind::EXCLUSIVE, 0),
+            platform::LockedOpen::OPENED);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(history::appendHistoryRecord(session(history::SESSION_FLAG_OUTGOING, "05 Mar 14:03:22"), 1));
+  EXPECT_FALSE(history::appendHistoryRecord(session(history::SESSION_FLAG_INCOMING, "05 Mar 14:04:00"), 2));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  // Longer than a lock was ever waited for.
+  std::this_thread::sleep_for(std::chrono::milliseconds(history::HISTORY_RETRY_MS * 12));
+  EXPECT_EQ(history::pendingHistoryRecords(), 2u);
+  platform::closeFile(holder);
+  ASSERT_TRUE(waitUntil([] { return history::pendingHistoryRecords() == 0; }));
+  history::HistoryContents contents = read(dir / "TALMIR.HIS");
+  ASSERT_EQ(contents.count, 2u);
+  EXPECT_EQ(contents.record(0).timeStamp, "05 Mar 14:03:22");
+  EXPECT_EQ(contents.record(1).timeStamp, "05 Mar 14:04:00");
+  std::string log = readFile(dir / "talmir.log");
+  EXPECT_EQ(countOf(log, "is held by another process"), 1u) << log;
+  EXPECT_EQ(countOf(log, "is free again"), 1u) << log;
+  // A session that ends now goes straight in.
+  EXPECT_TRUE(history::appendHistoryRecord(session(history::SESSION_FLAG_INCOMING), 3));
+  history::finishHistoryWrites(0);
+  config::settings = {};
+  core::logSettings = {};
+}
+
+// The program ends while the file is still held: the sessions it could not
+// write are named in the log.
+TEST(HistoryFile, SessionsStillKeptAtTheEndAreNamedInTheLog) {
+  TempDir dir;
+  config::settings.historyPath = dir / "TALMIR.HIS";
+  core::logSettings.file = dir / "talmir.log";
+  writeFile(dir / "TALMIR.HIS", historyHeaderBytes(0, 0));
+  platform::FileHandle holder;
+  ASSERT_EQ(platform::openLocked(holder, dir / "TALMIR.HIS", false, false, platform::LockKind::EXCLUSIVE, 0),
+            platform::LockedOpen::OPENED);
+  EXPECT_FALSE(history::appendHistoryRecord(session(history::SESSION_FLAG_OUTGOING, "05 Mar 14:03:22"), 1));
+  history::finishHistoryWrites(200);
+  EXPECT_EQ(history::pendingHistoryRecords(), 0u);
+  std::string log = readFile(dir / "talmir.log");
+  EXPECT_NE(log.find("Session not written to the history file " + dir / "TALMIR.HIS" +
+                     ": 05 Mar 14:03:22 to 2:450/16.3"),
+            std::string::npos)
+      << log;
+  config::settings = {};
+  core::logSettings = {};
 }
