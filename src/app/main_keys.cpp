@@ -10,6 +10,8 @@
 #include "history_screens/history_list.h"
 #include "outbound/node_entry.h"
 #include "outbound/scanner.h"
+#include "scheduler/event_file.h"
+#include "scheduler_screens/event_manager_dialogs.h"
 #include "terminal/console.h"
 #include "ui/colours.h"
 #include "ui/help_about.h"
@@ -88,7 +90,14 @@ void clickOnRow() {
 }
 
 void confirmTermination() {
-  if (ui::messageBox("BREAK", "Terminate TALMIR ?", 35, 0, ui::MSG_QUESTION) == 1) mainLoop.terminate = true;
+  if (ui::messageBox("BREAK", "Terminate TALMIR ?", 35, 0, ui::MSG_QUESTION) != 1) return;
+  // The event manager's changes live in memory only. A save that is left
+  // undone keeps the program running, so nothing is lost by a slip.
+  if (scheduler::schedulesUnsaved() &&
+      ui::messageBox("WARNING", "Schedules changed, save them ?", 40, 0, ui::MSG_QUESTION) == 1 &&
+      !scheduler::askSaveEvents())
+    return;
+  mainLoop.terminate = true;
 }
 
 void switchReminderOff() {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "config/config_reader.h"
@@ -111,13 +113,43 @@ std::vector<Schedule> readSchedules(std::FILE* file) {
   return read;
 }
 
+namespace {
+
+// The body of the file as last read or saved, to tell the operator's
+// unsaved changes at the end.
+struct SavedBody {
+  std::mutex mutex;
+  std::optional<std::string> body;
+};
+
+SavedBody saved;
+
+void rememberSaved(std::string body) {
+  std::lock_guard lock(saved.mutex);
+  saved.body = std::move(body);
+}
+
+}  // namespace
+
 void readEventFile(const std::string& path) {
   std::vector<Schedule> read;
   if (std::FILE* file = platform::openRegularFileStream(path)) {
     read = readSchedules(file);
     std::fclose(file);
   }
+  rememberSaved(eventFileBody(read));
   replaceSchedules(std::move(read));
+}
+
+void forgetSavedSchedules() {
+  std::lock_guard lock(saved.mutex);
+  saved.body.reset();
+}
+
+bool schedulesUnsaved() {
+  std::string now = eventFileBody(copySchedules());
+  std::lock_guard lock(saved.mutex);
+  return saved.body && *saved.body != now;
 }
 
 std::string writtenScheduleName(const std::string& name) {
@@ -181,7 +213,10 @@ bool writeEventFile(const std::string& path) {
   // file is ever replaced.
   std::string target = platform::realPathOf(path);
   if (platform::pathExists(target) && !platform::isRegularFile(target)) return false;
-  return platform::replaceFileWith(target, target + ".new", heading + eventFileBody(copySchedules()));
+  std::string body = eventFileBody(copySchedules());
+  if (!platform::replaceFileWith(target, target + ".new", heading + body)) return false;
+  rememberSaved(std::move(body));
+  return true;
 }
 
 }  // namespace talmir::scheduler

@@ -21,6 +21,13 @@ void readEventFile(const std::string& path);
 // new one, never a piece; false when it cannot be written.
 bool writeEventFile(const std::string& path);
 
+// True when the schedules differ, in what the event file keeps of them
+// (names, conditions, commands), from the file as last read or saved; false
+// before any file was read.
+bool schedulesUnsaved();
+// The table no longer comes from a file (it was emptied for good).
+void forgetSavedSchedules();
+
 // The schedules of an event file open for reading, by the reader's rules.
 std::vector<Schedule> readSchedules(std::FILE* file);
 // The event file's text for these schedules, below its comment line.

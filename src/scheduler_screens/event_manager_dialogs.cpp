@@ -88,12 +88,13 @@ bool askReadEventFile() {
   return true;
 }
 
-void askSaveEvents() {
+bool askSaveEvents() {
   std::string name = config::settings.eventFile;
   while (askFileName("Save Schedules to file", "Filename:", name)) {
-    if (writeEventFile(name)) return;
+    if (writeEventFile(name)) return true;
     tell("WARNING", core::resultMessage(core::RC_FILE_PROBLEM));
   }
+  return false;
 }
 
 }  // namespace talmir::scheduler

@@ -13,7 +13,8 @@ void askExecuteNow(uint32_t id);
 bool askDelete(uint32_t id);
 // "Read Eventfile": replaces the table and empties both queues.
 bool askReadEventFile();
-// "Save Events": asks again until the file is written or the dialog is left.
-void askSaveEvents();
+// "Save Events": asks again until the file is written or the dialog is left;
+// true when it was written.
+bool askSaveEvents();
 
 }  // namespace talmir::scheduler

@@ -23,6 +23,7 @@
 #include "outbound/outbound_state.h"
 #include "outbound/scanner.h"
 #include "platform/files.h"
+#include "scheduler/event_file.h"
 #include "scheduler/schedule.h"
 #include "scheduler/schedule_queue.h"
 #include "scheduler/scheduler_thread.h"
@@ -291,6 +292,54 @@ TEST_F(MainLoopTest, EscAsksBeforeTerminating) {
   auto yes = startKey(0x1B);
   tt::finish(yes, {Enter});
   EXPECT_TRUE(app::mainLoop.terminate);
+}
+
+// The event manager's changes live in memory until saved: leaving with
+// changes asks first; Cancel leaves without them, OK saves them, and a save
+// that is left undone keeps the program running.
+TEST_F(MainLoopTest, LeavingWithUnsavedScheduleChangesAsksToSaveThem) {
+  showScreen();
+  const std::string file = tmp.path + "talmir.evt";
+  tt::writeFile(file, "Schedule Hourly 0 * * * * *\n  POLL 2:450/1 C\nEndSchedule\n");
+  config::settings.eventFile = file;
+  scheduler::readEventFile(file);
+  auto unchanged = startKey(0x1B);
+  tt::finish(unchanged, {Enter});
+  EXPECT_TRUE(app::mainLoop.terminate);
+
+  scheduler::Schedule added;
+  added.name = "Nightly";
+  added.condition = "2 30 * * * *";
+  added.commands = {"POLL 2:450/2 C"};
+  scheduler::addSchedule(added);
+  struct Case {
+    std::vector<platform::Key> keys;  // after "Terminate TALMIR ?" is answered
+    bool terminated;
+    bool saved;
+  };
+  const Case cases[] = {
+      {{Esc}, true, false},                 // Cancel: leave without saving
+      {{Enter, Esc}, false, false},         // the save dialog left: stay
+      {{Enter, Enter, Enter}, true, true},  // saved under the event file's name
+  };
+  for (const auto& c : cases) {
+    app::mainLoop.terminate = false;
+    auto leave = startKey(0x1B);
+    tt::press({Enter});
+    EXPECT_TRUE(screenHas("Schedules changed, save them ?"));
+    for (size_t i = 0; i + 1 < c.keys.size(); ++i) tt::press({c.keys[i]});
+    tt::finish(leave, {c.keys.back()});
+    EXPECT_EQ(app::mainLoop.terminate, c.terminated);
+    EXPECT_EQ(tt::readFile(file).find("Nightly") != std::string::npos, c.saved);
+  }
+  // Saved: nothing more to ask.
+  app::mainLoop.terminate = false;
+  auto again = startKey(0x1B);
+  tt::finish(again, {Enter});
+  EXPECT_TRUE(app::mainLoop.terminate);
+  scheduler::clearSchedules();
+  scheduler::forgetSavedSchedules();
+  config::settings.eventFile.clear();
 }
 
 // Kill Requests and Kill Mail leave the node in the list: they act on the
