@@ -7,6 +7,7 @@
 #include "bundles/bundle_archive.h"
 #include "bundles/work_directory.h"
 #include "core/result_codes.h"
+#include "outbound/mail_log.h"
 #include "packet_screens/packet_viewer.h"
 #include "platform/clock.h"
 #include "ui/colours.h"
@@ -39,6 +40,10 @@ struct BundleView {
   size_t others = 0;               // files in the bundle that are no packets
   std::vector<std::string> names;  // of the packets, row by row
   bool changed = false;
+  const ftn::FtnAddress* node = nullptr;
+  // What went, logged once the repacked bundle has replaced the old one.
+  std::vector<std::string> deletedPackets;
+  std::vector<std::string> deletedMessages;
 };
 
 std::string rowText(const platform::FileInfo& file) {
@@ -52,11 +57,14 @@ std::string rowText(const platform::FileInfo& file) {
 // ENTER on a packet: the packet viewer; a packet whose messages were all
 // deleted leaves the list.
 void openBundlePacket(BundleView& view, int index, ui::ListContext& context) {
-  const std::string path = view.work.path + view.names[static_cast<size_t>(index)];
-  int result = packets::viewPacket(path);
+  const std::string& name = view.names[static_cast<size_t>(index)];
+  const std::string path = view.work.path + name;
+  packets::DeletedMessages deleted;
+  int result = packets::viewPacket(path, &deleted);
   if (result == core::RC_FILE_PROBLEM) tell("WARNING", core::resultMessage(result));
   if (result != packets::PACKET_CHANGED) return;
   view.changed = true;
+  view.deletedMessages.push_back(packets::deletedMessagesText(deleted, name));
   if (platform::pathExists(path)) return;
   context.items->erase(context.items->begin() + index);
   view.names.erase(view.names.begin() + index);
@@ -85,6 +93,7 @@ void deleteMarkedPackets(BundleView& view, const ui::ListItems& rows) {
     if (!(rows[i].marked & 1) || !platform::removeFile(view.work.path + view.names[i])) continue;
     --view.remaining;
     view.changed = true;
+    view.deletedPackets.push_back(view.names[i]);
   }
 }
 
@@ -105,6 +114,27 @@ const char* repackMessage(int result) {
   }
 }
 
+std::string joined(const std::vector<std::string>& texts) {
+  std::string all;
+  for (const auto& text : texts) all += (all.empty() ? "" : ", ") + text;
+  return all;
+}
+
+// Only what reached the outbound: the bundle repacked, or removed.
+void logDeletions(const BundleView& view, int repacked) {
+  if (!view.node) return;
+  std::string bundle = view.path.substr(view.path.find_last_of('/') + 1);
+  if (repacked == REPACK_REMOVED) {
+    outbound::logMailChange("Deleted", *view.node, " bundle", bundle + " (no packet left)");
+    return;
+  }
+  if (repacked != REPACK_DONE) return;
+  if (!view.deletedPackets.empty())
+    outbound::logMailChange("Deleted", *view.node, " packets from " + bundle, joined(view.deletedPackets));
+  if (!view.deletedMessages.empty())
+    outbound::logMailChange("Deleted", *view.node, " messages from " + bundle, joined(view.deletedMessages));
+}
+
 void repack(BundleView& view) {
   if (!view.changed || !ask(REARCHIVE_QUESTION)) return;
   if (view.others != 0) {
@@ -112,8 +142,9 @@ void repack(BundleView& view) {
     return;
   }
   if (view.remaining == 0) tell("Information", "No more packets found, archive will be deleted");
-  if (const char* text = repackMessage(repackBundle(view.path, view.archiver, view.work, view.remaining)))
-    tell("WARNING", text);
+  int repacked = repackBundle(view.path, view.archiver, view.work, view.remaining);
+  logDeletions(view, repacked);
+  if (const char* text = repackMessage(repacked)) tell("WARNING", text);
 }
 
 // The list of the unpacked packets, and what the operator did with them.
@@ -135,8 +166,9 @@ void showPackets(BundleView& view) {
 
 }  // namespace
 
-void viewBundle(const std::string& path) {
+void viewBundle(const std::string& path, const ftn::FtnAddress* node) {
   BundleView view;
+  view.node = node;
   view.path = !path.empty() && path[0] == '/' ? path : platform::currentDirectory() + path;
   int opened = openWorkDirectory("", view.work);
   if (opened != WORK_OK) {

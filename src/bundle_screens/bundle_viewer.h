@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "ftn/address.h"
+
 namespace talmir::bundles {
 
 constexpr const char* BUNDLE_LIST_STATUS_TEXT = "Select packet, ENTER=view, ESC=cancel";
@@ -12,7 +14,9 @@ constexpr const char* DELETE_PACKETS_QUESTION =
 constexpr const char* REARCHIVE_QUESTION = "Changes detected, re-archive this mail bundle ?";
 
 // The whole cycle for the bundle at `path`. The caller holds the node's busy
-// flag when the bundle belongs to a node in the outbound.
-void viewBundle(const std::string& path);
+// flag when the bundle belongs to a node in the outbound, and names the node
+// so that what the repacked bundle lost (packets, messages, or the whole
+// bundle) is logged with it.
+void viewBundle(const std::string& path, const ftn::FtnAddress* node = nullptr);
 
 }  // namespace talmir::bundles

@@ -7,6 +7,7 @@
 //   "+Polled 2:450/1 C: 01c20001.clo created", "+Requested from 2:450/1: FILES !***",
 //   "+Attached to 2:450/1 H: /files/report.txt",
 //   "+Cleared 2:450/1 dial counters (no-connect): 1 file",
+//   "+Deleted 2:450/1 messages: 2 of 12 in 01c20001.cut",
 //   "+Skipped 2:450/1: Node is busy."
 #pragma once
 

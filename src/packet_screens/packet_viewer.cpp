@@ -1,5 +1,6 @@
 #include "packet_screens/packet_viewer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -74,13 +75,18 @@ std::vector<bool> markedRows(const ui::ListItems& rows, bool& any) {
   return marked;
 }
 
-int deleteMarked(const OpenPacket& packet, const PacketIndex& index, const ui::ListItems& rows) {
+int deleteMarked(const OpenPacket& packet, const PacketIndex& index, const ui::ListItems& rows,
+                 DeletedMessages* deleted) {
   bool any = false;
   std::vector<bool> marked = markedRows(rows, any);
   if (!any || ui::messageBox("WARNING", DELETE_QUESTION, 60, 0, ui::MSG_QUESTION) != 1) return 0;
-  switch (deleteMessages(packet, index, marked)) {
+  int result = deleteMessages(packet, index, marked);
+  switch (result) {
     case REWRITE_DONE:
     case REWRITE_REMOVED:
+      if (deleted)
+        *deleted = DeletedMessages{static_cast<size_t>(std::count(marked.begin(), marked.end(), true)),
+                                   index.messages.size(), result == REWRITE_REMOVED};
       return PACKET_CHANGED;
     case REWRITE_CHANGED:
       ui::messageBox("WARNING", PACKET_CHANGED_TEXT, 60, 0, ui::MSG_NOTICE);
@@ -93,7 +99,12 @@ int deleteMarked(const OpenPacket& packet, const PacketIndex& index, const ui::L
 
 }  // namespace
 
-int viewPacket(const std::string& path) {
+std::string deletedMessagesText(const DeletedMessages& deleted, const std::string& packetName) {
+  std::string text = std::to_string(deleted.count) + " of " + std::to_string(deleted.of) + " in " + packetName;
+  return deleted.packetRemoved ? text + " (none left: the packet is removed)" : text;
+}
+
+int viewPacket(const std::string& path, DeletedMessages* deleted) {
   OpenPacket packet;
   if (openPacket(path, packet) != core::RC_OK) return core::RC_FILE_PROBLEM;
   const ByteSource source = sourceOf(packet);
@@ -114,7 +125,7 @@ int viewPacket(const std::string& path) {
     ui::selectFromList(rows, w.left, w.bottom + 1, ui::screen.rows - 15, ui::colourSets.menu,
                        ui::LIST_TITLE | ui::LIST_MARKING | ui::LIST_PLAIN_TEXT, MESSAGE_LIST_TITLE,
                        PACKET_LIST_STATUS_TEXT);
-  int result = deleteMarked(packet, index, rows);
+  int result = deleteMarked(packet, index, rows, deleted);
   ui::closeWindow(w);
   return result;
 }

@@ -117,13 +117,16 @@ bool viewFile(const DetailNode& node, const std::string& name) {
   const std::string path = node.dir + name;
   FileClass cls = classifyOutboundFile(name);
   if (cls & TEXT_CLASSES) {
-    showFlowFileList(path);
+    showFlowFileList(path, node.address);
   } else if (cls & (CLASS_PACKET | CLASS_FROZEN_PACKET)) {
-    int result = packets::viewPacket(path);
+    packets::DeletedMessages deleted;
+    int result = packets::viewPacket(path, &deleted);
     if (result == core::RC_FILE_PROBLEM) tell(core::resultMessage(result));
-    return result == packets::PACKET_CHANGED;
+    if (result != packets::PACKET_CHANGED) return false;
+    logMailChange("Deleted", node.address, " messages", packets::deletedMessagesText(deleted, name));
+    return true;
   } else if (cls == CLASS_BUNDLE) {
-    bundles::viewBundle(path);
+    bundles::viewBundle(path, &node.address);
   } else {
     notPossible();
     return false;

@@ -9,6 +9,7 @@
 #include "core/result_codes.h"
 #include "core/text.h"
 #include "outbound/layout.h"
+#include "outbound/mail_log.h"
 #include "packet_screens/packet_viewer.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -56,15 +57,19 @@ bool isPacketName(const std::string& path) {
   return path.size() >= 3 && core::equalsIgnoringCase(path.substr(path.size() - 3), "pkt");
 }
 
-void openListedFile(const std::string& path) {
+void openListedFile(const std::string& path, const ftn::FtnAddress& node) {
   const int cols = ui::screen.cols, rows = ui::screen.rows;
   if (isPacketName(path)) {
-    if (packets::viewPacket(path) == core::RC_FILE_PROBLEM)
+    packets::DeletedMessages deleted;
+    int result = packets::viewPacket(path, &deleted);
+    if (result == core::RC_FILE_PROBLEM)
       ui::messageBox("WARNING", core::resultMessage(core::RC_FILE_PROBLEM), 60, 0, ui::MSG_NOTICE);
+    if (result == packets::PACKET_CHANGED)
+      outbound::logMailChange("Deleted", node, " messages", packets::deletedMessagesText(deleted, path));
   } else if (isTicName(path)) {
     bundles::editTextFile(path, {5, 5, cols - 10, rows - 10, 0x17, 0x1F, 0x71}, true);
   } else if (outbound::classifyOutboundFile(path) == outbound::CLASS_BUNDLE) {
-    bundles::viewBundle(path);
+    bundles::viewBundle(path, &node);
   }
 }
 
@@ -90,7 +95,7 @@ std::string flowListRow(std::string_view line, int cols) {
   return text;
 }
 
-void showFlowFileList(const std::string& path) {
+void showFlowFileList(const std::string& path, const ftn::FtnAddress& node) {
   std::string text;
   platform::readWholeFile(path, text);
   std::vector<std::string> lines = listedLines(text);
@@ -103,8 +108,8 @@ void showFlowFileList(const std::string& path) {
     ui::ListItem& row = rows.emplace_back();
     row.text = flowListRow(line, ui::screen.cols);
     row.type = ui::ENTRY_ACTION;
-    row.action = [&lines](int index, ui::ListContext&) {
-      openListedFile(pathOfFlowLine(lines[static_cast<size_t>(index)]));
+    row.action = [&lines, &node](int index, ui::ListContext&) {
+      openListedFile(pathOfFlowLine(lines[static_cast<size_t>(index)]), node);
     };
   }
   ui::selectFromList(rows, 1, 1, 15, ui::FILE_COLOURS, ui::LIST_TITLE | ui::LIST_CENTRE | ui::LIST_PLAIN_TEXT,

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "ftn/address.h"
+
 namespace talmir::views {
 
 constexpr const char* FLOW_LIST_STATUS_TEXT = "Select file, ENTER to view/unpack, ESC to return";
@@ -16,6 +18,7 @@ std::string flowListRow(std::string_view line, int cols);
 std::string pathOfFlowLine(std::string_view line);
 
 // "File is empty" for a file without a line of four characters or more.
-void showFlowFileList(const std::string& path);
+// What is deleted from the packets and bundles it names is logged with `node`.
+void showFlowFileList(const std::string& path, const ftn::FtnAddress& node);
 
 }  // namespace talmir::views

@@ -128,6 +128,43 @@ TEST_F(BundleViewerTest, NoToTheRearchiveQuestionLeavesTheBundle) {
   EXPECT_EQ(readFile(bundle), before);
 }
 
+// What a repacked bundle lost is logged with its node; what was not repacked
+// was not lost and is not logged.
+TEST_F(BundleViewerTest, DeletionsThatReachTheBundleAreLoggedWithTheNode) {
+  struct Case {
+    const char* what;
+    std::vector<platform::Key> keys;
+    std::string logged;  // "" for no line
+  };
+  const Case cases[] = {
+      {"a marked packet", {Down, Space, Esc, Enter, Enter}, "Deleted 2:450/16 packets from 0000fffe.we1: 0000bbbb.pkt"},
+      {"a message",
+       {Down, Enter, Space, Esc, Enter, Esc, Enter},
+       "Deleted 2:450/16 messages from 0000fffe.we1: 1 of 2 in 0000bbbb.pkt"},
+      {"every packet", {Space, Down, Space, Esc, Enter, Enter, Enter}, "Deleted 2:450/16 bundle: 0000fffe.we1 (no packet left)"},
+      {"nothing: not repacked", {Down, Space, Esc, Enter, Esc}, ""},
+  };
+  const ftn::FtnAddress node = ftn::parseAddress("2:450/16", false);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::removeFile(tmp / "talmir.log");
+    platform::removeFile(bundle);
+    zipBundle({{"0000aaaa.pkt", packetBytes(numberedMessages(1))},
+               {"0000bbbb.pkt", packetBytes(numberedMessages(2))}});
+    auto running = startUi([&] {
+      viewBundle(bundle, &node);
+      return 0;
+    });
+    for (size_t i = 0; i + 1 < c.keys.size(); ++i) press({c.keys[i]});
+    finish(running, {c.keys.back()});
+    std::string log = fileExists(tmp / "talmir.log") ? readFile(tmp / "talmir.log") : "";
+    if (c.logged.empty())
+      EXPECT_EQ(log.find("Deleted"), std::string::npos) << log;
+    else
+      EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+  }
+}
+
 TEST_F(BundleViewerTest, FileOfNoKnownKindIsRefused) {
   writeFile(bundle, "no archive at all");
   auto running = start();

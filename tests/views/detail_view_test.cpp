@@ -212,6 +212,32 @@ TEST_F(DetailViewTest, ViewPacketDeletesAMessageUnderTheBusyFlag) {
   EXPECT_EQ(names(), std::vector<std::string>{"01c20010.cut"});
 }
 
+// Every change of mail is logged with its node: messages deleted from a
+// packet of the node, and from a packet a flow file of the node sends.
+TEST_F(DetailViewTest, DeletedMessagesAreLoggedWithTheNodeAndWhatWent) {
+  writeFile(out + "01c20010.cut", packetBytes(numberedMessages(3)));
+  auto running = open();
+  menuOf(0);
+  press({charKey('v'), Space, Down, Space, Esc, Enter});
+  EXPECT_EQ(finish(running, {Esc}), 0);
+  EXPECT_NE(readFile(tmp / "talmir.log").find("TALMIR  Deleted 2:450/16 messages: 2 of 3 in 01c20010.cut"),
+            std::string::npos)
+      << readFile(tmp / "talmir.log");
+
+  std::filesystem::remove(out + "01c20010.cut");
+  writeFile(tmp / "files/0000aaaa.pkt", packetBytes(numberedMessages(1)));
+  writeFile(out + "01c20010.flo", "^" + tmp.path + "files/0000aaaa.pkt\r\n");
+  running = open();
+  menuOf(0);
+  press({charKey('v'), Enter, Space, Esc, Enter, Esc});
+  EXPECT_EQ(finish(running, {Esc}), 0);
+  EXPECT_NE(readFile(tmp / "talmir.log")
+                .find("Deleted 2:450/16 messages: 1 of 1 in " + tmp.path +
+                      "files/0000aaaa.pkt (none left: the packet is removed)"),
+            std::string::npos)
+      << readFile(tmp / "talmir.log");
+}
+
 TEST_F(DetailViewTest, FlowFileListShowsSizesAndOpensPacketsAndBundles) {
   writeFile(tmp / "files/0000aaaa.pkt", packetBytes(numberedMessages(2)));
   writeFile(tmp / "staging/0000bbbb.pkt", packetBytes(numberedMessages(4)));
