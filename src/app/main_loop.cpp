@@ -5,6 +5,7 @@
 #include <optional>
 #include <thread>
 
+#include "app/instance_lock.h"
 #include "app/main_keys.h"
 #include "app/main_screen.h"
 #include "app/monitor_wiring.h"
@@ -23,6 +24,7 @@
 #include "outbound/rescan_flag.h"
 #include "outbound/scanner.h"
 #include "platform/files.h"
+#include "scheduler/schedule_queue.h"
 #include "scheduler/schedule_runner.h"
 #include "scheduler/scheduler_thread.h"
 #include "terminal/console.h"
@@ -129,6 +131,12 @@ void blankWhenIdle() {
     sched.blankRequested = false;
   else
     blankMainScreen();
+}
+
+// The firings this process does not run: the other TALMIR runs its own.
+void dropFirings() {
+  while (auto firing = scheduler::takeFirstFiring(scheduler::scheduleQueues.run))
+    core::writeLog("-Schedule " + firing->name + " not run here: another TALMIR runs the schedules");
 }
 
 void runSchedules() {
@@ -246,10 +254,15 @@ void periodicWork() {
     refreshAfterScan();
   }
   followOutboundChanges();
-  runTriggers();
+  // Another TALMIR on this outbound may run them: a Heartbeat runs once.
+  const bool runsThem = runsSchedulesAndTriggers();
+  if (runsThem) runTriggers();
   if (core::appState.outboundChanged[core::ORIGIN_EVENT].exchange(false)) outbound::announceOutboundChange();
   monitor::drawActivityWindow();
-  runSchedules();
+  if (runsThem)
+    runSchedules();
+  else
+    dropFirings();
 }
 
 void runMainLoop() {
@@ -263,6 +276,7 @@ void runMainLoop() {
     handleKey(0x01);  // the activity window opens as by Ctrl-A
   }
   startMonitor();
+  (void)runsSchedulesAndTriggers();  // says at once when another TALMIR runs them
   startThreads(input);
   core::shutdownSteps.stopInputThread = [&input] { ui::stopInputThread(input); };
   if (platform::mouseHandle()) {
@@ -287,6 +301,7 @@ void runMainLoop() {
   stopOutboundWatcher();
   ui::stopInputThread(input);
   scheduler::stopScheduler();
+  releaseInstanceLock();
 }
 
 }  // namespace talmir::app

@@ -4,12 +4,16 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
 
+#include "app/instance_lock.h"
 #include "app/interactive.h"
 #include "app/menu_rows.h"
 #include "app/triggers.h"
@@ -203,6 +207,55 @@ TEST_F(MainLoopTest, TriggerFiresOnce) {
   EXPECT_EQ(triggered, 1);
   EXPECT_EQ(completed, 1);
   EXPECT_TRUE(tt::fileExists(out + "01c20009.clo"));
+}
+
+// Two interactive TALMIRs on one outbound: the one that came second runs no
+// trigger and no schedule while the first holds the outbound, says which
+// process does, and takes over once that one has ended.
+TEST_F(MainLoopTest, ASecondTalmirOnTheOutboundRunsNothingUntilTheFirstEnds) {
+  showScreen();
+  app::releaseInstanceLock();
+  const std::string lockPath = app::instanceLockPath();
+  std::filesystem::create_directories(std::filesystem::path(lockPath).parent_path());
+  int first = open(lockPath.c_str(), O_RDWR | O_CREAT, 0600);  // the first TALMIR's hold
+  ASSERT_GE(first, 0);
+  ASSERT_EQ(flock(first, LOCK_EX), 0);
+  ASSERT_EQ(write(first, "4242\n", 5), 5);
+
+  std::string semaphore = tmp.path + "go.sem";
+  config::settings.triggers = {{semaphore, "POLL 2:450/9 C"}};
+  tt::writeFile(semaphore, "");
+  scheduler::Schedule heartbeat;
+  heartbeat.name = "Heartbeat";
+  heartbeat.condition = "* * * * * *";
+  heartbeat.commands = {"POLL 2:450/8 C"};
+  scheduler::addSchedule(heartbeat);
+  scheduler::queueFiring(scheduler::scheduleQueues.run, scheduler::copySchedules()[0]);
+  app::periodicWork();
+  app::periodicWork();
+  EXPECT_TRUE(tt::fileExists(semaphore));
+  EXPECT_FALSE(tt::fileExists(out + "01c20009.clo"));
+  EXPECT_FALSE(tt::fileExists(out + "01c20008.clo"));
+  auto texts = logTexts();
+  EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                          [](const std::string& t) { return t.find("Another TALMIR runs on this outbound (pid 4242)") != std::string::npos; }),
+            1);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "- Schedule Heartbeat not run here: another TALMIR runs the schedules"),
+            texts.end());
+
+  close(first);  // the first one ends
+  app::periodicWork();
+  EXPECT_FALSE(tt::fileExists(semaphore));
+  EXPECT_TRUE(tt::fileExists(out + "01c20009.clo"));
+  texts = logTexts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(),
+                      "+ The other TALMIR (pid 4242) has ended: this one runs the schedules and triggers now"),
+            texts.end());
+  EXPECT_EQ(std::stol(tt::readFile(lockPath)), static_cast<long>(getpid()));
+  app::releaseInstanceLock();
+  scheduler::purgeScheduleQueues();
+  scheduler::clearSchedules();
+  config::settings.triggers.clear();
 }
 
 // Every change, by a key or a trigger, reaches the mailer at once; a key that
