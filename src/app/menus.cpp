@@ -18,7 +18,10 @@
 #include "outbound/busy_flags.h"
 #include "outbound/dial_counters.h"
 #include "outbound/node_entry.h"
+#include "outbound/dir_cache.h"
+#include "outbound/mailer_state.h"
 #include "outbound/operations.h"
+#include "outbound/stale_flags.h"
 #include "scheduler_screens/event_manager.h"
 #include "terminal/console.h"
 #include "ui/colours.h"
@@ -307,6 +310,34 @@ void showMacroMenu() {
   ui::addOverviewLine(text, ui::mainColour(2));
 }
 
+std::string staleFlagRow(const outbound::StaleFlag& stale) {
+  std::string whose = stale.flag.pid > 0 ? "process " + std::to_string(stale.flag.pid) : "no process id";
+  char text[160];
+  std::snprintf(text, sizeof text, "%-20s %-14s %s%s", ftn::formatAddress(stale.node).c_str(),
+                outbound::namePart(stale.flag.path).c_str(), whose.c_str(), stale.flag.ours ? " (TALMIR)" : "");
+  return text;
+}
+
+// A flag whose process is gone makes binkd refuse the node's sessions, mail
+// or not: every such flag is listed, then removed after one question.
+void clearStaleFlags() {
+  std::vector<outbound::StaleFlag> stale = outbound::findStaleFlags();
+  if (stale.empty()) {
+    tell("Information", "No stale busy flags found", 40);
+    return;
+  }
+  ui::ListItems rows;
+  for (const auto& flag : stale) rows.push_back(ui::ListItem{staleFlagRow(flag), 0});
+  ui::selectFromList(rows, 0, 0, 10, ui::colourSets.menu, ui::LIST_TITLE | ui::LIST_CENTRE | ui::LIST_PLAIN_TEXT,
+                     "Stale busy flags (their process is gone)", "ENTER or ESC: go on");
+  if (!ask("WARNING", "Remove " + std::to_string(stale.size()) + " stale busy flags ?", 44)) return;
+  size_t removed = 0;
+  for (const auto& flag : stale) removed += outbound::removeStaleFlag(flag.node, flag.flag) ? 1 : 0;
+  if (removed != 0) core::appState.outboundChanged[core::ORIGIN_INTERACTIVE] = true;
+  if (removed != stale.size())
+    tell("Information", std::to_string(stale.size() - removed) + " flags were not removed (see the log)", 50);
+}
+
 void mainMenu() {
   static ui::ListItems menu = {
       item("Create &Poll for node", 'p'),
@@ -319,6 +350,7 @@ void mainMenu() {
       item("Event &Manager       ", 'm'),
       item("&Display History     ", 'd'),
       item("S&witch pipe         ", 'w'),
+      item("Clear stale &flags   ", 'f'),
       separator(),
       item("Lock &Keyboard       ", 'k'),
       item("A&bout TALMIR        ", 'b'),
@@ -331,8 +363,8 @@ void mainMenu() {
   };
   menu[8].type = ui::ENTRY_SUBMENU;
   menu[8].submenu = &historyKinds;
-  menu[12].type = ui::ENTRY_ACTION;
-  menu[12].action = ui::showAbout;
+  menu[13].type = ui::ENTRY_ACTION;
+  menu[13].action = ui::showAbout;
   auto place = ui::placePopup(menu);
   switch (ui::selectFromList(menu, place.left, place.top, 0, ui::colourSets.menu, ui::LIST_MENU, "", "")) {
     case 'p':
@@ -364,6 +396,9 @@ void mainMenu() {
       break;
     case 'w':
       switchPipe();
+      break;
+    case 'f':
+      clearStaleFlags();
       break;
     case 'k':
       lockKeyboard();

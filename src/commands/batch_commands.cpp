@@ -1,5 +1,6 @@
 #include "commands/batch_commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -16,6 +17,7 @@
 #include "outbound/operations.h"
 #include "outbound/polls.h"
 #include "outbound/selections.h"
+#include "outbound/stale_flags.h"
 #include "platform/file_handle.h"
 #include "platform/files.h"
 
@@ -232,6 +234,28 @@ int binkdLog() {
   return core::RC_OK;
 }
 
+// CLEARFLAGS pattern...: a flag whose process is gone makes binkd refuse the
+// node's sessions, mail or not. Each removal is logged with its node.
+int clearStaleFlags(const Parameters& p, core::CommandOrigin origin) {
+  if (p.empty()) return core::RC_TOO_FEW_PARAMETERS;
+  int removed = 0;
+  for (const auto& stale : outbound::findStaleFlags()) {
+    bool matches = std::any_of(p.begin(), p.end(), [&](const std::string& pattern) {
+      return ftn::addressMatchesPattern(stale.node, pattern);
+    });
+    if (!matches) continue;
+    if (outbound::removeStaleFlag(stale.node, stale.flag)) {
+      ++removed;
+    } else if (platform::pathExists(stale.flag.path)) {
+      logText("-CLEARFLAGS: %.200s could not be removed", stale.flag.path);
+      core::noteFailure(core::RC_FILE_PROBLEM);
+    }
+  }
+  logText("-CLEARFLAGS: %s", std::to_string(removed) + " stale busy flags removed");
+  if (removed != 0) markChanged(origin);
+  return core::RC_OK;
+}
+
 int dispatchCommand(const std::vector<std::string>& words, core::CommandOrigin origin) {
   auto word = words.empty() ? std::nullopt : findCommandWord(words[0]);
   if (!word) return core::RC_INVALID_COMMAND;
@@ -263,6 +287,8 @@ int dispatchCommand(const std::vector<std::string>& words, core::CommandOrigin o
       return binkdLog();
     case WORD_SEND:
       return sendFiles(p, origin);
+    case WORD_CLEARFLAGS:
+      return clearStaleFlags(p, origin);
   }
   return core::RC_INVALID_COMMAND;
 }

@@ -25,6 +25,8 @@ constexpr BatchCommandInfo COMMANDS[] = {
     {"TOUCH", WORD_TOUCH, "file", "create a file, or empty it"},
     {"BINKDLOG", WORD_BINKDLOG, "", "record binkd's sessions since the last reading (BinkdLog)"},
     {"SEND", WORD_SEND, "address flavour [-d] file...", "attach files to a node; -d: delete each once sent"},
+    {"CLEARFLAGS", WORD_CLEARFLAGS, "pattern...",
+     "remove the busy flags (.bsy, .csy) of matching nodes whose process is gone"},
 };
 // Also accepted: the spelling a newcomer types first.
 constexpr const char* READDRESS_SPELLING = "READDRESS";

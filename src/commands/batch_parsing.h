@@ -24,6 +24,7 @@ enum BatchCommandWord : int {
   WORD_TOUCH,
   WORD_BINKDLOG,
   WORD_SEND,
+  WORD_CLEARFLAGS,
 };
 
 struct BatchCommandInfo {

@@ -661,6 +661,39 @@ TEST_F(MainLoopTest, MacroListRunsTheChosenMacro) {
   EXPECT_TRUE(screenHas("Macro hubs completed"));
 }
 
+// F10, "Clear stale flags": every flag whose process is gone, of a node with
+// mail or without, is listed, then removed after one question; a flag of a
+// running process stays.
+TEST_F(MainLoopTest, ClearStaleFlagsListsThemAndRemovesThemAfterOneQuestion) {
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  tt::writeFile(out + "01c20011.bsy", std::to_string(child) + "\n");         // 2:450/17, no mail
+  tt::writeFile(out + "01c20012.pnt/00000003.csy", std::to_string(child) + "\n");  // 2:450/18.3
+  tt::writeFile(out + "01c20013.bsy", std::to_string(getpid()) + "\n");       // in session
+  showScreen();
+  auto menu = startKey('D');
+  tt::press({charKey('f')});
+  EXPECT_TRUE(screenHas("Stale busy flags"));
+  EXPECT_TRUE(screenHas("2:450/17             01c20011.bsy   process " + std::to_string(child)));
+  EXPECT_TRUE(screenHas("2:450/18.3           00000003.csy"));
+  EXPECT_FALSE(screenHas("01c20013.bsy"));
+  tt::press({Esc});
+  EXPECT_TRUE(screenHas("Remove 2 stale busy flags ?"));
+  tt::finish(menu, {Enter});
+  EXPECT_FALSE(tt::fileExists(out + "01c20011.bsy"));
+  EXPECT_FALSE(tt::fileExists(out + "01c20012.pnt/00000003.csy"));
+  EXPECT_TRUE(tt::fileExists(out + "01c20013.bsy"));
+  auto texts = logTexts();
+  EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                          [](const std::string& t) { return t.find("Removed the stale busy flag of 2:450/1") != std::string::npos; }),
+            2);
+  auto none = startKey('D');
+  tt::press({charKey('f')});
+  EXPECT_TRUE(screenHas("No stale busy flags found"));
+  tt::finish(none, {Enter});
+}
+
 TEST_F(MainLoopTest, EventManagerFromTheMainMenuOrWhyNot) {
   showScreen();
   auto none = startKey('D');

@@ -1,6 +1,8 @@
 // The built program running one batch command against a real outbound.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +17,14 @@ namespace talmir::testing {
 namespace {
 
 class BatchCommandTest : public BatchTest {};
+
+// A process id that runs no process now: a child that has ended.
+long endedProcessId() {
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
 
 TEST_F(BatchCommandTest, ErrorsEndTheProgramWithTheirCode) {
   struct Case {
@@ -82,6 +92,33 @@ TEST_F(BatchCommandTest, CommandsWithoutOutboundWork) {
   }
   EXPECT_FALSE(logContains("FATAL"));
   EXPECT_EQ(mailNames(out), std::vector<std::string>{".keep"});
+}
+
+// A busy flag whose process is gone keeps binkd from the node until it is
+// removed, mail or not: CLEARFLAGS removes those of the matching nodes in
+// every zone and point directory, and leaves the flags of running processes.
+TEST_F(BatchCommandTest, ClearFlagsRemovesTheStaleBusyFlagsOfMatchingNodes) {
+  const std::string gone = std::to_string(endedProcessId()) + "\n";
+  const std::string running = std::to_string(getpid()) + "\n";
+  writeFile(out + "01c20011.bsy", gone);                          // 2:450/17, no mail
+  writeFile(out + "01c20011.pnt/00000001.csy", gone);             // 2:450/17.1, calling
+  writeFile(root / "out.001/00010001.bsy", gone);                  // 1:1/1
+  writeFile(out + "01c20012.bsy", running);                        // 2:450/18: in session
+  writeFile(out + "01c30001.bsy", gone);                           // 2:451/1: not asked for
+  EXPECT_EQ(run({"CLEARFLAGS"}).exitCode, 2);
+  auto result = run({"CLEARFLAGS", "2:450/*", "1:1/1"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_FALSE(fileExists(out + "01c20011.bsy"));
+  EXPECT_FALSE(fileExists(out + "01c20011.pnt/00000001.csy"));
+  EXPECT_FALSE(fileExists(root / "out.001/00010001.bsy"));
+  EXPECT_TRUE(fileExists(out + "01c20012.bsy"));
+  EXPECT_TRUE(fileExists(out + "01c30001.bsy"));
+  for (const char* logged : {"Removed the stale busy flag of 2:450/17: 01c20011.bsy (process ",
+                             "Removed the stale busy flag of 2:450/17.1: 00000001.csy (process ",
+                             "Removed the stale busy flag of 1:1/1: 00010001.bsy (process "})
+    EXPECT_TRUE(logContains(logged)) << logged;
+  EXPECT_TRUE(logContains("CLEARFLAGS: 3 stale busy flags removed"));
+  EXPECT_NE(run({"--help"}).out.find("CLEARFLAGS pattern..."), std::string::npos);
 }
 
 TEST_F(BatchCommandTest, ExitAndKill) {
