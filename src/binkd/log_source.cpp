@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace talmir::binkd {
@@ -14,13 +15,19 @@ constexpr unsigned char GZIP_MAGIC[2] = {0x1f, 0x8b};
 
 }  // namespace
 
-// An inflate stream over the file, from its start to where it was read.
+// An inflate stream over the file, from its start to where it was read. It
+// always inflates whole blocks into its own buffer, so that a file read
+// again from its start (an offset behind the block) gives the same bytes
+// also where broken data ends it: zlib says how far broken data goes only
+// as far as the calls it was given.
 struct GzipReader {
   z_stream stream{};
   std::vector<unsigned char> input = std::vector<unsigned char>(GZIP_BLOCK);
-  uint64_t inputAt = 0;   // of the compressed file
-  uint64_t outputAt = 0;  // of the uncompressed bytes
-  bool ended = false;     // the last member is done, or the data is broken
+  std::vector<unsigned char> output = std::vector<unsigned char>(GZIP_BLOCK);
+  uint64_t inputAt = 0;      // of the compressed file
+  uint64_t outputStart = 0;  // the uncompressed offset of output[0]
+  size_t outputLength = 0;
+  bool ended = false;  // the last member is done, or the data is broken
   bool known = false;
   uint64_t total = 0;  // the uncompressed size, once known
 };
@@ -33,18 +40,20 @@ void freeGzip(GzipReader* reader) {
 }
 
 bool restart(GzipReader& g) {
-  g.inputAt = g.outputAt = 0;
+  g.inputAt = g.outputStart = 0;
+  g.outputLength = 0;
   g.ended = false;
   g.stream.next_in = nullptr;
   g.stream.avail_in = 0;
   return inflateReset(&g.stream) == Z_OK;
 }
 
-// Inflates up to `size` bytes into `out`; fewer only at the end of the data.
-// Data that cannot be inflated ends the file there.
-size_t inflateInto(const platform::FileHandle& file, GzipReader& g, unsigned char* out, size_t size) {
+// The next block of uncompressed bytes; a block shorter than the buffer only
+// at the end of the data. Data that cannot be inflated ends the file there.
+void inflateBlock(const platform::FileHandle& file, GzipReader& g) {
+  g.outputStart += g.outputLength;
   size_t made = 0;
-  while (made < size && !g.ended) {
+  while (made < g.output.size() && !g.ended) {
     if (g.stream.avail_in == 0) {
       size_t got = 0;
       if (!platform::readAt(file, g.inputAt, g.input.data(), g.input.size(), got) || got == 0) {
@@ -55,29 +64,22 @@ size_t inflateInto(const platform::FileHandle& file, GzipReader& g, unsigned cha
       g.stream.next_in = g.input.data();
       g.stream.avail_in = static_cast<uInt>(got);
     }
-    g.stream.next_out = out + made;
-    g.stream.avail_out = static_cast<uInt>(size - made);
+    g.stream.next_out = g.output.data() + made;
+    g.stream.avail_out = static_cast<uInt>(g.output.size() - made);
     int result = inflate(&g.stream, Z_NO_FLUSH);
-    made = size - g.stream.avail_out;
+    made = g.output.size() - g.stream.avail_out;
     if (result == Z_STREAM_END) {
       // gzip allows members one after the other.
       if (inflateReset(&g.stream) != Z_OK) g.ended = true;
-    } else if (result != Z_OK && result != Z_BUF_ERROR) {
-      g.ended = true;
-    } else if (result == Z_BUF_ERROR && g.stream.avail_in != 0) {
+    } else if (result != Z_OK && (result != Z_BUF_ERROR || g.stream.avail_in != 0)) {
       g.ended = true;
     }
   }
-  g.outputAt += made;
-  return made;
-}
-
-bool skipTo(const platform::FileHandle& file, GzipReader& g, uint64_t offset) {
-  if (offset < g.outputAt && !restart(g)) return false;
-  std::vector<unsigned char> scratch(GZIP_BLOCK);
-  while (g.outputAt < offset && !g.ended)
-    inflateInto(file, g, scratch.data(), static_cast<size_t>(std::min<uint64_t>(GZIP_BLOCK, offset - g.outputAt)));
-  return true;
+  g.outputLength = made;
+  if (g.ended && !g.known) {
+    g.known = true;
+    g.total = g.outputStart + made;
+  }
 }
 
 bool isGzip(const platform::FileHandle& file) {
@@ -115,27 +117,20 @@ bool readSource(LogSource& source, uint64_t offset, char* buffer, size_t size, s
   got = 0;
   if (!source.compressed()) return platform::readAt(source.file, offset, buffer, size, got);
   GzipReader& g = *source.gzip;
-  if (g.known && offset >= g.total) return true;
-  if (!skipTo(source.file, g, offset)) return false;
-  if (g.outputAt != offset) return true;  // the data ends before it
-  got = inflateInto(source.file, g, reinterpret_cast<unsigned char*>(buffer), size);
-  if (g.ended) {
-    g.known = true;
-    g.total = g.outputAt;
-  }
+  if (offset < g.outputStart && !restart(g)) return false;
+  while (offset >= g.outputStart + g.outputLength && !g.ended) inflateBlock(source.file, g);
+  if (offset >= g.outputStart + g.outputLength) return true;  // the data ends before it
+  size_t from = static_cast<size_t>(offset - g.outputStart);
+  got = std::min(size, g.outputLength - from);
+  std::memcpy(buffer, g.output.data() + from, got);
   return true;
 }
 
 bool sourceSize(LogSource& source, uint64_t& size) {
   if (!source.compressed()) return platform::fileSize(source.file, size);
   GzipReader& g = *source.gzip;
-  if (!g.known) {
-    std::vector<char> scratch(GZIP_BLOCK);
-    size_t got = 0;
-    uint64_t at = g.outputAt;
-    while (!g.known && readSource(source, at, scratch.data(), scratch.size(), got)) at += got;
-    if (!g.known) return false;
-  }
+  // Each block moves on or ends the data, which makes the size known.
+  while (!g.known) inflateBlock(source.file, g);
   size = g.total;
   return true;
 }
