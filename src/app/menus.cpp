@@ -17,10 +17,11 @@
 #include "nodelist_screens/node_lookup.h"
 #include "outbound/busy_flags.h"
 #include "outbound/dial_counters.h"
-#include "outbound/node_entry.h"
 #include "outbound/dir_cache.h"
+#include "outbound/node_entry.h"
 #include "outbound/mailer_state.h"
 #include "outbound/operations.h"
+#include "outbound/scanner.h"
 #include "outbound/stale_flags.h"
 #include "scheduler_screens/event_manager.h"
 #include "terminal/console.h"
@@ -73,15 +74,16 @@ void killMail(int kind, const std::string& question, int width) {
     return;
   }
   if (onMarked && mainLoop.markedCount) {
+    std::vector<size_t> emptied;
+    outbound::DirectoryCache listings;  // each directory read once for all the marked nodes
     for (size_t i = 0; i < outbound::nodes.size(); ++i) {
       if (!outbound::nodes[i].marked) continue;
-      size_t before = outbound::nodes.size();
-      outbound::killNodeMail(i, kind);
-      if (outbound::nodes.size() < before) {
-        --i;  // the entry left the list
-        --mainLoop.markedCount;
-      }
+      bool leftList = false;
+      outbound::killNodeMail(i, kind, &listings, &leftList);
+      if (leftList) emptied.push_back(i);
     }
+    mainLoop.markedCount -= static_cast<int>(emptied.size());
+    outbound::removeNodeEntries(std::move(emptied));
     clearAllMarks();
     core::appState.outboundChanged[core::ORIGIN_INTERACTIVE] = true;
   } else if (int rc = outbound::killNodeMail(mainLoop.cursor.index, kind); rc != core::RC_OK) {

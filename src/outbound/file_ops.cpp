@@ -129,15 +129,20 @@ int moveOrMergeFile(const std::string& source, const std::string& target, Direct
 }
 
 int gatherFiles(const std::vector<std::string>& sources, const std::string& target, JoinContent content,
-                DirectoryCache* cache) {
+                DirectoryCache* cache, const PathRewrites& rewrites,
+                const std::vector<std::pair<std::string, std::string>>& moves) {
   std::string dir = directoryPart(target);
   std::string targetPath = dir + realEntryName(cache, dir, namePart(target));
+  // Lines to rewrite need a join even where a rename would do.
+  const bool rename = rewrites.empty() && moves.empty();
   // One source and a target the listing does not know: a rename.
-  if (cache && sources.size() == 1 && sources[0] != targetPath &&
+  if (rename && cache && sources.size() == 1 && sources[0] != targetPath &&
       slotNamed(cachedDirectory(*cache, dir), namePart(target)) < 0)
     return moveOrMergeFile(sources[0], target, cache) > 0 ? 1 : 0;
   JoinPlan plan;
   plan.content = content;
+  plan.rewrites = rewrites;
+  plan.moves = moves;
   std::vector<std::string> empty;
   for (const auto& source : sources) {
     if (source == targetPath) continue;
@@ -159,7 +164,7 @@ int gatherFiles(const std::vector<std::string>& sources, const std::string& targ
       ++handled;
     }
   if (plan.sources.empty()) return handled;
-  if (to.kind == platform::EntryKind::MISSING && plan.sources.size() == 1)
+  if (rename && to.kind == platform::EntryKind::MISSING && plan.sources.size() == 1)
     return moveOrMergeFile(plan.sources[0], target, cache) > 0 ? handled + 1 : handled;
   plan.target = to.kind == platform::EntryKind::MISSING ? dir + core::toLower(namePart(target)) : targetPath;
   if (runJoin(plan, cache) != JoinOutcome::JOINED) return failed(handled);

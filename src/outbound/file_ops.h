@@ -36,8 +36,11 @@ int moveOrMergeFile(const std::string& source, const std::string& target, Direct
 // removed when empty); 0 when the change failed (logged, nothing changed).
 // An empty source (a poll) is removed when something else goes to the target
 // or it exists; otherwise the first one is moved there, so that the call stays.
+// With `moves`, flow lines naming the `rewrites` get their new paths and the
+// moves follow the commit in the same change (bundles that go with them).
 int gatherFiles(const std::vector<std::string>& sources, const std::string& target, JoinContent content,
-                DirectoryCache* cache = nullptr);
+                DirectoryCache* cache = nullptr, const PathRewrites& rewrites = {},
+                const std::vector<std::pair<std::string, std::string>>& moves = {});
 
 // Adds the source's lines (each attached path once; outbound/join_content.h)
 // or messages to the target, which is written anew and renamed into place;

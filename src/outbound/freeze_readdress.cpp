@@ -1,4 +1,6 @@
+#include <deque>
 #include <set>
+#include <unordered_map>
 
 #include "core/result_codes.h"
 #include "core/text.h"
@@ -185,6 +187,178 @@ int readdressNode(NodeEntry& entry, const ftn::FtnAddress& target, size_t index,
   }
   becomeTarget(entry, target, move.to, c);
   return core::RC_OK;
+}
+
+}  // namespace talmir::outbound
+
+namespace talmir::outbound {
+
+namespace {
+
+// One node readdressed with others into the same target.
+struct GatherSource {
+  size_t index = 0;
+  ftn::FtnAddress address;
+  OutboundLocation from;
+  std::vector<std::string> files;
+  int moved = 0;
+};
+
+// The sources that may go, each holding its busy flag; the others logged.
+std::vector<GatherSource> takeSources(const std::vector<size_t>& indexes, const ftn::FtnAddress& target,
+                                      DirectoryCache* c, std::deque<BusyHold>& holds) {
+  std::vector<GatherSource> sources;
+  for (size_t index : indexes) {
+    GatherSource s;
+    s.index = index;
+    s.address = addressOf(outbound::nodes[index]);
+    s.from = entryDirFor(outbound::nodes[index], c);
+    int rc = core::RC_OK;
+    holds.emplace_back();
+    if (!ftn::isValidAddress(target))
+      rc = core::RC_BAD_ADDRESS;
+    else if ((rc = holdBusy(s.from, c, holds.back())) != core::RC_OK)
+      ;
+    else if (target == s.address)
+      rc = core::RC_IDENTICAL_ADDRESSES;
+    else if (target.zone != s.address.zone)
+      rc = core::RC_ZONE_MUST_MATCH;
+    else if ((s.files = listNodeFiles(outbound::nodes[index], c)).empty())
+      rc = core::RC_INVALID_COMMAND;
+    if (rc != core::RC_OK) {
+      logNodeSkipped(s.address, rc);
+      holds.pop_back();
+      continue;
+    }
+    sources.push_back(std::move(s));
+  }
+  return sources;
+}
+
+// A free bundle name at the target that no other source has taken yet.
+std::string reservedBundleName(const OutboundLocation& to, const std::string& ext, DirectoryCache* cache,
+                               std::set<std::string>& taken) {
+  std::string name = to.baseName + "." + core::toLower(ext);
+  for (char c : std::string(" 0123456789abcdefghijklmnopqrstuvwxyz")) {
+    if (c != ' ') name.back() = c;
+    if (!taken.count(name) && !entryExists(cache, to.dir, name)) {
+      taken.insert(name);
+      return name;
+    }
+  }
+  return "";
+}
+
+struct TargetGroup {
+  std::string name;
+  std::vector<std::string> paths;
+  std::vector<size_t> owners;  // index into the sources, per path
+};
+
+void applyFilesTo(NodeEntry& entry, const std::vector<std::string>& files) {
+  for (const auto& name : files) {
+    std::string ext = core::toUpper(extensionOf(name));
+    applyFlavourToStatus(entry, statusLetterOfFile(name), true, ext.compare(0, 2, "$$") == 0 ? ext : "");
+  }
+}
+
+}  // namespace
+
+int readdressNodes(const std::vector<size_t>& indexes, const ftn::FtnAddress& target, DirectoryCache* cache,
+                   std::vector<size_t>& leftList) {
+  DirectoryCache local;
+  DirectoryCache* c = cache ? cache : &local;
+  std::deque<BusyHold> holds;
+  std::vector<GatherSource> sources = takeSources(indexes, target, c, holds);
+  if (sources.empty()) return 0;
+  OutboundLocation to = outboundDirFor(target, c);
+  BusyHold targetHold;
+  int rc = !to.ok() || !ensureDirectory(c, to.dir) ? core::RC_FILE_PROBLEM : core::RC_OK;
+  if (rc == core::RC_OK) to = outboundDirFor(target, c);
+  if (rc == core::RC_OK) rc = holdBusy(to, c, targetHold);
+  if (rc != core::RC_OK) {
+    logNodeSkipped(target, rc);
+    return 0;
+  }
+  // Bundles get free names at the target; flow lines naming them follow.
+  PathRewrites bundles;
+  std::vector<size_t> bundleOwners;
+  std::set<std::string> taken;
+  std::vector<TargetGroup> groups;
+  std::unordered_map<std::string, size_t> groupOf;
+  for (size_t s = 0; s < sources.size(); ++s) {
+    for (const auto& name : sources[s].files) {
+      std::string path = sources[s].from.dir + name;
+      if (classifyOutboundFile(name) == CLASS_BUNDLE) {
+        std::string free = reservedBundleName(to, extensionOf(name), c, taken);
+        if (free.empty()) continue;
+        bundles.emplace_back(path, to.dir + free);
+        bundleOwners.push_back(s);
+        continue;
+      }
+      std::string targetName = to.baseName + "." + core::toLower(extensionOf(name));
+      auto [it, fresh] = groupOf.try_emplace(targetName, groups.size());
+      if (fresh) groups.push_back({targetName, {}, {}});
+      groups[it->second].paths.push_back(path);
+      groups[it->second].owners.push_back(s);
+    }
+  }
+  // Every file of one name at the target in one change: the target is written once.
+  std::set<std::string> bundlesMoved;
+  for (TargetGroup& group : groups) {
+    JoinContent content = JoinContent::FLOW_LINES;
+    FileClass cls = classifyOutboundFile(group.name);
+    bool flow = cls == CLASS_FLOW || cls == CLASS_FROZEN_FLOW;
+    bool joinable = flow || cls == CLASS_REQUEST || cls == CLASS_FROZEN_REQUEST;
+    if (cls == CLASS_PACKET || cls == CLASS_FROZEN_PACKET) {
+      content = JoinContent::PACKET;
+      joinable = true;
+    }
+    if (!joinable) {
+      for (size_t i = 0; i < group.paths.size(); ++i)
+        if (moveOrMergeFile(group.paths[i], to.dir + group.name, c) > 0) ++sources[group.owners[i]].moved;
+      continue;
+    }
+    std::vector<std::pair<std::string, std::string>> moves;
+    if (flow && !bundles.empty()) {
+      std::set<std::string> named;
+      for (const auto& path : group.paths)
+        for (const auto& from : namedPaths(path, bundles)) named.insert(from);
+      for (size_t b = 0; b < bundles.size(); ++b)
+        if (named.count(bundles[b].first) && bundlesMoved.insert(bundles[b].first).second)
+          moves.push_back(bundles[b]);
+    }
+    int handled =
+        gatherFiles(group.paths, to.dir + group.name, content, c, flow ? bundles : PathRewrites{}, moves);
+    if (handled == 0) {
+      for (const auto& move : moves) bundlesMoved.erase(move.first);
+      continue;
+    }
+    for (size_t owner : group.owners) ++sources[owner].moved;
+    for (const auto& [from, moved] : moves)
+      for (size_t b = 0; b < bundles.size(); ++b)
+        if (bundles[b].first == from) ++sources[bundleOwners[b]].moved;
+  }
+  for (size_t b = 0; b < bundles.size(); ++b)
+    if (!bundlesMoved.count(bundles[b].first) && renameOutboundFile(c, bundles[b].first, bundles[b].second))
+      ++sources[bundleOwners[b]].moved;
+  // The list: the target's entry takes the flavours; the sources leave it.
+  int existing = findNodeEntry(target);
+  int count = 0;
+  for (GatherSource& s : sources) {
+    ++count;
+    if (s.moved > 0)
+      logMailChange("Readdressed", s.address, " to " + ftn::formatAddress(target), filesText(s.moved));
+    NodeEntry& entry = outbound::nodes[s.index];
+    if (existing < 0) {
+      becomeTarget(entry, target, to, c);
+      existing = static_cast<int>(s.index);
+      continue;
+    }
+    applyFilesTo(outbound::nodes[static_cast<size_t>(existing)], s.files);
+    leftList.push_back(s.index);
+  }
+  return count;
 }
 
 }  // namespace talmir::outbound

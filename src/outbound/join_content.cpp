@@ -34,12 +34,21 @@ struct WrittenKeys {
   }
 };
 
+// Lines go out in blocks: a write per line costs a system call per line.
 struct JoinWriter {
+  static constexpr size_t BLOCK = 64 * 1024;
   platform::FileHandle& out;
   uint64_t offset = 0;
+  std::string block;
   bool write(const std::string& text) {
-    if (!platform::writeAt(out, offset, text.data(), text.size())) return false;
-    offset += text.size();
+    block += text;
+    return block.size() < BLOCK || flush();
+  }
+  bool flush() {
+    if (block.empty()) return true;
+    if (!platform::writeAt(out, offset, block.data(), block.size())) return false;
+    offset += block.size();
+    block.clear();
     return true;
   }
 };
@@ -129,7 +138,7 @@ bool writeFlowJoin(platform::FileHandle& out, const std::string& base,
     });
     if (!read) return fail("Lines of " + source + " cannot be read or joined");
   }
-  return true;
+  return writer.flush() || fail("Cannot write a joined file");
 }
 
 LineAdded writeWithLine(platform::FileHandle& out, const std::string& base, const std::string& line,
@@ -156,7 +165,7 @@ LineAdded writeWithLine(platform::FileHandle& out, const std::string& base, cons
   }
   if (replacing) return LineAdded::REPLACED;
   if (!lastEnded && !writer.write("\r\n")) return LineAdded::FAILED;
-  return writer.write(line + "\r\n") ? LineAdded::ADDED : LineAdded::FAILED;
+  return writer.write(line + "\r\n") && writer.flush() ? LineAdded::ADDED : LineAdded::FAILED;
 }
 
 bool writePacketJoin(platform::FileHandle& out, const std::string& base,

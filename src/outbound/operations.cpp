@@ -99,7 +99,7 @@ bool killedByKind(const std::string& name, int kind) {
 
 }  // namespace
 
-int killNodeMail(size_t index, int kind, DirectoryCache* cache) {
+int killNodeMail(size_t index, int kind, DirectoryCache* cache, bool* leftList) {
   if (index >= outbound::nodes.size()) return core::RC_NOTHING_FOUND;
   if (kind != KILL_ALL && kind != KILL_REQUESTS && kind != KILL_MAIL) return core::RC_BAD_PARAMETER;
   DirectoryCache local;
@@ -121,7 +121,10 @@ int killNodeMail(size_t index, int kind, DirectoryCache* cache) {
     if (killedByKind(name, kind) && killNodeFile(location.dir, name, c)) ++killed;
   if (killed > 0) logMailChange("Killed", address, killWhat(kind), filesText(killed));
   if (kind == KILL_ALL) {
-    removeNodeEntry(index);
+    if (leftList)
+      *leftList = true;
+    else
+      removeNodeEntry(index);
   } else if (kind == KILL_REQUESTS) {
     entry.status.request = false;
   } else {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "ftn/address.h"
 #include "outbound/node_entry.h"
@@ -28,7 +29,9 @@ bool killNodeFile(const std::string& dir, const std::string& name, DirectoryCach
 
 // Index into outbound::nodes. 0, 5 (no files), 7 (a file could not be read
 // or removed; the rest was done) or 8 (busy).
-int killNodeMail(size_t index, int kind, DirectoryCache* cache = nullptr);
+// With `leftList`, a node whose mail is all gone stays in the list and
+// *leftList says it is to be removed (removeNodeEntries, once for many).
+int killNodeMail(size_t index, int kind, DirectoryCache* cache = nullptr, bool* leftList = nullptr);
 
 // letter: N/F, C, H, D, I; X freezes, Z unfreezes. 0, 4 (no such letter),
 // 5 (no files) or 8 (busy).
@@ -49,5 +52,13 @@ int unfreezeNode(NodeEntry& entry, DirectoryCache* cache = nullptr);
 // in the same change.
 int readdressNode(NodeEntry& entry, const ftn::FtnAddress& target, size_t index,
                   DirectoryCache* cache = nullptr);
+
+// Readdresses the entries at `indexes` (ascending) into one target, each
+// node holding its flag as readdressNode does; every file name of the target
+// is written once with all the sources' content (one change each), not once
+// per source. Answers how many nodes went; the entries that are to leave
+// the list (their mail is the target's now) are added to `leftList`.
+int readdressNodes(const std::vector<size_t>& indexes, const ftn::FtnAddress& target, DirectoryCache* cache,
+                   std::vector<size_t>& leftList);
 
 }  // namespace talmir::outbound

@@ -411,6 +411,20 @@ void removeNodeEntry(size_t index) {
     outbound::nodes.erase(outbound::nodes.begin() + static_cast<long>(index));
 }
 
+void removeNodeEntries(std::vector<size_t> indexes) {
+  std::sort(indexes.begin(), indexes.end());
+  auto& list = outbound::nodes;
+  size_t kept = 0, next = 0;
+  for (size_t i = 0; i < list.size(); ++i) {
+    bool drop = false;
+    while (next < indexes.size() && indexes[next] <= i) drop = indexes[next++] == i || drop;
+    if (drop) continue;
+    if (kept != i) list[kept] = std::move(list[i]);
+    ++kept;
+  }
+  list.resize(kept);
+}
+
 int findNodeEntry(const ftn::FtnAddress& address) {
   for (size_t i = 0; i < outbound::nodes.size(); ++i)
     if (addressOf(outbound::nodes[i]) == address) return static_cast<int>(i);

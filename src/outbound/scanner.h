@@ -50,6 +50,9 @@ bool isPointDirectory(std::string_view name);
 // Stable sort by zone, net, node, point.
 void sortNodeList();
 void removeNodeEntry(size_t index);
+// Removes many entries in one pass (a command over many nodes): removing
+// them one at a time moves the rest of the list each time.
+void removeNodeEntries(std::vector<size_t> indexes);
 // Index of the listed entry with this address (all five parts), or -1.
 int findNodeEntry(const ftn::FtnAddress& address);
 

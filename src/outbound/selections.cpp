@@ -12,6 +12,7 @@
 #include "outbound/mail_log.h"
 #include "outbound/node_entry.h"
 #include "outbound/operations.h"
+#include "outbound/scanner.h"
 
 namespace talmir::outbound {
 
@@ -70,24 +71,11 @@ int freezeMatching(const std::string& pattern, bool freeze) {
 int readdressMatching(const std::string& pattern, const ftn::FtnAddress& target) {
   DirectoryCache cache = takeScanListings();
   KeepFlagRecords keep;
-  int count = 0;
-  size_t i = 0;
-  while (i < outbound::nodes.size()) {
-    NodeEntry& entry = outbound::nodes[i];
-    if (!ftn::addressMatchesPattern(addressOf(entry), pattern)) {
-      ++i;
-      continue;
-    }
-    ftn::FtnAddress source = addressOf(entry);
-    size_t before = outbound::nodes.size();
-    int result = readdressNode(entry, target, i, &cache);
-    if (result == core::RC_OK)
-      ++count;
-    else if (result != core::RC_NODE_BUSY)  // a busy node was logged by the operation
-      logNodeSkipped(source, result);
-    // A merged entry left the list: the next one moved into its place.
-    if (outbound::nodes.size() == before) ++i;
-  }
+  std::vector<size_t> matching, leftList;
+  for (size_t i = 0; i < outbound::nodes.size(); ++i)
+    if (ftn::addressMatchesPattern(addressOf(outbound::nodes[i]), pattern)) matching.push_back(i);
+  int count = readdressNodes(matching, target, &cache, leftList);
+  removeNodeEntries(std::move(leftList));
   return count;
 }
 
@@ -95,16 +83,14 @@ int killMatching(const std::string& pattern, int kind) {
   DirectoryCache cache = takeScanListings();
   KeepFlagRecords keep;
   int count = 0;
-  size_t i = 0;
-  while (i < outbound::nodes.size()) {
-    if (!ftn::addressMatchesPattern(addressOf(outbound::nodes[i]), pattern)) {
-      ++i;
-      continue;
-    }
-    size_t before = outbound::nodes.size();
-    if (killNodeMail(i, kind, &cache) == core::RC_OK) ++count;
-    if (outbound::nodes.size() == before) ++i;
+  std::vector<size_t> emptied;
+  for (size_t i = 0; i < outbound::nodes.size(); ++i) {
+    if (!ftn::addressMatchesPattern(addressOf(outbound::nodes[i]), pattern)) continue;
+    bool leftList = false;
+    if (killNodeMail(i, kind, &cache, &leftList) == core::RC_OK) ++count;
+    if (leftList) emptied.push_back(i);
   }
+  removeNodeEntries(std::move(emptied));
   return count;
 }
 

@@ -67,6 +67,7 @@ const Operation OPERATIONS[] = {
     {"Unfreeze", {"UNFREEZE", "2:450/*"}},
     {"ReaddressIntoListedNode", {"READRESS", "2:450/1", "2:450/2"}},
     {"ReaddressToNewNode", {"READRESS", "2:450/1", "2:450/9"}},
+    {"ReaddressManyIntoOne", {"READRESS", "2:450/*", "2:450/2"}},
     {"KillAll", {"KILL", "2:450/*", "ALL"}},
     {"Poll", {"POLL", "2:450/1", "2:450/5", "2:450/1.2", "C"}},
     {"Request", {"REQUEST", "2:450/1", "NEWFILE", "SECRET_!pw"}},

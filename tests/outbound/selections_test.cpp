@@ -100,4 +100,45 @@ TEST_F(OutboundFixture, ReaddressByPatternVisitsAdjacentMergedNodes) {
   EXPECT_NE(logText().find("Skipped 2:450/20: Error, zone must be the same"), std::string::npos);
 }
 
+// Many nodes into one: each file name of the target gets every source's
+// content in one change: packets' messages in list order after the target's
+// own, flow lines once each, bundles under free names with their lines
+// following them, a poll carried by the target's flow file. Nodes that
+// cannot go stay as they were.
+TEST_F(OutboundFixture, ReaddressOfManyNodesGathersEveryFileOfTheTargetOnce) {
+  put("out/01c20005.cut", packet('T', "t"));
+  put("out/01c20005.su0", "the target's bundle");
+  put("out/01c20005.clo", "#" + out + "01c20005.su0\r\n");
+  for (int node = 1; node <= 4; ++node) {
+    char base[16];
+    std::snprintf(base, sizeof base, "01c2000%d", node);
+    put(std::string("out/") + base + ".cut", packet('S', std::to_string(node)));
+    put(std::string("out/") + base + ".su0", "bundle " + std::to_string(node));
+    put(std::string("out/") + base + ".clo", "#" + out + base + ".su0\r\n/f/shared\r\n");
+  }
+  put("out/01c20006.clo", "");  // a poll
+  put("out/01c20007.hut", packet('H', "7"));
+  put("out/01c20007.bsy", "1\n");  // busy: stays
+  config::settings.sortOutbound = true;
+  scanOutbound();
+  EXPECT_EQ(readdressMatching("2:450/*", {2, 450, 5, 0, ftn::FORM_3D}), 5);
+  EXPECT_EQ(names(), (std::vector<std::string>{"01c20005.clo", "01c20005.cut", "01c20005.su0", "01c20005.su1",
+                                               "01c20005.su2", "01c20005.su3", "01c20005.su4", "01c20007.bsy",
+                                               "01c20007.hut"}));
+  EXPECT_EQ(text("out/01c20005.cut"), std::string(58, 'T') + "t1234" + std::string(2, '\0'));
+  EXPECT_EQ(text("out/01c20005.clo"), "#" + out + "01c20005.su0\r\n#" + out +
+                                          "01c20005.su1\r\n/f/shared\r\n#" + out + "01c20005.su2\r\n#" + out +
+                                          "01c20005.su3\r\n#" + out + "01c20005.su4\r\n");
+  for (int b = 1; b <= 4; ++b)
+    EXPECT_EQ(text("out/01c20005.su" + std::to_string(b)), "bundle " + std::to_string(b));
+  EXPECT_EQ(workFiles(), std::vector<std::string>{});
+  ASSERT_EQ(outbound::nodes.size(), 2u);
+  EXPECT_EQ(outbound::nodes[0].node, 5);
+  EXPECT_EQ(outbound::nodes[1].node, 7);
+  EXPECT_NE(logText().find("Readdressed 2:450/1 to 2:450/5: 3 files"), std::string::npos);
+  EXPECT_NE(logText().find("Skipped 2:450/5: Identical adresses not allowed here"), std::string::npos)
+      << logText();
+  EXPECT_NE(logText().find("Skipped 2:450/7: Node is busy."), std::string::npos);
+}
+
 }  // namespace talmir::outbound_test
