@@ -130,11 +130,12 @@ int moveOrMergeFile(const std::string& source, const std::string& target, Direct
 
 int gatherFiles(const std::vector<std::string>& sources, const std::string& target, JoinContent content,
                 DirectoryCache* cache, const PathRewrites& rewrites,
-                const std::vector<std::pair<std::string, std::string>>& moves) {
+                const std::vector<std::pair<std::string, std::string>>& moves,
+                const std::optional<ftn::FtnAddress>& destination) {
   std::string dir = directoryPart(target);
   std::string targetPath = dir + realEntryName(cache, dir, namePart(target));
-  // Lines to rewrite need a join even where a rename would do.
-  const bool rename = rewrites.empty() && moves.empty();
+  // Lines to rewrite and headers to address need a join even where a rename would do.
+  const bool rename = rewrites.empty() && moves.empty() && !destination;
   // One source and a target the listing does not know: a rename.
   if (rename && cache && sources.size() == 1 && sources[0] != targetPath &&
       slotNamed(cachedDirectory(*cache, dir), namePart(target)) < 0)
@@ -143,6 +144,7 @@ int gatherFiles(const std::vector<std::string>& sources, const std::string& targ
   plan.content = content;
   plan.rewrites = rewrites;
   plan.moves = moves;
+  plan.destination = destination;
   std::vector<std::string> empty;
   for (const auto& source : sources) {
     if (source == targetPath) continue;
@@ -233,7 +235,8 @@ int movePacketToNode(const std::string& source, const std::string& target, const
                      DirectoryCache* cache) {
   platform::EntryStatus from = platform::entryStatus(source);
   // Nothing to address in an empty packet; anything but a file is left alone there.
-  if (from.kind != platform::EntryKind::REGULAR || from.size == 0) return moveOrMergeFile(source, target, cache);
+  if (from.kind != platform::EntryKind::REGULAR || from.size == 0)
+    return moveOrMergeFile(source, target, cache);
   std::string dir = directoryPart(target);
   std::string targetPath = dir + realEntryName(cache, dir, namePart(target));
   if (targetPath == source) return MERGE_FAILED;

@@ -7,6 +7,7 @@
 // chunks; a failure is logged and noted for the run's exit code.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,9 +39,12 @@ int moveOrMergeFile(const std::string& source, const std::string& target, Direct
 // or it exists; otherwise the first one is moved there, so that the call stays.
 // With `moves`, flow lines naming the `rewrites` get their new paths and the
 // moves follow the commit in the same change (bundles that go with them).
+// With `destination`, packets moved to another node name it in the header
+// (as movePacketToNode does).
 int gatherFiles(const std::vector<std::string>& sources, const std::string& target, JoinContent content,
                 DirectoryCache* cache = nullptr, const PathRewrites& rewrites = {},
-                const std::vector<std::pair<std::string, std::string>>& moves = {});
+                const std::vector<std::pair<std::string, std::string>>& moves = {},
+                const std::optional<ftn::FtnAddress>& destination = std::nullopt);
 
 // Adds the source's lines (each attached path once; outbound/join_content.h)
 // or messages to the target, which is written anew and renamed into place;

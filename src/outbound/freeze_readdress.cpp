@@ -1,4 +1,5 @@
 #include <deque>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -328,8 +329,10 @@ int readdressNodes(const std::vector<size_t>& indexes, const ftn::FtnAddress& ta
         if (named.count(bundles[b].first) && bundlesMoved.insert(bundles[b].first).second)
           moves.push_back(bundles[b]);
     }
-    int handled =
-        gatherFiles(group.paths, to.dir + group.name, content, c, flow ? bundles : PathRewrites{}, moves);
+    std::optional<ftn::FtnAddress> destination;
+    if (content == JoinContent::PACKET) destination = target;
+    int handled = gatherFiles(group.paths, to.dir + group.name, content, c, flow ? bundles : PathRewrites{},
+                              moves, destination);
     if (handled == 0) {
       for (const auto& move : moves) bundlesMoved.erase(move.first);
       continue;

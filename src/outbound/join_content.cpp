@@ -163,7 +163,7 @@ LineAdded writeWithLine(platform::FileHandle& out, const std::string& base, cons
     fail("Lines of " + base + " cannot be read");
     return LineAdded::FAILED;
   }
-  if (replacing) return LineAdded::REPLACED;
+  if (replacing) return writer.flush() ? LineAdded::REPLACED : LineAdded::FAILED;
   if (!lastEnded && !writer.write("\r\n")) return LineAdded::FAILED;
   return writer.write(line + "\r\n") && writer.flush() ? LineAdded::ADDED : LineAdded::FAILED;
 }
