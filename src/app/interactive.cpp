@@ -42,7 +42,7 @@ void startInteractiveScreen() {
 
 void connectScreenHooks() {
   ui::screen.drawClock = drawStatusClock;
-  core::setOverviewSink([](const std::string& line, uint8_t colour) { ui::addOverviewLine(line, colour); });
+  core::setOverviewSink(ui::postOverviewLine);
   auto& outboundHooks = outbound::outboundState;
   outboundHooks.showStatus = [](const std::string& text) { ui::showStatus(text); };
   outboundHooks.restoreStatus = drawStatusLine;

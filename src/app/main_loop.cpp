@@ -33,6 +33,7 @@
 #include "ui/edit_line.h"
 #include "ui/input_dialog.h"
 #include "ui/input_thread.h"
+#include "ui/main_queue.h"
 #include "ui/main_screen.h"
 #include "ui/message_box.h"
 #include "ui/window.h"
@@ -87,6 +88,7 @@ void finishKey() {
     refreshAfterScan();
   }
   core::appState.keyInProgress = false;
+  ui::uncoverMainScreen();
   monitor::catchUpPipeView();
   drawStatusLine();
   scheduler::schedulerState.idleMillis = 0;
@@ -163,6 +165,14 @@ void runSchedules() {
       hooks);
 }
 
+// The scheduler's clock text, on the drawing thread: placed for the screen as
+// it is now, nothing on a hidden screen.
+void applyClock(const ui::Posted& item) {
+  if (ui::mainScreenHidden()) return;
+  auto place = scheduler::clockPlaceFor(ui::screen.rows, ui::screen.cols);
+  ui::writeText(place.column, place.row, item.text, ui::mainColour(place.colourRole));
+}
+
 void startThreads(std::thread& input) {
   auto& handover = ui::inputHandover;
   handover.listTop = layout().listTop;
@@ -171,13 +181,8 @@ void startThreads(std::thread& input) {
   startOutboundWatcher(handover.wakeUp);
   auto& screen = ui::screen;
   scheduler::startScheduler(scheduler::schedulerOptionsFromSettings(
-      screen.rows, screen.cols, &handover.wakeUp, [](const scheduler::ClockPlace&, const std::string& text) {
-        // Placed for the screen as it is now; nothing on a hidden screen.
-        ui::drawOnMainScreen([&text] {
-          auto place = scheduler::clockPlaceFor(ui::screen.rows, ui::screen.cols);
-          ui::writeText(place.column, place.row, text, ui::mainColour(place.colourRole));
-        });
-      }));
+      screen.rows, screen.cols, &handover.wakeUp,
+      [](const scheduler::ClockPlace&, const std::string& text) { ui::post(ui::Posted{applyClock, text}); }));
 }
 
 // What a draw of the list shows: the entries, the cursor, the marked count
@@ -225,6 +230,7 @@ void refreshAfterScan() {
 
 void handleKey(uint32_t code) {
   core::appState.keyInProgress = true;
+  ui::setMainScreenCovered(true);
   monitor::waitForPipeView();
   scheduler::schedulerState.idleMillis = 0;
   if (code == ui::RESIZE_CODE) {
@@ -289,6 +295,7 @@ void runMainLoop() {
     platform::waitEventSem(handover.wakeUp,
                            monitor::activityWindowOpen() ? ACTIVITY_REFRESH_MS : platform::WAIT_FOREVER);
     platform::resetEventSem(handover.wakeUp);
+    ui::drainPosted();
     uint32_t code = handover.pendingKey.exchange(0);
     if (code != 0) handleKey(code);
     periodicWork();

@@ -24,12 +24,8 @@ void drawTooSmall() {
   ui::writeText((ui::screen.cols - static_cast<int>(text.size())) / 2, ui::screen.rows / 2, text, 0x07);
 }
 
-// Nothing of the main screen is drawn from now on, a status line of the pipe
-// view being drawn this moment included.
-void hideMainScreen() {
-  ui::setMainScreenHidden(true);  // waits for a draw of another thread to end
-  monitor::waitForPipeView();
-}
+// Nothing of the main screen is drawn from now on.
+void hideMainScreen() { ui::setMainScreenHidden(true); }
 
 // The activity window keeps the cells of the screen it opened on: it is
 // closed before the screen is drawn anew and opened again over the new one.

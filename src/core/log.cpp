@@ -15,7 +15,7 @@ LogSettings logSettings;
 
 namespace {
 
-std::mutex logMutex;  // one line at a time, file and panel alike
+std::mutex logMutex;  // one line at a time in the file
 OverviewSink overviewSink;
 
 }  // namespace
@@ -60,12 +60,15 @@ void writeLog(std::string_view text, uint8_t colour) {
   auto now = platform::localDateTime();
   std::string line = formatLogLine(text, now.day, now.month, now.hour, now.minute, now.second);
   char kind = text[0];
-  std::lock_guard lock(logMutex);
-  if (kind != '~' && !logSettings.file.empty()) platform::appendLogLine(logSettings.file, line);
-  if ((kind == '+' || kind == '~') && !appState.batchMode && !appState.keyInProgress && overviewSink) {
-    std::string panel = line.substr(2, 15) + ":" + escapeControlCharacters(text.substr(1));
-    overviewSink(panel, colour);
+  OverviewSink sink;
+  {
+    std::lock_guard lock(logMutex);
+    if (kind != '~' && !logSettings.file.empty()) platform::appendLogLine(logSettings.file, line);
+    if ((kind == '+' || kind == '~') && !appState.batchMode) sink = overviewSink;
   }
+  // Outside the lock: the sink may show the line at once, and what it shows
+  // may write to the log in turn.
+  if (sink) sink(line.substr(2, 15) + ":" + escapeControlCharacters(text.substr(1)), colour);
 }
 
 void fatalError(int code) {

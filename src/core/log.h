@@ -27,7 +27,9 @@ std::string formatLogLine(std::string_view text, int day, int month, int hour, i
 
 std::string escapeControlCharacters(std::string_view text);
 
-// Where '+' and '~' lines are shown in auto mode; set by the screen once it exists.
+// Where '+' and '~' lines go in auto mode, from whichever thread wrote them;
+// set by the screen once it exists, which posts them to its drawing thread.
+// The log knows nothing of the screen.
 using OverviewSink = std::function<void(const std::string& line, uint8_t colour)>;
 void setOverviewSink(OverviewSink sink);
 

@@ -4,8 +4,8 @@
 // the same grid and queues for tests, which inject input and read the screen.
 //
 // Coordinates are 0-based, row and column given separately. Every call works
-// on the grid under one lock, so callers on several threads may draw at the
-// same time and each call's cells appear whole. Cells outside the grid are
+// on the grid under one lock, which the terminal thread takes to show it; one
+// thread draws (terminal/drawing_thread.h). Cells outside the grid are
 // cut off (writes) or read as a blank in attribute 07; nothing wraps to the
 // next row and nothing fails.
 #pragma once

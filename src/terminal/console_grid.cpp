@@ -3,6 +3,7 @@
 
 #include "terminal/console.h"
 #include "terminal/console_state.h"
+#include "terminal/drawing_thread.h"
 
 namespace talmir::platform {
 namespace {
@@ -14,7 +15,8 @@ using detail::consoleState;
 // `change` answers whether anything differs now (a cell written as it was
 // wakes nobody).
 template <typename F>
-void changeGrid(F change) {
+void changeGrid(F change, const char* call) {
+  checkDrawingThread(call);
   ConsoleState& s = consoleState();
   bool terminal = false;
   {
@@ -59,7 +61,7 @@ bool clipRect(const ConsoleState& s, Rect& r) {
 
 // Each cell of the rectangle takes the cell `dRow` rows and `dCol` columns
 // away from it, or `fill` where that lies outside the rectangle.
-void shiftRect(Rect r, int dRow, int dCol, int lines, Cell fill) {
+void shiftRect(Rect r, int dRow, int dCol, int lines, Cell fill, const char* call) {
   if (lines <= 0) return;
   changeGrid([&](ConsoleState& s) {
     if (!clipRect(s, r)) return false;
@@ -78,7 +80,7 @@ void shiftRect(Rect r, int dRow, int dCol, int lines, Cell fill) {
         cellRef(s, r.top + y, r.left + x) = inside ? old[static_cast<size_t>(fromY) * width + fromX] : fill;
       }
     return true;
-  });
+  }, call);
 }
 
 }  // namespace
@@ -108,7 +110,7 @@ void writeCharStrAtt(int row, int col, std::string_view text, uint8_t attr) {
       changed |= setCell(c, Cell{static_cast<uint8_t>(text[i]), attr});
     });
     return changed;
-  });
+  }, "writeCharStrAtt");
 }
 
 void writeNChar(int row, int col, uint8_t ch, int count) {
@@ -116,7 +118,7 @@ void writeNChar(int row, int col, uint8_t ch, int count) {
     bool changed = false;
     forRun(s, row, col, count, [&](Cell& c, int) { changed |= setCell(c, Cell{ch, c.attr}); });
     return changed;
-  });
+  }, "writeNChar");
 }
 
 void writeNAttr(int row, int col, uint8_t attr, int count) {
@@ -124,7 +126,7 @@ void writeNAttr(int row, int col, uint8_t attr, int count) {
     bool changed = false;
     forRun(s, row, col, count, [&](Cell& c, int) { changed |= setCell(c, Cell{c.ch, attr}); });
     return changed;
-  });
+  }, "writeNAttr");
 }
 
 std::vector<Cell> readCellStr(int row, int col, int count) {
@@ -141,23 +143,23 @@ void writeCellStr(int row, int col, std::span<const Cell> cells) {
     forRun(s, row, col, static_cast<int>(std::min<size_t>(cells.size(), 0x7fffffff)),
            [&](Cell& c, int i) { changed |= setCell(c, cells[i]); });
     return changed;
-  });
+  }, "writeCellStr");
 }
 
 void scrollUp(int top, int left, int bottom, int right, int lines, Cell fill) {
-  shiftRect({top, left, bottom, right}, 1, 0, lines, fill);
+  shiftRect({top, left, bottom, right}, 1, 0, lines, fill, "scrollUp");
 }
 
 void scrollDown(int top, int left, int bottom, int right, int lines, Cell fill) {
-  shiftRect({top, left, bottom, right}, -1, 0, lines, fill);
+  shiftRect({top, left, bottom, right}, -1, 0, lines, fill, "scrollDown");
 }
 
 void scrollLeft(int top, int left, int bottom, int right, int lines, Cell fill) {
-  shiftRect({top, left, bottom, right}, 0, 1, lines, fill);
+  shiftRect({top, left, bottom, right}, 0, 1, lines, fill, "scrollLeft");
 }
 
 void scrollRight(int top, int left, int bottom, int right, int lines, Cell fill) {
-  shiftRect({top, left, bottom, right}, 0, -1, lines, fill);
+  shiftRect({top, left, bottom, right}, 0, -1, lines, fill, "scrollRight");
 }
 
 void setCursorPos(int row, int col) {
@@ -167,7 +169,7 @@ void setCursorPos(int row, int col) {
     if (s.cursor == wanted) return false;
     s.cursor = wanted;
     return true;
-  });
+  }, "setCursorPos");
 }
 
 ScreenPos cursorPos() {
@@ -181,7 +183,7 @@ void setCursorVisible(bool visible) {
     if (s.cursorShown == visible) return false;
     s.cursorShown = visible;
     return true;
-  });
+  }, "setCursorVisible");
 }
 
 bool cursorVisible() {

@@ -5,6 +5,7 @@
 #include "platform/process.h"
 #include "terminal/console.h"
 #include "terminal/console_state.h"
+#include "terminal/drawing_thread.h"
 
 namespace talmir::platform {
 namespace {
@@ -66,6 +67,7 @@ void activateConsole(ConsoleBackend backend, uint16_t rows, uint16_t cols, bool 
 
 bool initConsole(const ConsoleOptions& options, std::string& error) {
   restoreScreen();
+  releaseDrawing();  // a new console: its drawing thread claims it anew
   std::lock_guard lifecycle(lifecycleMutex());
   error.clear();
   // A child given the terminal must find it in its normal modes.

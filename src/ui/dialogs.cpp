@@ -4,6 +4,7 @@
 
 #include "terminal/console.h"
 #include "ui/idle_clock.h"
+#include "ui/main_queue.h"
 #include "ui/window.h"
 
 namespace talmir::ui {
@@ -136,6 +137,7 @@ void runLoop(DialogRun& d, bool timeout) {
       d.result = 0;
       break;
     }
+    drainPosted();  // the screen under the dialog stays current
     if (d.redraw) drawItem(d, d.focus, true);
     d.redraw = false;
     std::optional<platform::Key> key;

@@ -5,6 +5,7 @@
 #include "terminal/console.h"
 #include "ui/idle_clock.h"
 #include "ui/list_selector.h"
+#include "ui/main_queue.h"
 #include "ui/pick_address.h"
 #include "ui/window.h"
 
@@ -170,6 +171,7 @@ int editLine(int column, int row, std::string& buffer, int maxLen, int width, ui
   const uint32_t screenSize = platform::resizeCount();
   int end = -1;
   while (end < 0) {
+    drainPosted();  // the screen under the field stays current
     platform::setCursorPos(f.row, f.column + f.off);
     if (platform::resizeCount() != screenSize) {
       end = END_CANCEL;  // the screen is laid out anew: as by Escape

@@ -4,6 +4,7 @@
 
 #include "ui/idle_clock.h"
 #include "ui/list_internal.h"
+#include "ui/main_queue.h"
 
 namespace talmir::ui {
 
@@ -79,6 +80,7 @@ void runPasses(Selector& s) {
       s.redraw = false;
     }
     waitForInput(PASS_WAIT_MS);
+    drainPosted();  // the screen under the list stays current
     // Idle too long, or the screen is being laid out anew: closed as by Escape.
     if (idleNowMs() - s.lastActivity > IDLE_TIMEOUT_MS || resizeCount() != s.screenSize) {
       s.result = 0;

@@ -1,9 +1,9 @@
 #include "ui/main_screen.h"
 
-#include <atomic>
 #include <deque>
 
 #include "ui/colours.h"
+#include "ui/main_queue.h"
 #include "ui/window.h"
 
 namespace talmir::ui {
@@ -19,16 +19,15 @@ struct OverviewLine {
   uint8_t attr = 0;
 };
 
-struct MainScreenShare {
-  std::mutex mutex;  // a draw of another thread, a hide, a change of size: one at a time
-  std::atomic<bool> hidden{false};
+// The drawing thread's alone: no lock.
+struct MainScreenState {
+  bool hidden = false;
+  bool covered = false;
+  bool missed = false;                // a posted line was kept, not drawn
   std::deque<OverviewLine> overview;  // oldest first, at most OVERVIEW_ROWS
 };
 
-MainScreenShare& share() {
-  static MainScreenShare* s = new MainScreenShare;  // drawn on until the last thread ends
-  return *s;
-}
+MainScreenState mainScreen;
 
 int overviewRight() { return screen.cols - STATS_WIDTH - 1; }
 
@@ -40,59 +39,73 @@ void drawOverviewRow(int row, const OverviewLine& line) {
   writeText(1, row, text, line.attr);
 }
 
-// The kept lines on the panel's rows, newest on the last; the caller holds the lock.
+// The kept lines on the panel's rows, newest on the last.
 void drawKeptOverview() {
-  const auto& lines = share().overview;
+  const auto& lines = mainScreen.overview;
   // Rows above the oldest line keep the panel's colour.
   const int first = OVERVIEW_FIRST_ROW + static_cast<int>(OVERVIEW_ROWS - lines.size());
   for (int row = OVERVIEW_FIRST_ROW; row < first; ++row) drawOverviewRow(row, {"", mainColour(1)});
   for (size_t i = 0; i < lines.size(); ++i) drawOverviewRow(first + static_cast<int>(i), lines[i]);
 }
 
+void keepOverviewLine(const std::string& text, uint8_t attr) {
+  auto& lines = mainScreen.overview;
+  lines.push_back({text, attr});
+  if (lines.size() > OVERVIEW_ROWS) lines.pop_front();
+}
+
+void applyOverviewLine(const Posted& item) {
+  if (mainScreenShown()) {
+    addOverviewLine(item.text, item.colour);
+    return;
+  }
+  keepOverviewLine(item.text, item.colour ? item.colour : mainColour(1));
+  mainScreen.missed = true;
+}
+
 }  // namespace
 
-void setMainScreenHidden(bool hidden) {
-  std::lock_guard lock(share().mutex);
-  share().hidden = hidden;
-}
+void setMainScreenHidden(bool hidden) { mainScreen.hidden = hidden; }
 
-bool mainScreenHidden() { return share().hidden; }
+bool mainScreenHidden() { return mainScreen.hidden; }
 
-void drawOnMainScreen(const std::function<void()>& draw) {
-  std::lock_guard lock(share().mutex);
-  if (!share().hidden) draw();
-}
+void setMainScreenCovered(bool covered) { mainScreen.covered = covered; }
 
-std::unique_lock<std::mutex> lockMainScreen() { return std::unique_lock(share().mutex); }
+bool mainScreenShown() { return !mainScreen.hidden && !mainScreen.covered; }
 
 void addOverviewLine(const std::string& text, uint8_t attr) {
   if (attr == 0) attr = mainColour(1);
-  std::lock_guard lock(share().mutex);
-  auto& lines = share().overview;
-  lines.push_back({text, attr});
-  if (lines.size() > OVERVIEW_ROWS) lines.pop_front();
+  keepOverviewLine(text, attr);
   const int right = overviewRight();
-  if (share().hidden || right < 2) return;
+  if (mainScreen.hidden || right < 2) return;
   hidePointer();
   platform::scrollUp(OVERVIEW_FIRST_ROW, 1, OVERVIEW_FIRST_ROW + 3, right, 1, platform::Cell{' ', attr});
   platform::writeCharStrAtt(OVERVIEW_FIRST_ROW + 3, 1, std::string_view(text).substr(0, right - 1), attr);
   showPointer();
 }
 
+void postOverviewLine(const std::string& text, uint8_t attr) {
+  postOrApply(Posted{applyOverviewLine, text, attr});
+}
+
 void redrawOverviewPanel() {
-  std::lock_guard lock(share().mutex);
+  mainScreen.missed = false;
   drawKeptOverview();
 }
 
 void revealMainScreen() {
-  std::lock_guard lock(share().mutex);
-  share().hidden = false;
-  drawKeptOverview();
+  mainScreen.hidden = false;
+  redrawOverviewPanel();
+}
+
+void uncoverMainScreen() {
+  mainScreen.covered = false;
+  if (mainScreen.missed && !mainScreen.hidden) redrawOverviewPanel();
 }
 
 void clearOverviewPanel() {
-  std::lock_guard lock(share().mutex);
-  share().overview.clear();
+  mainScreen.overview.clear();
+  mainScreen.missed = false;
 }
 
 }  // namespace talmir::ui

@@ -61,11 +61,8 @@ void initScreen() {
 }
 
 void takeScreenSize() {
-  {
-    auto lock = lockMainScreen();
-    screen.rows = platform::screenRows();
-    screen.cols = platform::screenCols();
-  }
+  screen.rows = platform::screenRows();
+  screen.cols = platform::screenCols();
   prepareInfoWindow();
 }
 

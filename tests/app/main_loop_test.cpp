@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <thread>
 
 #include "app/instance_lock.h"
 #include "app/interactive.h"
@@ -35,6 +36,7 @@
 #include "support/outbound_setup.h"
 #include "support/test_support.h"
 #include "ui/headless_ui.h"
+#include "ui/main_queue.h"
 #include "views/outbound_window.h"
 
 using namespace talmir;
@@ -731,4 +733,16 @@ TEST_F(MainLoopTest, ScheduleWhoseProgramFailsSaysSoWhenItCompletes) {
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts.back(), "+ Schedule Broken complete (rc = 127)");
   scheduler::clearSchedules();
+}
+
+// A line another thread logs while a key's menu is open is kept, not dropped:
+// nothing of it lands on the menu, and the panel shows it once the key ends.
+TEST_F(MainLoopTest, ALineLoggedWhileAMenuIsOpenShowsWhenTheKeyEnds) {
+  showScreen();
+  auto running = startKey(platform::SCAN_F10);
+  std::thread([] { core::writeLog("+Logged by another thread"); }).join();
+  EXPECT_TRUE(tt::waitUntil([] { return ui::postedWaiting() == 0; }));
+  EXPECT_FALSE(screenHas("Logged by another thread"));
+  tt::finish(running, {Esc});
+  EXPECT_TRUE(screenHas("Logged by another thread"));
 }

@@ -75,14 +75,19 @@ TEST_F(LogFixture, KindsChooseFileAndPanel) {
   EXPECT_EQ(panel[0].substr(2, 1), " ");  // "DD Mon HH:MM:SS"
 }
 
-TEST_F(LogFixture, PanelLeftAloneInBatchModeAndDuringKeys) {
+// The log knows nothing of the screen: every panel line of an interactive
+// run goes to the sink, a key in progress or not; what the screen does with
+// it is the screen's business.
+TEST_F(LogFixture, PanelLeftAloneInBatchModeOnly) {
   core::appState.batchMode = true;
   core::writeLog("+In batch");
   core::appState.batchMode = false;
+  EXPECT_TRUE(panel.empty());
   core::appState.keyInProgress = true;
   core::writeLog("+During key");
   core::appState.keyInProgress = false;
-  EXPECT_TRUE(panel.empty());
+  ASSERT_EQ(panel.size(), 1u);
+  EXPECT_EQ(panel[0].substr(15), ":During key");
   EXPECT_EQ(tt::readLines(dir / "t.log").size(), 2u);
 }
 

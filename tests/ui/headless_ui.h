@@ -13,6 +13,7 @@
 
 #include "terminal/console.h"
 #include "ui/idle_clock.h"
+#include "ui/main_queue.h"
 #include "ui/main_screen.h"
 #include "ui/window.h"
 
@@ -47,7 +48,9 @@ class HeadlessUi : public ::testing::Test {
     ASSERT_TRUE(platform::initConsole(options, error)) << error;
     ui::initScreen();
     ui::setMainScreenHidden(false);
+    ui::setMainScreenCovered(false);
     ui::clearOverviewPanel();
+    ui::discardPosted();  // nothing of an earlier test lands on this screen
   }
   void TearDown() override {
     ui::setIdleClock({});
