@@ -11,6 +11,7 @@
 #include "outbound/outbound_state.h"
 #include "scheduler/scheduler_thread.h"
 #include "terminal/console.h"
+#include "terminal/drawing_thread.h"
 #include "ui/main_screen.h"
 #include "ui/window.h"
 #include "views/outbound_window.h"
@@ -33,9 +34,17 @@ void startInteractiveScreen() {
     std::fprintf(stderr, "talmir: %s\n", error.c_str());
     core::shutdown(1);
   }
+  platform::claimDrawing();  // this thread draws; every other one posts
   ui::initScreen();
-  core::shutdownSteps.restoreScreenContents = [] { ui::closeWindow(ui::screen.startWindow); };
-  core::shutdownSteps.restoreScreenMode = [] { ui::restoreScreen(); };
+  // The program may end on any thread; the others have stopped by then.
+  core::shutdownSteps.restoreScreenContents = [] {
+    platform::claimDrawing();
+    ui::closeWindow(ui::screen.startWindow);
+  };
+  core::shutdownSteps.restoreScreenMode = [] {
+    platform::claimDrawing();
+    ui::restoreScreen();
+  };
   ui::setCursorVisible(false);
   connectScreenHooks();
 }

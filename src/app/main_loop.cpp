@@ -87,7 +87,6 @@ void finishKey() {
     commands::executorState.outboundRedrawDue = false;
     refreshAfterScan();
   }
-  core::appState.keyInProgress = false;
   ui::uncoverMainScreen();
   monitor::catchUpPipeView();
   drawStatusLine();
@@ -173,15 +172,19 @@ void applyClock(const ui::Posted& item) {
   ui::writeText(place.column, place.row, item.text, ui::mainColour(place.colourRole));
 }
 
+// A tick of the scheduler, changes in the outbound: the periodic work that
+// follows every wake-up of the loop takes them up.
+void wakeMainLoop() { ui::post(ui::Posted{}); }
+
 void startThreads(std::thread& input) {
   auto& handover = ui::inputHandover;
   handover.listTop = layout().listTop;
   handover.listBottom = layout().listBottom;
   input = ui::startInputThread();
-  startOutboundWatcher(handover.wakeUp);
+  startOutboundWatcher(wakeMainLoop);
   auto& screen = ui::screen;
   scheduler::startScheduler(scheduler::schedulerOptionsFromSettings(
-      screen.rows, screen.cols, &handover.wakeUp,
+      screen.rows, screen.cols, wakeMainLoop,
       [](const scheduler::ClockPlace&, const std::string& text) { ui::post(ui::Posted{applyClock, text}); }));
 }
 
@@ -229,9 +232,7 @@ void refreshAfterScan() {
 }
 
 void handleKey(uint32_t code) {
-  core::appState.keyInProgress = true;
   ui::setMainScreenCovered(true);
-  monitor::waitForPipeView();
   scheduler::schedulerState.idleMillis = 0;
   if (code == ui::RESIZE_CODE) {
     layOutMainScreen();  // a blanked screen stays blank, a locked keyboard locked
@@ -275,8 +276,8 @@ void runMainLoop() {
   mainLoop.terminate = false;
   highlightCurrentRow();
   std::thread input;
-  // The window opens before the readers start: their first lines, drawn
-  // while a key is in progress, would be lost.
+  // The window opens before the readers start, so that their first lines
+  // find the pipe view in its place.
   if (config::settings.monitor) {
     config::settings.monitor = false;
     handleKey(0x01);  // the activity window opens as by Ctrl-A
@@ -295,6 +296,7 @@ void runMainLoop() {
     platform::waitEventSem(handover.wakeUp,
                            monitor::activityWindowOpen() ? ACTIVITY_REFRESH_MS : platform::WAIT_FOREVER);
     platform::resetEventSem(handover.wakeUp);
+    // What other threads posted, before the key: the key acts on the screen as it is.
     ui::drainPosted();
     uint32_t code = handover.pendingKey.exchange(0);
     if (code != 0) handleKey(code);

@@ -10,22 +10,22 @@
 #include "monitor/pipe_reader.h"
 #include "monitor_screens/activity_window.h"
 #include "monitor_screens/pipe_view.h"
-#include "platform/sync.h"
-#include "ui/input_thread.h"
-#include "ui/main_screen.h"
+#include "ui/main_queue.h"
 #include "ui/window.h"
 #include "views/outbound_window.h"
 
 namespace talmir::app {
 
+namespace {
+
+void refreshActivityWindow(const ui::Posted&) { monitor::drawActivityWindow(); }
+
+}  // namespace
+
 void startMonitor() {
   auto& hooks = monitor::monitorHooks;
-  // Blanked, or the terminal too small for the main screen.
-  hooks.screenHidden = ui::mainScreenHidden;
   // The window shows the new state at once, not only at the next tick.
-  hooks.lineChanged = [] {
-    if (monitor::activityWindowOpen()) platform::postEventSem(ui::inputHandover.wakeUp);
-  };
+  hooks.lineChanged = [] { ui::postOrApply(ui::Posted{refreshActivityWindow}); };
   hooks.sessionEnded = [](const monitor::LineEntry& line, const history::SessionRecord& record) {
     history::appendHistoryRecord(record, static_cast<uint16_t>(line.lineNumber));
   };

@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/file_watch.h"
 #include "platform/files.h"
+#include "platform/sync.h"
 #include "views/outbound_window.h"
 
 namespace talmir::app {
@@ -25,7 +26,7 @@ struct Watcher {
   platform::DirectoryWatch watch;
   std::thread thread;
   std::atomic<bool> running{false};
-  platform::EventSemaphore* wake = nullptr;
+  std::function<void()> tell;  // called on the thread
   // Between the thread and the main loop.
   std::mutex mutex;
   outbound::OutboundChanges pending;
@@ -74,7 +75,7 @@ void watchLoop() {
       lastHandover = platform::millisecondCounter();
       waiting = false;
       watcher.handedOver = true;
-      platform::postEventSem(*watcher.wake);
+      watcher.tell();
     }
   }
 }
@@ -125,9 +126,9 @@ void redrawAfterChange() {
 
 }  // namespace
 
-void startOutboundWatcher(platform::EventSemaphore& wake) {
+void startOutboundWatcher(std::function<void()> tell) {
   if (watcher.running) return;
-  watcher.wake = &wake;
+  watcher.tell = std::move(tell);
   watcher.watched.clear();
   watcher.refused.clear();
   watcher.warned = false;

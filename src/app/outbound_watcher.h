@@ -6,16 +6,15 @@
 #pragma once
 
 #include <cstdint>
-
-#include "platform/sync.h"
+#include <functional>
 
 namespace talmir::app {
 
 constexpr uint32_t COALESCE_MS = 100;
 
-// Watches every followed directory and starts the thread, which posts
-// `wake` when changes wait. Nothing happens in batch mode.
-void startOutboundWatcher(platform::EventSemaphore& wake);
+// Watches every followed directory and starts the thread, which calls `tell`
+// when changes wait. Nothing happens in batch mode.
+void startOutboundWatcher(std::function<void()> tell);
 void stopOutboundWatcher();
 
 // On the main loop, at every wake-up: applies the changes the thread has

@@ -25,8 +25,6 @@ struct AppState {
   std::string outboundParent;
   // One outbound-changed flag per CommandOrigin; set by commands, cleared by their reader.
   std::atomic<bool> outboundChanged[3] = {false, false, false};
-  // True while the main loop handles a key; the overview panel is then left alone.
-  std::atomic<bool> keyInProgress{false};
 };
 
 extern AppState appState;

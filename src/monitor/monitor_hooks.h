@@ -1,6 +1,6 @@
-// What the monitor needs from above: where finished sessions go, whether the
-// screen may be drawn on, how to have the activity window refreshed, and the
-// clock. The application sets them at start.
+// What the monitor needs from above: where finished sessions go, how to have
+// the activity window refreshed, and the clock. The application sets them at
+// start. The monitor knows nothing of the screen.
 #pragma once
 
 #include <cstdint>
@@ -14,10 +14,8 @@ namespace talmir::monitor {
 struct MonitorHooks {
   // A session of `line` has ended with `record`; unset, the record is dropped.
   std::function<void(const LineEntry& line, const history::SessionRecord& record)> sessionEnded;
-  // True while something covers the whole screen (blanking): nothing of the
-  // monitor is drawn then.
-  std::function<bool()> screenHidden;
-  // A line's session state changed; the activity window may be refreshed.
+  // A line's session state changed, on the thread that fed the line; the
+  // activity window may be refreshed.
   std::function<void()> lineChanged;
   // Calendar time in seconds; unset, the system clock.
   std::function<int64_t()> nowSeconds;
@@ -26,7 +24,5 @@ struct MonitorHooks {
 extern MonitorHooks monitorHooks;
 
 int64_t monitorNow();
-// Neither a key being handled nor a hidden screen keeps the monitor from drawing.
-bool monitorMayDraw();
 
 }  // namespace talmir::monitor

@@ -1,13 +1,13 @@
 #include "monitor_screens/activity_window.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 
 #include "core/text.h"
 #include "monitor/monitor_hooks.h"
 #include "terminal/cp437.h"
 #include "ui/colours.h"
+#include "ui/main_screen.h"
 #include "ui/window.h"
 
 namespace talmir::monitor {
@@ -22,9 +22,10 @@ constexpr int RUNNING_BACK = 28;    // the running text starts at window column 
 constexpr int SEND_RECV_BACK = 21;  // "SEND...RECV" starts at window column cols - 21
 constexpr int BAND_ROWS = 3;
 
+// The drawing thread's alone.
 struct ActivityWindow {
-  ui::Window window;  // main thread only
-  std::atomic<bool> open{false};
+  ui::Window window;
+  bool open = false;
 };
 
 ActivityWindow activity;
@@ -126,7 +127,7 @@ void closeActivityWindow() {
 }
 
 void drawActivityWindow() {
-  if (!activity.open || !monitorMayDraw()) return;
+  if (!activity.open || !ui::mainScreenShown()) return;
   drawBands();
 }
 

@@ -1,16 +1,15 @@
 #include "monitor_screens/pipe_view.h"
 
 #include <algorithm>
-#include <atomic>
 #include <deque>
-#include <mutex>
 #include <string>
 
 #include "core/log.h"
-#include "monitor/monitor_hooks.h"
 #include "monitor/pipe_line.h"
 #include "terminal/console.h"
 #include "ui/colours.h"
+#include "ui/main_queue.h"
+#include "ui/main_screen.h"
 #include "ui/window.h"
 
 namespace talmir::monitor {
@@ -22,11 +21,12 @@ constexpr int LOG_ROLE = 2;
 // More than the tallest view: the view can be drawn again whole.
 constexpr size_t RECENT_MAX = 256;
 
+// The drawing thread's alone: the status lines of other threads reach it
+// through the main queue.
 struct PipeView {
-  std::mutex mutex;  // area, row, recent lines and every draw
   PipeArea area;
   int row = 0;
-  std::atomic<size_t> shownLine{0};
+  size_t shownLine = 0;
   // The shown line's latest status lines, so that a view drawn anew (new
   // size, end of blanking, a key's menus gone) shows them again.
   std::deque<std::string> recent;
@@ -40,7 +40,7 @@ std::string_view withoutLineEnd(std::string_view text) {
   return text;
 }
 
-// The next row, scrolling the view when the last row is taken. Under the lock.
+// The next row, scrolling the view when the last row is taken.
 int nextRow() {
   const PipeArea& a = view.area;
   if (view.row >= a.bottom) {
@@ -53,9 +53,8 @@ int nextRow() {
   return view.row;
 }
 
-bool mayDrawView() { return monitorMayDraw() && view.area.bottom >= view.area.top; }
+bool mayDrawView() { return ui::mainScreenShown() && view.area.bottom >= view.area.top; }
 
-// Under the lock.
 void drawRow(std::string_view text) {
   const size_t width = static_cast<size_t>(std::max(0, ui::screen.cols - 2));
   // Padded to the width: the row may still hold an older, longer line.
@@ -71,7 +70,6 @@ void fillView() {
 }
 
 void drawViewLine(std::string_view text) {
-  std::lock_guard lock(view.mutex);
   view.recent.emplace_back(text);
   if (view.recent.size() > RECENT_MAX) view.recent.pop_front();
   if (!mayDrawView()) {
@@ -81,47 +79,44 @@ void drawViewLine(std::string_view text) {
   drawRow(text);
 }
 
-}  // namespace
-
-void setPipeArea(int top, int bottom) {
-  setLineDisplay(showInPipeView);
-  std::lock_guard lock(view.mutex);
-  view.area = PipeArea{top, bottom};
-  view.row = std::clamp(view.row, top, std::max(top, bottom));
-}
-
-PipeArea pipeArea() {
-  std::lock_guard lock(view.mutex);
-  return view.area;
-}
-
-int pipeRow() {
-  std::lock_guard lock(view.mutex);
-  return view.row;
-}
-
-size_t shownLine() { return view.shownLine; }
-void setShownLine(size_t lineIndex) { view.shownLine = lineIndex; }
-
-void showInPipeView(std::string_view text, size_t lineIndex) {
-  if (lineIndex != view.shownLine) return;
-  text = withoutLineEnd(text);
+// A status line on the drawing thread: the shown line's, into the view; a
+// line starting with "~" to the log writer.
+void applyStatusLine(const ui::Posted& item) {
+  if (item.line != view.shownLine) return;
+  std::string_view text = withoutLineEnd(item.text);
   if (!text.empty() && text[0] == '~') {
-    if (monitorMayDraw()) core::writeLog(text, ui::mainColour(LOG_ROLE));
+    core::writeLog(text, ui::mainColour(LOG_ROLE));
     return;
   }
   drawViewLine(text);
 }
 
+}  // namespace
+
+void setPipeArea(int top, int bottom) {
+  setLineDisplay(showInPipeView);
+  view.area = PipeArea{top, bottom};
+  view.row = std::clamp(view.row, top, std::max(top, bottom));
+}
+
+PipeArea pipeArea() { return view.area; }
+
+int pipeRow() { return view.row; }
+
+size_t shownLine() { return view.shownLine; }
+void setShownLine(size_t lineIndex) { view.shownLine = lineIndex; }
+
+void showInPipeView(std::string_view text, size_t lineIndex) {
+  ui::postOrApply(ui::Posted{applyStatusLine, std::string(text), 0, lineIndex});
+}
+
 void clearPipeView() {
-  std::lock_guard lock(view.mutex);
   view.recent.clear();
   view.missed = false;
   fillView();
 }
 
 void redrawPipeView() {
-  std::lock_guard lock(view.mutex);
   if (!mayDrawView()) return;
   view.missed = false;
   fillView();
@@ -132,14 +127,7 @@ void redrawPipeView() {
 }
 
 void catchUpPipeView() {
-  bool missed;
-  {
-    std::lock_guard lock(view.mutex);
-    missed = view.missed;
-  }
-  if (missed) redrawPipeView();
+  if (view.missed) redrawPipeView();
 }
-
-void waitForPipeView() { std::lock_guard lock(view.mutex); }
 
 }  // namespace talmir::monitor

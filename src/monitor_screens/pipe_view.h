@@ -1,7 +1,7 @@
 // The pipe view: the scrolling area below the node list that shows the raw
-// status lines of one mailer line (`shownLine`). Lines are drawn by whoever
-// feeds them (the reader threads) while the main thread moves the area; all
-// of the view's state and drawing is under one lock.
+// status lines of one mailer line (`shownLine`). The lines come from the
+// reader threads and binkd's log follower through the main queue; the view's
+// state and every draw belong to the drawing thread.
 #pragma once
 
 #include <cstddef>
@@ -25,9 +25,11 @@ int pipeRow();
 size_t shownLine();
 void setShownLine(size_t lineIndex);
 
-// Shows a status line of mailer line `lineIndex` when it is the shown line
-// and nothing keeps the monitor from drawing: a line starting with "~" goes to
-// the log writer, any other scrolls into the view.
+// A status line of mailer line `lineIndex`, from any thread, on its way to the
+// drawing thread (ui/main_queue.h). There, when it is the shown line's, a
+// line starting with "~" goes to the log writer and any other scrolls into
+// the view; while the main screen is covered or hidden it is kept and drawn
+// when the view is drawn again.
 void showInPipeView(std::string_view text, size_t lineIndex);
 
 // Blanks the view, forgets its lines and starts again at its top row.
@@ -38,10 +40,5 @@ void redrawPipeView();
 // Draws the view anew when a line came while it could not be drawn (a key's
 // menus covered it, the screen was blanked).
 void catchUpPipeView();
-
-// Returns once no status line is being drawn. Whoever starts covering the
-// screen (a key's menus, blanking) calls it after making monitorMayDraw false,
-// so that no line drawn a moment earlier lands on top.
-void waitForPipeView();
 
 }  // namespace talmir::monitor

@@ -89,7 +89,7 @@ std::string formatClockText(const platform::LocalDateTime& time) {
   return text;
 }
 
-SchedulerOptions schedulerOptionsFromSettings(int rows, int cols, platform::EventSemaphore* wakeUp,
+SchedulerOptions schedulerOptionsFromSettings(int rows, int cols, std::function<void()> ticked,
                                               ClockDrawer drawClock) {
   const auto& s = config::settings;
   SchedulerOptions options;
@@ -100,7 +100,7 @@ SchedulerOptions schedulerOptionsFromSettings(int rows, int cols, platform::Even
   options.showTime = s.showTime;
   options.clockPlace = clockPlaceFor(rows, cols);
   options.drawClock = std::move(drawClock);
-  options.wakeUp = wakeUp;
+  options.ticked = std::move(ticked);
   return options;
 }
 
@@ -128,7 +128,7 @@ void schedulerTick(TickState& own, const SchedulerOptions& options) {
   // minute and must find that minute's firings there already.
   storeDateTime(nowLocal);
   advanceTimers(own, options);
-  if (options.wakeUp) platform::postEventSem(*options.wakeUp);
+  if (options.ticked) options.ticked();
 }
 
 void startScheduler(SchedulerOptions options) {

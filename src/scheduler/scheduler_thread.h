@@ -33,7 +33,8 @@ struct ClockPlace {
 ClockPlace clockPlaceFor(int rows, int cols);
 // "05.03.2000, 14:03".
 std::string formatClockText(const platform::LocalDateTime& time);
-// Draws the clock text; called on the scheduler thread.
+// Hands the clock text on, on the scheduler thread: the application posts it
+// to the thread that draws.
 using ClockDrawer = std::function<void(const ClockPlace& place, const std::string& text)>;
 
 struct SchedulerOptions {
@@ -44,10 +45,12 @@ struct SchedulerOptions {
   bool showTime = false;
   ClockPlace clockPlace;
   ClockDrawer drawClock;                         // empty: no clock is drawn
-  platform::EventSemaphore* wakeUp = nullptr;    // the main loop's wake-up semaphore
+  // After every tick, on the scheduler thread: the main loop is told (it
+  // posts the tick to its queue).
+  std::function<void()> ticked;
   SchedulerClock clock = systemClock();
 };
-SchedulerOptions schedulerOptionsFromSettings(int rows, int cols, platform::EventSemaphore* wakeUp,
+SchedulerOptions schedulerOptionsFromSettings(int rows, int cols, std::function<void()> ticked,
                                               ClockDrawer drawClock = {});
 
 // What the thread shares with the main loop. The flags are set here and

@@ -35,7 +35,9 @@ struct Posted {
   size_t line = 0;  // the mailer line a status line belongs to
 };
 
-// Any thread: queues the item and wakes the main loop.
+// Any thread: queues the item and wakes the main loop, whose periodic work
+// follows every wake-up; an item without `apply` only wakes it (a tick of the
+// scheduler, a change in the outbound).
 void post(Posted item);
 // On the drawing thread the item is applied at once, after everything posted
 // before it; on any other thread it is posted.

@@ -52,7 +52,7 @@ struct OutboundWatchTest : tt::MainLoopFixture {
   }
   void start() {
     showScreen();
-    app::startOutboundWatcher(wake);
+    app::startOutboundWatcher([this] { platform::postEventSem(wake); });
   }
   // Does what the main loop does at each wake-up until `done` holds or two
   // seconds have passed without it.

@@ -53,7 +53,6 @@ struct LogFixture : ::testing::Test {
   void SetUp() override {
     core::logSettings.file = dir / "t.log";
     core::appState.batchMode = false;
-    core::appState.keyInProgress = false;
     core::setOverviewSink([this](const std::string& line, uint8_t) { panel.push_back(line); });
   }
   void TearDown() override {
@@ -76,16 +75,14 @@ TEST_F(LogFixture, KindsChooseFileAndPanel) {
 }
 
 // The log knows nothing of the screen: every panel line of an interactive
-// run goes to the sink, a key in progress or not; what the screen does with
-// it is the screen's business.
+// run goes to the sink, whatever the screen is doing (a key's menus may be
+// open); the screen keeps what it cannot show yet.
 TEST_F(LogFixture, PanelLeftAloneInBatchModeOnly) {
   core::appState.batchMode = true;
   core::writeLog("+In batch");
   core::appState.batchMode = false;
   EXPECT_TRUE(panel.empty());
-  core::appState.keyInProgress = true;
   core::writeLog("+During key");
-  core::appState.keyInProgress = false;
   ASSERT_EQ(panel.size(), 1u);
   EXPECT_EQ(panel[0].substr(15), ":During key");
   EXPECT_EQ(tt::readLines(dir / "t.log").size(), 2u);

@@ -27,12 +27,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+void refreshActivityWindow(const ui::Posted&) { monitor::drawActivityWindow(); }
+
 struct BinkdLogTest : HeadlessUi {
   TempDir root;
   std::string binkd = findBinkd();
   std::string talmirDir = root / "talmir/";
   std::mutex mutex;
   std::vector<std::string> windowRows;  // line one's two rows, each time the window changed
+  int windowRow = 0;                    // line one's first row on the screen
 
   void SetUp() override {
     HeadlessUi::SetUp();
@@ -62,12 +65,21 @@ struct BinkdLogTest : HeadlessUi {
     app::applyBinkdLog();
     ASSERT_EQ(monitor::lines.size(), 4u);
     ASSERT_TRUE(monitor::openActivityWindow());
-    const int row = monitor::activityWindowTop(ui::screen.rows, monitor::lines.size()) + 1;
-    monitor::monitorHooks.lineChanged = [this, row] {
-      monitor::drawActivityWindow();
-      std::lock_guard lock(mutex);
-      windowRows.push_back(platform::headless::screenText(row, 1, 78) + "|" +
-                           platform::headless::screenText(row + 1, 1, 78));
+    windowRow = monitor::activityWindowTop(ui::screen.rows, monitor::lines.size()) + 1;
+    // Line one's rows as the window shows them, taken on the follower's
+    // thread as each change happens; the window itself is drawn by the test's
+    // thread, which drains the main queue as the main loop does.
+    const int cols = ui::screen.cols;
+    monitor::monitorHooks.lineChanged = [this, cols] {
+      const monitor::LiveState state = monitor::liveSnapshot(monitor::lines[0]);
+      std::string rows =
+          monitor::activityStateRow(monitor::lines[0].description, state, monitor::monitorNow(), cols) + "|" +
+          monitor::activityStatisticsRow(state, cols);
+      {
+        std::lock_guard lock(mutex);
+        windowRows.push_back(std::move(rows));
+      }
+      ui::post(ui::Posted{refreshActivityWindow});
     };
     ASSERT_TRUE(app::startBinkdFollower());
   }
@@ -106,11 +118,19 @@ TEST_F(BinkdLogTest, APollWithAnAttachIsFollowedIntoTheActivityWindowAndTheHisto
   calling.start({binkd, "-C", root / "a.cfg"}, root / "a/console.log");
 
   const std::string history = talmirDir + "TALMIR.HIS";
-  EXPECT_TRUE(waitUntil([&] { return readFile(history).size() >= 28u + 84u; }, 30))
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        ui::drainPosted();
+        return readFile(history).size() >= 28u + 84u;
+      },
+      30))
       << readFile(root / "a/binkd.log");
   calling.stop();
   answering.stop();
   binkd::stopLogFollower();
+  ui::drainPosted();
+  EXPECT_NE(platform::headless::screenText(windowRow, 1, 78).find("binkd 1       Waiting for call"),
+            std::string::npos);
   EXPECT_FALSE(fileExists(root / "attach.txt"));  // sent, and "^" removed it
   expectPollWithAttachRecorded(readFile(history));
   // The window showed the call while it ran, and what went each way.

@@ -32,7 +32,6 @@ struct PipeViewTest : tt::HeadlessUi {
   void SetUp() override {
     tt::HeadlessUi::SetUp();
     core::appState.batchMode = false;
-    core::appState.keyInProgress = false;
     fixture.install(tt::twoPipes());
     core::setOverviewSink([this](const std::string& line, uint8_t) { logged.push_back(line); });
     monitor::setPipeArea(TOP, BOTTOM);
@@ -41,7 +40,6 @@ struct PipeViewTest : tt::HeadlessUi {
   void TearDown() override {
     monitor::closeActivityWindow();
     core::setOverviewSink({});
-    core::appState.keyInProgress = false;
     fixture.remove();
     tt::HeadlessUi::TearDown();
   }
@@ -93,30 +91,32 @@ TEST_F(PipeViewTest, TildeLinesOfTheShownLineGoToTheLogOnly) {
   EXPECT_EQ(trimmed(TOP + 1), "");
 }
 
+// A "~" line is logged during a key too: the log keeps it for the panel,
+// which shows it when the key ends, instead of dropping it.
 TEST_F(PipeViewTest, NothingIsDrawnWhileAKeyIsHandledOrTheScreenIsHidden) {
-  core::appState.keyInProgress = true;
+  ui::setMainScreenCovered(true);
   monitor::handlePipeLine("during a key\n", 0);
-  monitor::handlePipeLine("~not logged either\n", 0);
+  monitor::handlePipeLine("~logged all the same\n", 0);
   monitor::handlePipeLine(tt::statusLine("Connected at 9600"), 0);
-  core::appState.keyInProgress = false;
-  bool hidden = true;
-  monitor::monitorHooks.screenHidden = [&] { return hidden; };
+  ui::setMainScreenCovered(false);
+  ui::setMainScreenHidden(true);
   monitor::handlePipeLine("while blanked\n", 0);
   EXPECT_EQ(trimmed(TOP + 1), "");
-  EXPECT_TRUE(logged.empty());
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_NE(logged[0].find(":logged all the same"), std::string::npos);
   EXPECT_EQ(monitor::liveSnapshot(monitor::lines[0]).session.speed, 9600u);  // parsed all the same
-  hidden = false;
+  ui::setMainScreenHidden(false);
   monitor::handlePipeLine("visible\n", 0);
   EXPECT_EQ(trimmed(TOP + 1), "visible");
 }
 
 TEST_F(PipeViewTest, LinesThatCameWhileCoveredAreShownWhenTheViewIsDrawnAgain) {
   monitor::handlePipeLine("before the key\n", 0);
-  core::appState.keyInProgress = true;
+  ui::setMainScreenCovered(true);
   monitor::handlePipeLine("during the key\n", 0);
   monitor::catchUpPipeView();  // still covered: nothing drawn
   EXPECT_EQ(trimmed(TOP + 2), "");
-  core::appState.keyInProgress = false;
+  ui::setMainScreenCovered(false);
   monitor::catchUpPipeView();
   EXPECT_EQ(trimmed(TOP + 1), "before the key");
   EXPECT_EQ(trimmed(TOP + 2), "during the key");

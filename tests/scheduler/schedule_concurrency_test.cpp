@@ -93,7 +93,7 @@ TEST_F(ScheduleConcurrencyTest, DeletesAndReReadsWhileTheThreadEvaluates) {
   // Ticks every millisecond while the changes below go on without waiting for
   // them, so that evaluations and changes overlap.
   SchedulerOptions o = options(1);
-  o.wakeUp = &wakeUp;
+  o.ticked = [&wakeUp] { platform::postEventSem(wakeUp); };
   startScheduler(o);
 
   int ran = 0;

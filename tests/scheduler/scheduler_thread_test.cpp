@@ -23,7 +23,7 @@ TEST_F(SchedulerThreadTest, WakesTheLoopQueuesDueSchedulesAndStopsThroughShutdow
   fake.now = epochOf(2000, 3, 5, 2, 0, 0);
   fake.stepPerReading = 20;  // three wake-ups a minute
   SchedulerOptions o = options(2);
-  o.wakeUp = &wakeUp;
+  o.ticked = [&wakeUp] { platform::postEventSem(wakeUp); };
   startScheduler(o);
   EXPECT_TRUE(schedulerState.running);
 

@@ -87,7 +87,7 @@ TEST_F(SchedulerTickTest, EmptyTableStillRunsTheTimersAndWakesTheLoop) {
   platform::EventSemaphore wakeUp;
   std::vector<std::string> drawn;
   SchedulerOptions o = options();
-  o.wakeUp = &wakeUp;
+  o.ticked = [&wakeUp] { platform::postEventSem(wakeUp); };
   o.showTime = true;
   o.drawClock = [&](const ClockPlace&, const std::string& text) { drawn.push_back(text); };
   TickState own;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "terminal/console.h"
+#include "terminal/drawing_thread.h"
 #include "ui/idle_clock.h"
 #include "ui/main_queue.h"
 #include "ui/main_screen.h"
@@ -46,6 +47,9 @@ class HeadlessUi : public ::testing::Test {
     platform::ConsoleOptions options;
     options.backend = platform::ConsoleBackend::Headless;
     ASSERT_TRUE(platform::initConsole(options, error)) << error;
+    // The test's thread draws, as the main thread does in the program: a
+    // draw from any other thread aborts the test (debug builds).
+    platform::claimDrawing();
     ui::initScreen();
     ui::setMainScreenHidden(false);
     ui::setMainScreenCovered(false);
@@ -65,10 +69,14 @@ inline void useRacingIdleClock() {
 }
 
 // Starts a toolkit call on a second thread, as the main loop would run it,
-// and returns once it waits for input.
+// and returns once it waits for input. The call's thread draws until it
+// returns; the test's thread meanwhile only types and reads the screen.
 template <typename F>
 auto startUi(F call) {
-  auto running = std::async(std::launch::async, std::move(call));
+  auto running = std::async(std::launch::async, [call = std::move(call)]() mutable {
+    platform::DrawingLoan loan;
+    return call();
+  });
   EXPECT_TRUE(platform::headless::waitUntilInputIdle());
   return running;
 }
