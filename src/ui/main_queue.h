@@ -6,15 +6,17 @@
 // long and nothing is dropped while it is open. The input thread only reads
 // the keyboard and hands keys over (ui/input_thread.h).
 //
-// Lock order, for the whole program. A lock is only taken while holding the
-// locks before it in one of these chains:
-//   - a mailer line's feed lock, its live lock (monitor/line_entry.h);
-//   - the schedule table's lock, a schedule queue's lock (scheduler/);
-//   - the log's lock, the open log file's lock (core/log.cpp, platform/files.cpp);
-//   - the console's start-and-end lock, the terminal thread's task lock, the
-//     console's lock (terminal/console_*).
-// The main queue's lock, event semaphores and FIFOs (platform/sync.h) and
-// the scheduler's clock lock come last: nothing is taken while one is held.
+// Lock order, for the whole program: a lock on the left may be held while
+// one on its right is taken, never the other way round.
+//   - a mailer line's feed lock > its live lock, or the log's lock (a session
+//     that ends is logged) (monitor/line_entry.h);
+//   - the log's lock > the open log file's lock (core/log.cpp, platform/files.cpp);
+//   - the schedule table's lock > a schedule queue's lock (scheduler/);
+//   - the console's start-and-end lock > the terminal thread's task lock >
+//     the console's lock (terminal/console_*).
+// The main queue's lock, event semaphores and FIFOs (platform/sync.h), the
+// scheduler's clock lock and the outbound watcher's hand-over lock come last:
+// nothing is taken while one is held.
 // No lock is held while a posted item is applied; a draw takes only the
 // console's lock, inside the console call.
 #pragma once
