@@ -17,8 +17,9 @@
 // The main queue's lock, event semaphores and FIFOs (platform/sync.h), the
 // scheduler's clock lock and the outbound watcher's hand-over lock come last:
 // nothing is taken while one is held.
-// No lock is held while a posted item is applied; a draw takes only the
-// console's lock, inside the console call.
+// The queue's lock is not held while an item is applied. Appliers take only
+// the console's lock (inside each console call), a line's live lock and the
+// log's, so a drain is safe wherever the drawing thread writes to the log.
 #pragma once
 
 #include <cstddef>
