@@ -117,7 +117,7 @@ std::set<std::string> namedPaths(const std::string& flowPath, const PathRewrites
 
 bool writeFlowJoin(platform::FileHandle& out, const std::string& base,
                    const std::vector<std::string>& sources, const PathRewrites& rewrites) {
-  JoinWriter writer{out};
+  JoinWriter writer{out, 0, {}};
   WrittenKeys keys;
   bool lastEnded = true;
   if (!base.empty() && !forEachLine(base, [&](const std::string& line) {
@@ -143,7 +143,7 @@ bool writeFlowJoin(platform::FileHandle& out, const std::string& base,
 
 LineAdded writeWithLine(platform::FileHandle& out, const std::string& base, const std::string& line,
                         std::string* replaced) {
-  JoinWriter writer{out};
+  JoinWriter writer{out, 0, {}};
   std::string key = lineKey(line);
   bool present = false, replacing = false, lastEnded = true;
   if (!base.empty() && !forEachLine(base, [&](const std::string& existing) {
