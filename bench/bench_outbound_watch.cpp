@@ -103,7 +103,7 @@ void BM_ChangeLatency(benchmark::State& state) {
   outbound::scanOutbound();
   app::layOutMainScreen();
   platform::EventSemaphore wake;
-  app::startOutboundWatcher(wake);
+  app::startOutboundWatcher([&wake] { platform::postEventSem(wake); });
   const std::string dir = (generated.root / "out").string() + "/";
   std::vector<double> latencies;
   int round = 0;
