@@ -245,14 +245,17 @@ ImportResult openFiles(const ImportSetup& setup, OpenFiles& f) {
 }
 
 // The records, then the position: a crash between the two leaves records
-// that the next reading finds again and does not add twice.
+// that the next reading finds again and does not add twice. The records are
+// on the disk before the position is: a power cut must not keep a position
+// past sessions it lost.
 ImportResult commit(OpenFiles& f, std::vector<history::SessionRecord>& records, const LogPosition& position,
                     size_t& recorded) {
   dropRecorded(f.history, records);
   uint64_t historySize = 0;
   bool created = platform::fileSize(f.history, historySize) && historySize == 0;
   // A history file made for its lock gets its header even without records.
-  if ((!records.empty() || created) && !history::appendToOpenHistory(f.history, records))
+  if ((!records.empty() || created) &&
+      (!history::appendToOpenHistory(f.history, records) || !platform::syncFile(f.history)))
     return ImportResult::HISTORY_FAILED;
   recorded = records.size();
   if ((!f.known || !(position == f.stored)) && !writePosition(f.positionPath, position))

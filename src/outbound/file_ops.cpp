@@ -65,8 +65,12 @@ bool joinKeepingSource(const std::string& source, const std::string& target, Joi
   if (platform::createNewFile(out, newPath) != platform::FsResult::OK) return false;
   bool built = content == JoinContent::FLOW_LINES ? writeFlowJoin(out, target, {source}, {})
                                                   : writePacketJoin(out, target, {source});
+  built = built && platform::syncFile(out);
   platform::closeFile(out);
-  if (built && platform::renameReplacing(newPath, target) == platform::FsResult::OK) return true;
+  if (built && platform::renameReplacing(newPath, target) == platform::FsResult::OK) {
+    platform::syncDirectory(directoryPart(target));
+    return true;
+  }
   platform::removeName(newPath);
   return false;
 }

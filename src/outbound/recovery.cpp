@@ -5,10 +5,12 @@
 
 #include "core/log.h"
 #include "core/result_codes.h"
+#include "core/run_outcome.h"
 #include "core/text.h"
 #include "outbound/busy_flags.h"
 #include "outbound/dir_cache.h"
 #include "outbound/file_ops.h"
+#include "outbound/intent_record.h"
 #include "outbound/layout.h"
 #include "outbound/transaction.h"
 #include "outbound/work_dir.h"
@@ -67,9 +69,19 @@ std::vector<std::string> flagsLinkedTo(const std::string& zoneDir, const platfor
   return flags;
 }
 
+void refuse(const std::string& path, const std::string& problem) {
+  core::writeLog("+ERROR: " + path + " is not acted on (" + problem + "); everything is left as it is");
+  core::noteFailure(core::RC_FILE_PROBLEM);
+}
+
 void removeStaleFlag(const std::string& recordPath) {
   OwnFlag own;
-  std::string flagPath = readOwnFlag(recordPath, own) ? own.flagPath : "";
+  std::string problem = untrustedEntry(recordPath, false);
+  std::string flagPath = problem.empty() && readOwnFlag(recordPath, own) ? own.flagPath : "";
+  std::string workDir = directoryPart(recordPath);
+  if (problem.empty() && !flagPath.empty()) problem = flagPathProblem(flagPath, workDir);
+  if (problem.empty() && !flagPath.empty()) problem = symlinkedComponent(flagPath, workDir);
+  if (!problem.empty()) return refuse(recordPath, problem);
   platform::EntryStatus record = platform::entryStatus(recordPath);
   if (flagPath.empty()) {
     std::string workDir = directoryPart(recordPath);
@@ -86,8 +98,10 @@ void removeStaleFlag(const std::string& recordPath) {
 }
 
 bool recoverProcess(const LeftBehind& files) {
-  // Changes first, while the process's flags still keep the mailer away.
-  for (const auto& intent : files.intents) resolveIntent(intent);
+  // Changes first, while the process's flags still keep the mailer away. A
+  // record not acted on keeps the rest of its maker's files as they are.
+  for (const auto& intent : files.intents)
+    if (resolveIntent(intent) == IntentResolved::REFUSED) return false;
   for (const auto& path : files.newFiles)
     if (platform::entryStatus(path).kind != platform::EntryKind::MISSING) platform::removeName(path);
   for (const auto& path : files.oldFiles)
@@ -104,7 +118,14 @@ bool recoverWorkDir(const std::string& workDir) {
   platform::FileHandle lock;
   if (!platform::openDirectoryLock(lock, workDir)) return false;
   bool changed = false;
-  for (const auto& [owner, files] : leftByGoneProcesses(workDir)) changed = recoverProcess(files) || changed;
+  std::map<std::string, LeftBehind> left = leftByGoneProcesses(workDir);
+  if (left.empty()) return false;
+  // Only a work directory no one else may write into is trusted.
+  if (std::string problem = untrustedEntry(workDir, true); !problem.empty()) {
+    refuse(workDir, problem);
+    return false;
+  }
+  for (const auto& [owner, files] : left) changed = recoverProcess(files) || changed;
   return changed;
 }
 

@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "core/log.h"
+#include "core/result_codes.h"
+#include "core/run_outcome.h"
 #include "outbound/dir_cache.h"
+#include "outbound/intent_record.h"
 #include "outbound/work_dir.h"
 #include "platform/file_handle.h"
 #include "platform/safe_files.h"
@@ -12,65 +15,15 @@ namespace talmir::outbound {
 
 namespace {
 
-constexpr const char* INTENT_HEADING = "TALMIR join";
 constexpr size_t INTENT_SIZE_MAX = 1 << 20;
 
-using PathPairs = std::vector<std::pair<std::string, std::string>>;
-
-struct Intent {
-  std::string newPath;
-  std::string target;
-  PathPairs asides;  // source, where it was put aside
-  PathPairs moves;
-};
+using Intent = IntentRecord;
 
 // Intent records of this process whose change is not done yet.
 std::vector<std::string> openIntents;
 
 bool usablePath(const std::string& path) {
   return !path.empty() && path.find_first_of(std::string("\t\n\0", 3)) == std::string::npos;
-}
-
-std::string intentText(const Intent& intent) {
-  std::string text =
-      std::string(INTENT_HEADING) + "\nnew " + intent.newPath + "\ntarget " + intent.target + "\n";
-  for (const auto& [source, aside] : intent.asides) text += "aside " + source + "\t" + aside + "\n";
-  for (const auto& [from, to] : intent.moves) text += "move " + from + "\t" + to + "\n";
-  return text + "end\n";
-}
-
-bool takePair(const std::string& rest, PathPairs& into) {
-  size_t tab = rest.find('\t');
-  if (tab == std::string::npos) return false;
-  into.emplace_back(rest.substr(0, tab), rest.substr(tab + 1));
-  return true;
-}
-
-bool parseIntent(const std::string& text, Intent& intent) {
-  size_t pos = 0;
-  bool heading = false;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) return false;  // torn: its last line is not whole
-    std::string line = text.substr(pos, end - pos);
-    pos = end + 1;
-    size_t blank = line.find(' ');
-    std::string word = line.substr(0, blank), rest = blank == std::string::npos ? "" : line.substr(blank + 1);
-    if (!heading) {
-      if (line != INTENT_HEADING) return false;
-      heading = true;
-    } else if (word == "new") {
-      intent.newPath = rest;
-    } else if (word == "target") {
-      intent.target = rest;
-    } else if ((word == "aside" && !takePair(rest, intent.asides)) ||
-               (word == "move" && !takePair(rest, intent.moves))) {
-      return false;
-    } else if (line == "end") {
-      return usablePath(intent.newPath) && usablePath(intent.target);
-    }
-  }
-  return false;
 }
 
 bool readIntent(const std::string& path, Intent& intent) {
@@ -82,7 +35,7 @@ bool readIntent(const std::string& path, Intent& intent) {
   std::string text(static_cast<size_t>(size), '\0');
   size_t got = 0;
   return platform::readAt(file, 0, text.data(), text.size(), got) && got == text.size() &&
-         parseIntent(text, intent);
+         parseIntentRecord(text, intent);
 }
 
 bool exists(const std::string& path) {
@@ -107,13 +60,15 @@ void undo(const Intent& intent, const std::string& intentPath) {
   platform::removeName(intent.newPath);
 }
 
-// After the commit: the renames that follow it, then the put-aside sources go.
+// After the commit (its directory synced): the renames that follow it, then
+// the put-aside sources go, once those renames are on the disk too.
 void finish(const Intent& intent) {
   for (const auto& [from, to] : intent.moves) {
     if (!exists(from)) continue;  // renamed before an interruption
     if (platform::renameNoReplace(from, to) != platform::FsResult::OK)
       core::writeLog("+ERROR: " + from + " could not be renamed to " + to + ", which its flow line names");
   }
+  for (const auto& [from, to] : intent.moves) platform::syncDirectory(directoryPart(to));
   for (const auto& [source, aside] : intent.asides) platform::removeName(aside);
 }
 
@@ -127,6 +82,7 @@ bool buildJoined(const JoinPlan& plan, const std::string& newPath, const std::st
   bool built = plan.content == JoinContent::FLOW_LINES ? writeFlowJoin(out, base, plan.sources, plan.rewrites)
                                                        : writePacketJoin(out, base, plan.sources,
                                                                          plan.destination ? &*plan.destination : nullptr);
+  built = built && platform::syncFile(out);
   platform::closeFile(out);
   if (!built) platform::removeName(newPath);
   return built;
@@ -147,6 +103,7 @@ bool putAsideAndCommit(const Intent& intent, bool targetExists, const std::strin
     undo(intent, intentPath);
     return false;
   }
+  platform::syncDirectory(directoryPart(intent.target));
   finish(intent);
   closeIntent(intentPath);
   return true;
@@ -191,8 +148,11 @@ JoinOutcome runJoin(const JoinPlan& plan, DirectoryCache* cache) {
   std::string base = targetExists && target.size > 0 && !rewritten ? plan.target : "";
   if (!buildJoined(plan, intent.newPath, base)) return JoinOutcome::NOT_JOINED;
   for (const auto& source : plan.sources) intent.asides.emplace_back(source, workDir + newWorkName(WORK_OLD));
+  // The record is on the disk, name and all, before any source moves.
   std::string intentPath = workDir + newWorkName(WORK_INTENT);
-  if (platform::writeNewFile(intentPath, intentText(intent)) != platform::FsResult::OK) {
+  if (platform::writeNewFile(intentPath, formatIntentRecord(intent), true) != platform::FsResult::OK ||
+      !platform::syncDirectory(workDir)) {
+    platform::removeName(intentPath);
     platform::removeName(intent.newPath);
     core::writeLog("+Cannot write " + intentPath + ", nothing joined");
     return JoinOutcome::FAILED;
@@ -215,8 +175,8 @@ LineAdded appendLineSafely(const std::string& target, const std::string& line, D
   platform::FileHandle out;
   if (platform::createNewFile(out, newPath) != platform::FsResult::OK) return LineAdded::FAILED;
   LineAdded added = writeWithLine(out, targetExists ? target : "", line, replaced);
+  const bool changed = (added == LineAdded::ADDED || added == LineAdded::REPLACED) && platform::syncFile(out);
   platform::closeFile(out);
-  const bool changed = added == LineAdded::ADDED || added == LineAdded::REPLACED;
   platform::FsResult committed = !changed ? platform::FsResult::FAILED
                                  : targetExists            ? platform::renameReplacing(newPath, target)
                                                            : platform::renameNoReplace(newPath, target);
@@ -224,15 +184,43 @@ LineAdded appendLineSafely(const std::string& target, const std::string& line, D
     platform::removeName(newPath);
     return added == LineAdded::PRESENT ? LineAdded::PRESENT : LineAdded::FAILED;
   }
+  platform::syncDirectory(directoryPart(target));
   if (!targetExists) noteEntryAdded(cache, directoryPart(target), namePart(target), false);
   return added;
 }
 
-bool resolveIntent(const std::string& intentPath) {
+namespace {
+
+// Why a record left by another process must not be acted on; "" when it may.
+// A record that is not whole is acted on (removed) only when it is ours.
+std::string untrustedIntent(const std::string& intentPath, const Intent& intent, bool whole) {
+  std::string workDir = directoryPart(intentPath);
+  std::string problem = untrustedEntry(workDir, true);
+  if (problem.empty()) problem = untrustedEntry(intentPath, false);
+  if (!problem.empty() || !whole) return problem;
+  problem = intentPathsProblem(intent, workDir, workNameOwner(namePart(intentPath)));
+  std::vector<std::string> paths = {intent.newPath, intent.target};
+  for (const auto& [one, other] : intent.asides) paths.insert(paths.end(), {one, other});
+  for (const auto& [one, other] : intent.moves) paths.insert(paths.end(), {one, other});
+  for (size_t i = 0; i < paths.size() && problem.empty(); ++i) problem = symlinkedComponent(paths[i], workDir);
+  return problem;
+}
+
+}  // namespace
+
+IntentResolved resolveIntent(const std::string& intentPath) {
   Intent intent;
-  if (!readIntent(intentPath, intent)) {
+  bool whole = readIntent(intentPath, intent);
+  std::string problem = untrustedIntent(intentPath, intent, whole);
+  if (!problem.empty()) {
+    core::writeLog("+ERROR: " + intentPath + " is not acted on (" + problem +
+                   "); everything is left as it is");
+    core::noteFailure(core::RC_FILE_PROBLEM);
+    return IntentResolved::REFUSED;
+  }
+  if (!whole) {
     platform::removeName(intentPath);
-    return false;
+    return IntentResolved::TORN;
   }
   if (exists(intent.newPath)) {
     undo(intent, intentPath);
@@ -242,7 +230,7 @@ bool resolveIntent(const std::string& intentPath) {
     closeIntent(intentPath);
     core::writeLog("+Finished an interrupted join into " + intent.target);
   }
-  return true;
+  return IntentResolved::RESOLVED;
 }
 
 void finishPendingChanges() {

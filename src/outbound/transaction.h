@@ -61,11 +61,16 @@ JoinOutcome runJoin(const JoinPlan& plan, DirectoryCache* cache);
 LineAdded appendLineSafely(const std::string& target, const std::string& line, DirectoryCache* cache,
                            std::string* replaced = nullptr);
 
+enum class IntentResolved {
+  RESOLVED,  // the change was finished or undone
+  TORN,      // the record is not whole: nothing was changed by its maker yet; it is removed
+  REFUSED,   // the record or its directory is not trusted (outbound/intent_record.h):
+             // nothing is touched, the failure is logged and noted for the exit code
+};
+
 // Finishes or undoes the change an intent record describes (the record's
-// maker is gone, or is this process on its way out). False when the record
-// cannot be read as a whole one (nothing was changed by its maker yet: it is
-// removed).
-bool resolveIntent(const std::string& intentPath);
+// maker is gone, or is this process on its way out).
+IntentResolved resolveIntent(const std::string& intentPath);
 
 // Resolves the intent records of this process that are still open (a fatal
 // error broke a change off). For the way out of the program.

@@ -2,7 +2,9 @@
 
 #include <atomic>
 
+#include "core/log.h"
 #include "core/text.h"
+#include "outbound/intent_record.h"
 #include "outbound/dir_cache.h"
 #include "outbound/layout.h"
 #include "platform/process_identity.h"
@@ -31,7 +33,12 @@ std::string workDirFor(const std::string& nodeDir) {
 bool ensureWorkDir(const std::string& workDir) {
   std::string path = workDir;
   if (path.size() > 1 && path.back() == '/') path.pop_back();
-  return platform::makeDirectoryIfMissing(path) == platform::FsResult::OK;
+  if (platform::makeDirectoryIfMissing(path) != platform::FsResult::OK) return false;
+  // Files others could swap there would be renamed into the outbound.
+  std::string problem = untrustedEntry(path, true);
+  if (problem.empty()) return true;
+  core::writeLog("+ERROR: " + problem + ": nothing is changed through it");
+  return false;
 }
 
 std::string newWorkName(const char* kind) {

@@ -23,8 +23,9 @@ constexpr const char* WORK_FLAG = "bsy";       // the record of one of our busy 
 // The work directory (closing "/") of a node directory: a point directory's
 // is its zone directory's.
 std::string workDirFor(const std::string& nodeDir);
-// Makes the work directory when it is missing; false when it cannot be made
-// or the name is not a real directory.
+// Makes the work directory when it is missing; false (logged) when it cannot
+// be made, the name is not a real directory, or it belongs to another user
+// or others may write into it.
 bool ensureWorkDir(const std::string& workDir);
 
 // A fresh name for a work file of this process: "<token>_<n>.<kind>".

@@ -97,6 +97,7 @@ bool readAt(const FileHandle& file, uint64_t offset, void* buffer, size_t size, 
 // A write passes one crash point; a torn one does half its bytes first.
 bool writeAt(const FileHandle& file, uint64_t offset, const void* data, size_t size) {
   size_t allowed = crashPointForWrite(size);
+  traceOpenFile(FileChange::WRITE, file.fd);
   size_t done = 0;
   while (done < size) {
     if (done == allowed) crashAfterTornWrite();
@@ -115,7 +116,10 @@ bool truncateFile(const FileHandle& file, uint64_t size) {
   return ::ftruncate(file.fd, static_cast<off_t>(size)) == 0;
 }
 
-bool syncFile(const FileHandle& file) { return ::fsync(file.fd) == 0; }
+bool syncFile(const FileHandle& file) {
+  traceOpenFile(FileChange::SYNC, file.fd);
+  return ::fsync(file.fd) == 0;
+}
 
 bool canOpenForReading(const std::string& path) {
   FileHandle file;

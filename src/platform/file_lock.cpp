@@ -11,6 +11,8 @@
 #include <cstdlib>
 
 #include "platform/clock.h"
+#include "platform/crash_points.h"
+#include "platform/safe_files.h"
 
 namespace talmir::platform {
 
@@ -96,23 +98,26 @@ bool writeAllTo(int fd, const std::string& data) {
 
 void syncDirectoryOf(const std::string& path) {
   size_t slash = path.find_last_of('/');
-  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  (void)::fsync(fd);
-  ::close(fd);
+  syncDirectory(slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash));
 }
 
 }  // namespace
 
 bool replaceFileWith(const std::string& target, const std::string& tempPath, const std::string& data) {
   ::unlink(tempPath.c_str());
+  crashPoint(FileChange::CREATE);
   int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   struct stat old;
   if (::stat(target.c_str(), &old) == 0) (void)::fchmod(fd, old.st_mode & 07777);
-  bool ok = writeAllTo(fd, data) && ::fsync(fd) == 0;
+  crashPoint(FileChange::WRITE);
+  traceOpenFile(FileChange::WRITE, fd);
+  bool ok = writeAllTo(fd, data);
+  traceOpenFile(FileChange::SYNC, fd);
+  ok = ok && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
+  if (ok) crashPoint(FileChange::RENAME);
+  if (ok) traceNamed(FileChange::RENAME, tempPath, target);
   if (ok && ::rename(tempPath.c_str(), target.c_str()) == 0) {
     syncDirectoryOf(target);
     return true;

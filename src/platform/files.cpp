@@ -14,6 +14,7 @@
 
 #include "platform/clock.h"
 #include "platform/crash_points.h"
+#include "platform/safe_files.h"
 
 namespace talmir::platform {
 
@@ -285,6 +286,7 @@ bool appendLogLine(const std::string& path, const std::string& line) {
 
 bool removeFile(const std::string& path) {
   crashPoint(FileChange::UNLINK);
+  traceNamed(FileChange::UNLINK, path);
   return ::unlink(path.c_str()) == 0;
 }
 
@@ -301,7 +303,15 @@ bool makeDirectory(const std::string& path) {
 }
 
 bool replaceFile(const std::string& from, const std::string& to) {
-  return ::rename(from.c_str(), to.c_str()) == 0;
+  // The content first, then the name, then the directory: a power cut keeps
+  // either the old file or the whole new one.
+  if (!syncNamedFile(from)) return false;
+  crashPoint(FileChange::RENAME);
+  traceNamed(FileChange::RENAME, from, to);
+  if (::rename(from.c_str(), to.c_str()) != 0) return false;
+  size_t slash = to.find_last_of('/');
+  syncDirectory(slash == std::string::npos ? "." : slash == 0 ? "/" : to.substr(0, slash));
+  return true;
 }
 
 bool isSymbolicLink(const std::string& path) {

@@ -81,7 +81,8 @@ std::string lastErrorText();
 bool removeDirectory(const std::string& path);
 bool makeDirectory(const std::string& path);
 // Gives `from` the name `to` in one step, replacing what had that name (a
-// link is replaced, never followed): the old or the new file, never neither.
+// link is replaced, never followed): the old or the new file, never neither,
+// after a power cut too (`from` is synced first, the directory after).
 bool replaceFile(const std::string& from, const std::string& to);
 
 // True for a symbolic link itself, whatever it points to.

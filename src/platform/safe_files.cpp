@@ -27,6 +27,8 @@ EntryStatus statusFrom(const struct stat& st) {
   status.links = static_cast<uint64_t>(st.st_nlink);
   status.modifiedSeconds = st.st_mtim.tv_sec;
   status.modifiedNanoseconds = st.st_mtim.tv_nsec;
+  status.ownerId = static_cast<uint32_t>(st.st_uid);
+  status.mode = static_cast<uint32_t>(st.st_mode & 07777);
   return status;
 }
 
@@ -78,6 +80,8 @@ EntryStatus openFileStatus(const FileHandle& file) {
   return statusFrom(st);
 }
 
+uint32_t runningUserId() { return static_cast<uint32_t>(::geteuid()); }
+
 bool openRegularForReading(FileHandle& file, const std::string& path) {
   closeFile(file);
   int fd;
@@ -105,11 +109,11 @@ FsResult createNewFile(FileHandle& file, const std::string& path) {
   return FsResult::OK;
 }
 
-FsResult writeNewFile(const std::string& path, const std::string& content) {
+FsResult writeNewFile(const std::string& path, const std::string& content, bool synced) {
   FileHandle file;
   FsResult created = createNewFile(file, path);
   if (created != FsResult::OK) return created;
-  if (writeAt(file, 0, content.data(), content.size())) return FsResult::OK;
+  if (writeAt(file, 0, content.data(), content.size()) && (!synced || syncFile(file))) return FsResult::OK;
   closeFile(file);
   removeName(path);
   return FsResult::FAILED;
@@ -126,6 +130,7 @@ bool readFileStart(const std::string& path, size_t maxBytes, std::string& conten
 
 FsResult renameNoReplace(const std::string& from, const std::string& to) {
   crashPoint(FileChange::RENAME);
+  traceNamed(FileChange::RENAME, from, to);
   if (renameNoReplaceCall(from.c_str(), to.c_str()) == 0) return FsResult::OK;
   FsResult result = resultOf(-1);
   if (result != FsResult::NOT_SUPPORTED) return result;
@@ -137,17 +142,37 @@ FsResult renameNoReplace(const std::string& from, const std::string& to) {
 
 FsResult renameReplacing(const std::string& from, const std::string& to) {
   crashPoint(FileChange::RENAME);
+  traceNamed(FileChange::RENAME, from, to);
   return resultOf(::rename(from.c_str(), to.c_str()));
 }
 
 FsResult linkNew(const std::string& from, const std::string& to) {
   crashPoint(FileChange::LINK);
+  traceNamed(FileChange::LINK, from, to);
   return resultOf(::link(from.c_str(), to.c_str()));
 }
 
 FsResult removeName(const std::string& path) {
   crashPoint(FileChange::UNLINK);
+  traceNamed(FileChange::UNLINK, path);
   return resultOf(::unlink(path.c_str()));
+}
+
+bool syncDirectory(const std::string& dir) {
+  int fd;
+  do {
+    fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  traceOpenFile(FileChange::SYNC_DIRECTORY, fd);
+  bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  return synced;
+}
+
+bool syncNamedFile(const std::string& path) {
+  FileHandle file;
+  return openRegularForReading(file, path) && syncFile(file);
 }
 
 FsResult makeDirectoryIfMissing(const std::string& path) {

@@ -23,6 +23,8 @@ struct EntryStatus {
   uint64_t links = 0;  // names the file has
   int64_t modifiedSeconds = 0;
   int64_t modifiedNanoseconds = 0;
+  uint32_t ownerId = 0;
+  uint32_t mode = 0;  // permission bits
   bool sameFileAs(const EntryStatus& other) const {
     return kind != EntryKind::MISSING && kind != EntryKind::FAILED && device == other.device &&
            inode == other.inode;
@@ -31,6 +33,8 @@ struct EntryStatus {
 EntryStatus entryStatus(const std::string& path);
 // The status of an open file.
 EntryStatus openFileStatus(const FileHandle& file);
+// The user whose rights this process works with (effective id).
+uint32_t runningUserId();
 
 enum class FsResult { OK, EXISTS, MISSING, CROSS_DEVICE, NOT_SUPPORTED, FAILED };
 
@@ -40,9 +44,10 @@ bool openRegularForReading(FileHandle& file, const std::string& path);
 // Creates `path` for writing; EXISTS when the name is taken (by anything).
 FsResult createNewFile(FileHandle& file, const std::string& path);
 
-// Creates `path` (EXISTS when the name is taken) holding `content`; a file
-// that could not be written whole is removed again.
-FsResult writeNewFile(const std::string& path, const std::string& content);
+// Creates `path` (EXISTS when the name is taken) holding `content`, with
+// `synced` on the disk when it returns OK; a file that could not be written
+// whole is removed again.
+FsResult writeNewFile(const std::string& path, const std::string& content, bool synced = false);
 // The first `maxBytes` bytes of a regular file; false when it is none.
 bool readFileStart(const std::string& path, size_t maxBytes, std::string& content);
 
@@ -54,6 +59,13 @@ FsResult renameReplacing(const std::string& from, const std::string& to);
 // NOT_SUPPORTED when the file system cannot.
 FsResult linkNew(const std::string& from, const std::string& to);
 FsResult removeName(const std::string& path);
+// Puts a directory's entries on the disk: after a rename, so that a power cut
+// does not take the rename back (and with it what followed it). Without
+// "/" at the end or with it.
+bool syncDirectory(const std::string& dir);
+// Puts the content of the regular file `path` on the disk (syncFile by name,
+// for a file another program wrote).
+bool syncNamedFile(const std::string& path);
 FsResult makeDirectoryIfMissing(const std::string& path);
 
 // Reads a regular file a chunk at a time, so that no file, however large,
