@@ -25,36 +25,6 @@ using testing::writeFile;
 
 constexpr int KILLED = 128 + 9;
 
-void writeFixture(const std::string& root) {
-  std::string out = root + "out/";
-  writeFile(root + "TALMIR.CFG", "outbound " + out + "\nadress 2:450/100\nlogfile " + root +
-                                     "talmir.log\nrescan " + root +
-                                     "rescan.flg\nBinkleyMode\n"
-                                     "domain 1 fidonet out nodelist\n");
-  for (const char* name : {"a", "b", "c", "d", "e", "f"}) writeFile(root + "files/" + name + ".txt", name);
-  // Node 2:450/1: packets and flow files of two flavours (one path in both),
-  // a request list, and a bundle its hold flow file names.
-  writeFile(out + "01c20001.hut", fixturePacket({1, 2}));
-  writeFile(out + "01c20001.cut", fixturePacket({3}));
-  writeFile(out + "01c20001.hlo",
-            "^" + root + "files/a.txt\r\n" + root + "files/b.txt\r\n#" + out + "01c20001.su0\r\n");
-  writeFile(out + "01c20001.clo", root + "files/b.txt\r\n" + root + "files/c.txt\r\n");
-  writeFile(out + "01c20001.req", "FILES\r\n");
-  writeFile(out + "01c20001.su0", "BUNDLE1");
-  // Node 2:450/2: a frozen packet that freezing joins into.
-  writeFile(out + "01c20002.hut", fixturePacket({4}));
-  writeFile(out + "01c20002.hux", fixturePacket({8}));
-  writeFile(out + "01c20002.flo", root + "files/d.txt\r\n");
-  // Node 2:450/3: frozen mail, one packet also unfrozen (unfreezing joins).
-  writeFile(out + "01c20003.hux", fixturePacket({5}));
-  writeFile(out + "01c20003.hut", fixturePacket({6}));
-  writeFile(out + "01c20003.xlo", root + "files/e.txt\r\n");
-  writeFile(out + "01c20003.rex", "OLDREQ\r\n");
-  // Point 2:450/1.1.
-  writeFile(out + "01c20001.pnt/00000001.hut", fixturePacket({7}));
-  writeFile(out + "01c20001.pnt/00000001.dlo", root + "files/f.txt\r\n");
-}
-
 struct Operation {
   const char* name;
   std::vector<std::string> command;
@@ -103,7 +73,7 @@ class CrashPointTest : public ::testing::TestWithParam<CrashCase> {
 
   void SetUp() override {
     TempDir dir;
-    writeFixture(dir.path);
+    writeCrashFixture(dir.path);
     initial = takeInventory(dir.path);
     RunResult run = testing::runTalmir(GetParam().operation.command, dir.path);
     ASSERT_NE(run.exitCode, KILLED);
@@ -140,7 +110,7 @@ TEST_P(CrashPointTest, KilledAnywhereTheNextRunFinishesTheChange) {
   int points = 0;
   for (int k = 1; k < 400; ++k) {
     TempDir dir;
-    writeFixture(dir.path);
+    writeCrashFixture(dir.path);
     std::vector<std::pair<std::string, std::string>> env = {{"TALMIR_CRASH_AT", std::to_string(k)}};
     if (c.torn) env.emplace_back("TALMIR_CRASH_TORN", "1");
     RunResult crashed = testing::runTalmir(c.operation.command, dir.path, env);

@@ -119,4 +119,34 @@ Inventory takeInventory(const std::string& root) {
   return inv;
 }
 
+void writeCrashFixture(const std::string& root) {
+  std::string out = root + "out/";
+  testing::writeFile(root + "TALMIR.CFG", "outbound " + out + "\nadress 2:450/100\nlogfile " + root +
+                                     "talmir.log\nrescan " + root +
+                                     "rescan.flg\nBinkleyMode\n"
+                                     "domain 1 fidonet out nodelist\n");
+  for (const char* name : {"a", "b", "c", "d", "e", "f"}) testing::writeFile(root + "files/" + name + ".txt", name);
+  // Node 2:450/1: packets and flow files of two flavours (one path in both),
+  // a request list, and a bundle its hold flow file names.
+  testing::writeFile(out + "01c20001.hut", fixturePacket({1, 2}));
+  testing::writeFile(out + "01c20001.cut", fixturePacket({3}));
+  testing::writeFile(out + "01c20001.hlo",
+            "^" + root + "files/a.txt\r\n" + root + "files/b.txt\r\n#" + out + "01c20001.su0\r\n");
+  testing::writeFile(out + "01c20001.clo", root + "files/b.txt\r\n" + root + "files/c.txt\r\n");
+  testing::writeFile(out + "01c20001.req", "FILES\r\n");
+  testing::writeFile(out + "01c20001.su0", "BUNDLE1");
+  // Node 2:450/2: a frozen packet that freezing joins into.
+  testing::writeFile(out + "01c20002.hut", fixturePacket({4}));
+  testing::writeFile(out + "01c20002.hux", fixturePacket({8}));
+  testing::writeFile(out + "01c20002.flo", root + "files/d.txt\r\n");
+  // Node 2:450/3: frozen mail, one packet also unfrozen (unfreezing joins).
+  testing::writeFile(out + "01c20003.hux", fixturePacket({5}));
+  testing::writeFile(out + "01c20003.hut", fixturePacket({6}));
+  testing::writeFile(out + "01c20003.xlo", root + "files/e.txt\r\n");
+  testing::writeFile(out + "01c20003.rex", "OLDREQ\r\n");
+  // Point 2:450/1.1.
+  testing::writeFile(out + "01c20001.pnt/00000001.hut", fixturePacket({7}));
+  testing::writeFile(out + "01c20001.pnt/00000001.dlo", root + "files/f.txt\r\n");
+}
+
 }  // namespace talmir::crash_test

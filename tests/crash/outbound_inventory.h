@@ -12,6 +12,11 @@ namespace talmir::crash_test {
 // A packet as the fixtures write it: a 58-byte header, messages "M0001;"..., the end marker.
 std::string fixturePacket(const std::vector<int>& messages);
 
+// The outbound of the crash tests below `root` ("/" at its end): a config,
+// three nodes and a point with packets, flow files, requests, a bundle and
+// frozen mail, and the files their flow lines attach.
+void writeCrashFixture(const std::string& root);
+
 struct Inventory {
   // Files under names the mailer may see, path relative to the root -> items, sorted.
   std::map<std::string, std::vector<std::string>> files;

@@ -1,0 +1,76 @@
+#include "sync_order.h"
+
+#include <map>
+#include <sstream>
+
+namespace talmir::crash_test {
+
+namespace {
+
+std::vector<std::string> fieldsOf(const std::string& line) {
+  std::vector<std::string> fields;
+  std::stringstream in(line);
+  for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
+  return fields;
+}
+
+bool isFlag(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string ext = path.substr(path.size() - 4);
+  for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".bsy" || ext == ".csy";
+}
+
+struct Written {
+  std::string path;
+  size_t write = 0;
+  size_t sync = 0;  // 0: not since the write
+};
+
+}  // namespace
+
+SyncOrder checkSyncOrder(const std::string& trace) {
+  SyncOrder order;
+  std::map<std::string, Written> written;           // file -> its last write
+  std::map<std::string, std::string> unsyncedDirs;  // directory -> the commit into it
+  std::stringstream in(trace);
+  size_t at = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++at;
+    std::vector<std::string> f = fieldsOf(line);
+    if (f.size() < 3) continue;
+    const std::string &word = f[0], &file = f[1], &path = f[2];
+    if (word == "write") {
+      written[file] = {path, at, 0};
+    } else if (word == "sync") {
+      if (written.count(file)) written[file].sync = at;
+      else written[file] = {path, 0, at};  // another program's file, synced by us before its rename
+    } else if (word == "syncdir") {
+      unsyncedDirs.erase(file);
+    } else if (word == "unlink") {
+      for (const auto& [dir, commit] : unsyncedDirs)
+        order.problems.push_back("unlink of " + path + " before the directory of " + commit + " was synced");
+      unsyncedDirs.clear();
+      written.erase(file);
+    } else if ((word == "rename" || word == "link") && f.size() == 5 && !isFlag(f[4])) {
+      const std::string &dir = f[3], &to = f[4];
+      auto mine = written.find(file);
+      if (mine != written.end()) {
+        ++order.commits;
+        if (mine->second.sync == 0)
+          order.problems.push_back(path + " made visible as " + to + " before it was synced");
+        unsyncedDirs[dir] = word + " of " + path + " to " + to;
+        written.erase(mine);
+        continue;
+      }
+      for (const auto& [other, w] : written)
+        if (w.sync == 0 && !isFlag(w.path))
+          order.problems.push_back(path + " moved to " + to + " while " + w.path + " was not synced");
+    }
+  }
+  for (const auto& [dir, commit] : unsyncedDirs)
+    order.problems.push_back("the run ended before the directory of " + commit + " was synced");
+  return order;
+}
+
+}  // namespace talmir::crash_test
