@@ -1,20 +1,43 @@
 // Changes of outbound files that survive a crash at any point.
 //
+// The crash model: the process may be killed at any point (SIGKILL, a fatal
+// error), and the machine may lose power or its kernel may crash at any
+// point. A rename within one file system is atomic: after either, the name
+// leads to the old file or the new one. What a power cut keeps is what was
+// synced: ext4 (default data=ordered) and xfs journal their metadata and
+// commit it every few seconds, in order, but write data back later, so a
+// file renamed into place unsynced can come back empty while the rename
+// and the removal of its sources are kept. So new content is synced before
+// the rename that makes it visible, the directory after it, and nothing
+// the new content replaces goes before both are on the disk. A file system
+// without ordered metadata (or a disk that lies about its cache) is outside
+// this model.
+//
+// The cost is the waits for the disk: a join syncs four times (the new file,
+// the intent record, the work directory, the target's directory), a few
+// milliseconds each on a real disk; a flow line added syncs twice. Plain
+// renames (a flavour change without a join, freezing) make no new content
+// and sync nothing: a power cut leaves the old name or the new one. The
+// figures are in the README (bench/sync_cost.sh measures them).
+//
 // A rename into a free name, a rename over an empty file and the removal of
 // an empty file are single steps. A join (several files into one) is not,
 // so it runs as a small transaction whose every state is either what the
 // mailer may send or what the next run of TALMIR finishes first:
 //
 //  1. the joined content is written to a new file in the work directory
-//     (outbound/work_dir.h); the target and the sources are not touched;
-//  2. an intent record is written there: the new file, the target, where each
-//     source will be put aside, and any renames that must follow;
+//     (outbound/work_dir.h) and synced; the target and the sources are not
+//     touched;
+//  2. an intent record is written there (outbound/intent_record.h): the new
+//     file, the target, where each source will be put aside, and any renames
+//     that must follow; it and the work directory are synced;
 //  3. each source is renamed into the work directory, out of the mailer's
 //     sight (a source that cannot be moved undoes everything: the target
 //     stays as it was, the failure is logged);
-//  4. the new file is renamed over the target: the commit;
-//  5. the renames that follow it are done, the put-aside sources and the
-//     intent record removed.
+//  4. the new file is renamed over the target: the commit; the target's
+//     directory is synced;
+//  5. the renames that follow it are done (their directories synced), the
+//     put-aside sources and the intent record removed.
 //
 // A crash before step 2 ends leaves only a file of the work directory that
 // the next run deletes. After it, the next run reads the record: while the
@@ -22,6 +45,7 @@
 // back where they were (then the new file and the record go); once it is
 // gone the commit has happened, and steps 5 are finished. The busy flag of
 // the node stays until then, so the mailer never sees a state in between.
+// The next run acts only on a record it can trust (intent_record.h).
 #pragma once
 
 #include <optional>

@@ -111,7 +111,9 @@ TEST_P(ForgedRecordTest, OnlyASoundRecordOfOursIsActedOn) {
   writeFile(record, expand(c.record, root));
   ::chmod(record.c_str(), c.recordMode);
   ::chmod(work.c_str(), c.workMode);
-  if (c.otherOwner) ASSERT_EQ(::chown(record.c_str(), 65534, 65534), 0);
+  if (c.otherOwner) {
+    ASSERT_EQ(::chown(record.c_str(), 65534, 65534), 0);
+  }
 
   testing::RunResult run = testing::runTalmir({"CHANGE", "2:450/2", "N", "H"}, root);
 
