@@ -13,6 +13,7 @@
 #include "outbound/node_entry.h"
 #include "outbound/operations.h"
 #include "outbound/scanner.h"
+#include "outbound/transaction.h"
 
 namespace talmir::outbound {
 
@@ -39,6 +40,7 @@ int changeNodes(const std::string* pattern, char newLetter, char oldLetter) {
   char from = oldLetter == '*' ? '*' : normalFlavour(oldLetter);
   DirectoryCache cache = takeScanListings();
   KeepFlagRecords keep;
+  SettleTogether settle;
   int count = 0;
   for (auto& entry : outbound::nodes)
     if (!pattern || ftn::addressMatchesPattern(addressOf(entry), *pattern))
@@ -59,6 +61,7 @@ int changeFlavourEveryNode(char newLetter, char oldLetter) {
 int freezeMatching(const std::string& pattern, bool freeze) {
   DirectoryCache cache = takeScanListings();
   KeepFlagRecords keep;
+  SettleTogether settle;
   int count = 0;
   for (auto& entry : outbound::nodes) {
     if (!ftn::addressMatchesPattern(addressOf(entry), pattern)) continue;
@@ -71,6 +74,7 @@ int freezeMatching(const std::string& pattern, bool freeze) {
 int readdressMatching(const std::string& pattern, const ftn::FtnAddress& target) {
   DirectoryCache cache = takeScanListings();
   KeepFlagRecords keep;
+  SettleTogether settle;
   std::vector<size_t> matching, leftList;
   for (size_t i = 0; i < outbound::nodes.size(); ++i)
     if (ftn::addressMatchesPattern(addressOf(outbound::nodes[i]), pattern)) matching.push_back(i);
@@ -82,6 +86,7 @@ int readdressMatching(const std::string& pattern, const ftn::FtnAddress& target)
 int killMatching(const std::string& pattern, int kind) {
   DirectoryCache cache = takeScanListings();
   KeepFlagRecords keep;
+  SettleTogether settle;
   int count = 0;
   std::vector<size_t> emptied;
   for (size_t i = 0; i < outbound::nodes.size(); ++i) {

@@ -1,6 +1,7 @@
 #include "outbound/transaction.h"
 
 #include <algorithm>
+#include <set>
 
 #include "core/log.h"
 #include "core/result_codes.h"
@@ -60,16 +61,49 @@ void undo(const Intent& intent, const std::string& intentPath) {
   platform::removeName(intent.newPath);
 }
 
-// After the commit (its directory synced): the renames that follow it, then
-// the put-aside sources go, once those renames are on the disk too.
-void finish(const Intent& intent) {
+// After the commit: the renames that follow it.
+void doMoves(const Intent& intent) {
   for (const auto& [from, to] : intent.moves) {
     if (!exists(from)) continue;  // renamed before an interruption
     if (platform::renameNoReplace(from, to) != platform::FsResult::OK)
       core::writeLog("+ERROR: " + from + " could not be renamed to " + to + ", which its flow line names");
   }
-  for (const auto& [from, to] : intent.moves) platform::syncDirectory(directoryPart(to));
+}
+
+// The directories the commit and the renames after it changed.
+std::set<std::string> changedDirectories(const Intent& intent) {
+  std::set<std::string> dirs = {directoryPart(intent.target)};
+  for (const auto& [from, to] : intent.moves) dirs.insert(directoryPart(to));
+  return dirs;
+}
+
+// Once those directories are on the disk: the put-aside sources and the record go.
+void dropAsides(const Intent& intent, const std::string& intentPath) {
   for (const auto& [source, aside] : intent.asides) platform::removeName(aside);
+  closeIntent(intentPath);
+}
+
+void finish(const Intent& intent, const std::string& intentPath) {
+  doMoves(intent);
+  for (const auto& dir : changedDirectories(intent)) platform::syncDirectory(dir);
+  dropAsides(intent, intentPath);
+}
+
+// Committed joins whose clean-up waits for one sync of each directory they
+// changed, while a SettleTogether lives (the next run finishes them as well:
+// their records say they were committed).
+struct Settling {
+  int scopes = 0;
+  std::set<std::string> dirs;
+  std::vector<std::pair<Intent, std::string>> joins;  // record, its path
+};
+Settling settling;
+
+void settlePending() {
+  for (const auto& dir : settling.dirs) platform::syncDirectory(dir);
+  for (const auto& [intent, intentPath] : settling.joins) dropAsides(intent, intentPath);
+  settling.dirs.clear();
+  settling.joins.clear();
 }
 
 // Writes the joined content into a new file; false (logged) when it cannot.
@@ -103,9 +137,13 @@ bool putAsideAndCommit(const Intent& intent, bool targetExists, const std::strin
     undo(intent, intentPath);
     return false;
   }
-  platform::syncDirectory(directoryPart(intent.target));
-  finish(intent);
-  closeIntent(intentPath);
+  if (settling.scopes == 0) {
+    finish(intent, intentPath);
+    return true;
+  }
+  doMoves(intent);
+  for (const auto& dir : changedDirectories(intent)) settling.dirs.insert(dir);
+  settling.joins.emplace_back(intent, intentPath);
   return true;
 }
 
@@ -148,10 +186,9 @@ JoinOutcome runJoin(const JoinPlan& plan, DirectoryCache* cache) {
   std::string base = targetExists && target.size > 0 && !rewritten ? plan.target : "";
   if (!buildJoined(plan, intent.newPath, base)) return JoinOutcome::NOT_JOINED;
   for (const auto& source : plan.sources) intent.asides.emplace_back(source, workDir + newWorkName(WORK_OLD));
-  // The record is on the disk, name and all, before any source moves.
+  // The record is on the disk before any source moves.
   std::string intentPath = workDir + newWorkName(WORK_INTENT);
-  if (platform::writeNewFile(intentPath, formatIntentRecord(intent), true) != platform::FsResult::OK ||
-      !platform::syncDirectory(workDir)) {
+  if (platform::writeNewFile(intentPath, formatIntentRecord(intent), true) != platform::FsResult::OK) {
     platform::removeName(intentPath);
     platform::removeName(intent.newPath);
     core::writeLog("+Cannot write " + intentPath + ", nothing joined");
@@ -226,14 +263,20 @@ IntentResolved resolveIntent(const std::string& intentPath) {
     undo(intent, intentPath);
     core::writeLog("+Undid an interrupted join into " + intent.target);
   } else {
-    finish(intent);
-    closeIntent(intentPath);
+    finish(intent, intentPath);
     core::writeLog("+Finished an interrupted join into " + intent.target);
   }
   return IntentResolved::RESOLVED;
 }
 
+SettleTogether::SettleTogether() { ++settling.scopes; }
+
+SettleTogether::~SettleTogether() {
+  if (--settling.scopes == 0) settlePending();
+}
+
 void finishPendingChanges() {
+  settlePending();
   std::vector<std::string> open = openIntents;
   for (const auto& intentPath : open) resolveIntent(intentPath);
 }

@@ -13,12 +13,12 @@
 // without ordered metadata (or a disk that lies about its cache) is outside
 // this model.
 //
-// The cost is the waits for the disk: a join syncs four times (the new file,
-// the intent record, the work directory, the target's directory), a few
-// milliseconds each on a real disk; a flow line added syncs twice. Plain
-// renames (a flavour change without a join, freezing) make no new content
-// and sync nothing: a power cut leaves the old name or the new one. The
-// figures are in the README (bench/sync_cost.sh measures them).
+// The cost is the waits for the disk: a join syncs twice (the new file, the
+// intent record), a few milliseconds each on a real disk, and its directory
+// once more, or once per command over many nodes; a flow line added syncs
+// twice. Plain renames (a flavour change without a join, freezing) make no
+// new content and sync nothing: a power cut leaves the old name or the new
+// one. The figures are in the README (bench/sync_cost.sh measures them).
 //
 // A rename into a free name, a rename over an empty file and the removal of
 // an empty file are single steps. A join (several files into one) is not,
@@ -30,14 +30,16 @@
 //     touched;
 //  2. an intent record is written there (outbound/intent_record.h): the new
 //     file, the target, where each source will be put aside, and any renames
-//     that must follow; it and the work directory are synced;
+//     that must follow; it is synced (on ext4 and xfs the sync of a new file
+//     puts its name on the disk too);
 //  3. each source is renamed into the work directory, out of the mailer's
 //     sight (a source that cannot be moved undoes everything: the target
 //     stays as it was, the failure is logged);
-//  4. the new file is renamed over the target: the commit; the target's
-//     directory is synced;
-//  5. the renames that follow it are done (their directories synced), the
-//     put-aside sources and the intent record removed.
+//  4. the new file is renamed over the target: the commit;
+//  5. the renames that follow it are done; once the directories of the
+//     commit and of these renames are synced, the put-aside sources and the
+//     intent record are removed (a command over many nodes syncs each
+//     directory once, at its end: SettleTogether).
 //
 // A crash before step 2 ends leaves only a file of the work directory that
 // the next run deletes. After it, the next run reads the record: while the
@@ -96,8 +98,21 @@ enum class IntentResolved {
 // maker is gone, or is this process on its way out).
 IntentResolved resolveIntent(const std::string& intentPath);
 
-// Resolves the intent records of this process that are still open (a fatal
-// error broke a change off). For the way out of the program.
+// While one of these lives, joins that are committed leave their clean-up
+// (the sync of the directories they changed, then the removal of their
+// put-aside sources and records) to its end, so that a command over many
+// nodes syncs each directory once rather than once per join. Their targets
+// are in place and may be sent meanwhile.
+struct SettleTogether {
+  SettleTogether();
+  SettleTogether(const SettleTogether&) = delete;
+  SettleTogether& operator=(const SettleTogether&) = delete;
+  ~SettleTogether();
+};
+
+// Settles what waits for a SettleTogether, then resolves the intent records
+// of this process that are still open (a fatal error broke a change off).
+// For the way out of the program.
 void finishPendingChanges();
 
 }  // namespace talmir::outbound

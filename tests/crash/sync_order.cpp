@@ -47,7 +47,7 @@ SyncOrder checkSyncOrder(const std::string& trace) {
       else written[file] = {path, 0, at};  // another program's file, synced by us before its rename
     } else if (word == "syncdir") {
       unsyncedDirs.erase(file);
-    } else if (word == "unlink") {
+    } else if (word == "unlink" && !isFlag(path)) {
       for (const auto& [dir, commit] : unsyncedDirs)
         order.problems.push_back("unlink of " + path + " before the directory of " + commit + " was synced");
       unsyncedDirs.clear();

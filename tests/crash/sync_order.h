@@ -4,7 +4,7 @@
 // visible before that file was synced; a file of ours not yet synced while
 // others' files are moved (the intent record of a join, before its sources
 // move); an unlink, or the end of the run, before the directory a commit
-// went into was synced. Busy flags are not mail: their names are left out.
+// went into was synced. Busy flags are not mail: they are left out.
 #pragma once
 
 #include <string>
