@@ -76,4 +76,18 @@ void cursorToRow(Cursor& c, int row, int count) {
   }
 }
 
+CursorRedraw cursorToIndex(Cursor& c, int index, int count, int page) {
+  if (index < 0 || index >= count || index == c.index) return CursorRedraw::None;
+  const int first = c.index - c.offset;
+  if (index >= first && index < first + page) {
+    c.offset = index - first;
+    c.index = index;
+    return CursorRedraw::Rows;
+  }
+  // Out of sight: the row comes to the middle of the page, or as low as the list's start allows.
+  c.index = index;
+  c.offset = std::min(index, std::max(page / 2, 0));
+  return CursorRedraw::Page;
+}
+
 }  // namespace talmir::app

@@ -28,5 +28,7 @@ CursorRedraw cursorHome(Cursor& c);
 void keepCursorInList(Cursor& c, int count, int page);
 // A click on list row `row` (0-based from the list top).
 void cursorToRow(Cursor& c, int row, int count);
+// Straight to node `index`: its row when it is shown, else a new page.
+CursorRedraw cursorToIndex(Cursor& c, int index, int count, int page);
 
 }  // namespace talmir::app

@@ -13,7 +13,9 @@
 #include "scheduler/event_file.h"
 #include "scheduler_screens/event_manager_dialogs.h"
 #include "terminal/console.h"
+#include "ftn/address.h"
 #include "ui/colours.h"
+#include "ui/go_to.h"
 #include "ui/help_about.h"
 #include "ui/input_thread.h"
 #include "ui/list_paging.h"
@@ -89,6 +91,23 @@ void clickOnRow() {
   platform::showMousePointer();
 }
 
+void goToAddress(int first) {
+  const auto& nodes = outbound::nodes;
+  auto full = [](std::string_view typed) -> std::optional<std::string> {
+    if (auto address = ftn::parseAddressText(typed, true)) return ftn::formatAddress(*address);
+    return std::nullopt;
+  };
+  auto addressAt = [&nodes](int i) { return ftn::formatAddress(outbound::addressOf(nodes[i])); };
+  std::optional<int> row = ui::askGoTo(first, nodeCount(), mainLoop.cursor.index, full, addressAt);
+  if (!row) return;
+  move([&row](Cursor& c) { return cursorToIndex(c, *row, nodeCount(), listPage()); });
+}
+
+void repaintEverything() {
+  platform::repaintScreen();
+  redrawNodeList();
+}
+
 void confirmTermination() {
   if (ui::messageBox("BREAK", "Terminate TALMIR ?", 35, 0, ui::MSG_QUESTION) != 1) return;
   // The event manager's changes live in memory only. A save that is left
@@ -119,8 +138,8 @@ struct KeyAction {
   void (*run)();
 };
 
-// Codes of characters and of extended keys share one space (D opens the
-// menu like F10). Keys of subsystems not built yet have no entry.
+// Extended keys by their scan codes, the few command characters by their
+// own; typed letters and digits have codes of their own (see keyCode).
 const KeyAction keyTable[] = {
     {0x50, [] { move([](Cursor& c) { return cursorDown(c, nodeCount(), listPage()); }); }},
     {0x48, [] { move([](Cursor& c) { return cursorUp(c); }); }},
@@ -147,8 +166,15 @@ const KeyAction keyTable[] = {
     {0x44, mainMenu},
     {0x52, mainMenu},
     {0x3B, ui::showHelp},
+    {'?', ui::showHelp},
     {0x1B, confirmTermination},
+    {ui::CTRL_C_CODE, confirmTermination},
+    {ui::CTRL_L_CODE, repaintEverything},
     {ui::CLICK_CODE, clickOnRow},
+    {ui::RIGHT_CLICK_CODE, [] {
+       clickOnRow();
+       contextMenu();
+     }},
     {ui::WHEEL_UP_CODE, [] { scrollList(false); }},
     {ui::WHEEL_DOWN_CODE, [] { scrollList(true); }},
 };
@@ -156,6 +182,11 @@ const KeyAction keyTable[] = {
 }  // namespace
 
 void dispatchKey(uint32_t code) {
+  if (ui::isTypedCode(code)) {
+    const int ch = static_cast<int>(code - ui::TYPED_CODE);
+    if (ui::opensGoTo(ch) && !outbound::nodes.empty()) goToAddress(ch);
+    return;
+  }
   for (const auto& key : keyTable) {
     if (key.code == code) {
       key.run();

@@ -148,6 +148,10 @@ void restoreScreen();
 void suspendConsole();
 void resumeConsole();
 
+// Draws the whole terminal again from the grid, whatever another program
+// wrote on it meanwhile. Headless: only counts.
+void repaintScreen();
+
 // ---- screen ---------------------------------------------------------------
 
 uint16_t screenRows();
@@ -242,6 +246,8 @@ Cell cellAt(int row, int col);
 
 // How often suspendConsole was called since start.
 int suspendCount();
+// How often repaintScreen was called since start.
+int repaintCount();
 
 // The terminal changed its size: the grid takes it and resizeCount grows.
 void resizeScreen(uint16_t rows, uint16_t cols);

@@ -93,4 +93,10 @@ int suspendCount() {
   return s.suspendCount;
 }
 
+int repaintCount() {
+  ConsoleState& s = consoleState();
+  std::lock_guard lock(s.mutex);
+  return s.repaintCount;
+}
+
 }  // namespace talmir::platform::headless

@@ -146,4 +146,16 @@ void resumeConsole() {
   detail::resumeTerminal();
 }
 
+void repaintScreen() {
+  std::lock_guard lifecycle(lifecycleMutex());
+  ConsoleState& s = consoleState();
+  {
+    std::lock_guard lock(s.mutex);
+    if (!s.active) return;
+    ++s.repaintCount;
+    if (s.backend != ConsoleBackend::Terminal) return;
+  }
+  detail::repaintTerminal();
+}
+
 }  // namespace talmir::platform

@@ -43,6 +43,7 @@ struct ConsoleState {
   bool inputWakePending = false;  // wakeInputWaiter was called; the next wait ends at once
   int suspendDepth = 0;
   int suspendCount = 0;
+  int repaintCount = 0;
 };
 
 ConsoleState& consoleState();
@@ -68,6 +69,7 @@ void stopTerminal();
 void wakeTerminal();  // something changed on the grid or a request is waiting
 void suspendTerminal();
 void resumeTerminal();
+void repaintTerminal();
 bool requestTerminalSize(uint16_t rows, uint16_t cols);
 
 }  // namespace talmir::platform::detail

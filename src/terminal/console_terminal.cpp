@@ -310,6 +310,15 @@ void resumeTerminal() {
   });
 }
 
+void repaintTerminal() {
+  runOnTerminal([] {
+    TerminalRecord& t = terminal();
+    if (t.suspended) return;
+    t.view.repaint = true;
+    drawChanges(t.view);
+  });
+}
+
 bool requestTerminalSize(uint16_t rows, uint16_t cols) {
   uint16_t nowRows = 0, nowCols = 0;
   bool known = terminalSize(nowRows, nowCols);

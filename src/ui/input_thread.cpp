@@ -9,10 +9,12 @@ namespace {
 using namespace platform;
 
 constexpr uint32_t CODE_MENU = SCAN_F10;
-constexpr uint32_t CODE_CONTEXT = CH_ENTER;
 constexpr uint32_t CODE_HISTORY_IN = 0x17;   // Alt-I
 constexpr uint32_t CODE_HISTORY_OUT = 0x18;  // Alt-O
 constexpr uint32_t CODE_HISTORY_ALL = 0x1E;  // Alt-A
+constexpr uint8_t CTRL_A = 0x01;
+constexpr uint8_t CTRL_C = 0x03;
+constexpr uint8_t CTRL_L = 0x0C;
 
 std::optional<uint32_t> nextCode() {
   if (resizeCount() != inputHandover.screenSize) return RESIZE_CODE;
@@ -20,7 +22,7 @@ std::optional<uint32_t> nextCode() {
     if (std::optional<MouseEvent> event = readMouseEvent(); event && event->state != 0) {
       const ClickPlaces places{inputHandover.cols, inputHandover.listTop, inputHandover.listBottom};
       if (std::optional<MouseCode> m = mouseCode(*event, places)) {
-        if (m->code == CLICK_CODE) inputHandover.clickRow = m->clickRow;
+        if (m->clickRow >= 0) inputHandover.clickRow = m->clickRow;
         return m->code;
       }
     }
@@ -40,7 +42,7 @@ std::optional<MouseCode> mouseCode(const MouseEvent& event, const ClickPlaces& p
   const int col = event.col;
   if (left && row == 0) return MouseCode{CODE_MENU};
   if (col >= 1 && col <= p.cols - 2 && row >= p.listTop && row <= p.listBottom) {
-    if (right) return MouseCode{CODE_CONTEXT};
+    if (right) return MouseCode{RIGHT_CLICK_CODE, row};
     if (left) return MouseCode{CLICK_CODE, row};
   }
   if (left && col == p.cols - 1) {
@@ -55,7 +57,26 @@ std::optional<MouseCode> mouseCode(const MouseEvent& event, const ClickPlaces& p
   return std::nullopt;
 }
 
-uint32_t keyCode(Key key) { return isExtended(key) ? key.scan : key.ch; }
+uint32_t keyCode(Key key) {
+  if (isExtended(key)) return key.scan;
+  switch (key.ch) {
+    case CH_BACKSPACE:
+    case CH_ENTER:
+    case CH_ESCAPE:
+    case CTRL_A:
+    case ' ':
+    case '+':
+    case '-':
+    case '?':
+      return key.ch;
+    case CTRL_C:
+      return CTRL_C_CODE;
+    case CTRL_L:
+      return CTRL_L_CODE;
+    default:
+      return TYPED_CODE + key.ch;
+  }
+}
 
 void runInputThread() {
   InputHandover& h = inputHandover;

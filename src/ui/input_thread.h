@@ -22,12 +22,18 @@ constexpr uint32_t CLICK_CODE = 0xFF;
 constexpr uint32_t WHEEL_UP_CODE = 0x1E0;
 constexpr uint32_t WHEEL_DOWN_CODE = 0x1E1;
 constexpr uint32_t RESIZE_CODE = 0x1F0;
+// A right click on a node list row: that row, then its context menu; the row
+// is in clickRow.
+constexpr uint32_t RIGHT_CLICK_CODE = 0x1E2;
+// Ctrl-C and Ctrl-L: their characters are scan codes of other keys.
+constexpr uint32_t CTRL_C_CODE = 0x1E3;
+constexpr uint32_t CTRL_L_CODE = 0x1E4;
 
 // What the input thread and the main loop share.
 struct InputHandover {
   std::atomic<bool> inputRunning{false};
   std::atomic<uint32_t> pendingKey{0};  // the code handed over; the loop clears it
-  std::atomic<int> clickRow{0};         // screen row of the last left click in the node list
+  std::atomic<int> clickRow{0};         // screen row of the last click in the node list
   // The node list's first and last rows and the screen width, kept current
   // by the main loop.
   std::atomic<int> listTop{8};
@@ -54,12 +60,20 @@ struct ClickPlaces {
 
 struct MouseCode {
   uint32_t code = 0;
-  int clickRow = -1;  // set for CLICK_CODE
+  int clickRow = -1;  // set for CLICK_CODE and RIGHT_CLICK_CODE
 };
 
 // The code of a mouse event, or nothing for movement and other places.
 std::optional<MouseCode> mouseCode(const platform::MouseEvent& event, const ClickPlaces& places);
-// A character key gives its character, an extended key its scan code.
+// Typed characters that are no command key: TYPED_CODE plus the character.
+// Kept apart from the scan codes, so that a letter or a digit never runs the
+// command of the extended key with the same number.
+constexpr uint32_t TYPED_CODE = 0x200;
+constexpr bool isTypedCode(uint32_t code) { return code >= TYPED_CODE && code < TYPED_CODE + 0x100; }
+
+// An extended key gives its scan code; Enter, Backspace, Escape, Space, + and
+// -, ? and the control keys that have a command give their character; every
+// other character its typed code.
 uint32_t keyCode(platform::Key key);
 
 // The body of the thread; returns once inputRunning is cleared.

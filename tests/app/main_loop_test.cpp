@@ -36,6 +36,7 @@
 #include "support/outbound_setup.h"
 #include "support/test_support.h"
 #include "ui/headless_ui.h"
+#include "ui/input_thread.h"
 #include "ui/main_queue.h"
 #include "views/outbound_window.h"
 
@@ -135,14 +136,63 @@ TEST_F(MainLoopTest, WindowKeysStopAtTheirLimits) {
   EXPECT_EQ(tt::charAt(10, 0), 0xCC);  // the separator moved with it
 }
 
-TEST_F(MainLoopTest, CapitalDOpensTheMainMenuAltDMarks) {
+// Ctrl-L draws the terminal again, Ctrl-C asks to end as Esc does, and a
+// right click makes its row current before the context menu opens.
+TEST_F(MainLoopTest, ControlKeysAndRightClick) {
   tt::writeFile(out + "01c20001.out", tt::packet());
+  tt::writeFile(out + "01c20002.out", tt::packet());
+  showScreen();
+  const int repaints = platform::headless::repaintCount();
+  app::handleKey(ui::keyCode(platform::charKey(0x0C)));
+  EXPECT_EQ(platform::headless::repaintCount(), repaints + 1);
+
+  auto running = startKey(ui::keyCode(platform::charKey(0x03)));
+  EXPECT_TRUE(screenHas("Terminate TALMIR ?"));
+  tt::finish(running, {Esc});
+  EXPECT_FALSE(app::mainLoop.terminate);
+
+  ui::inputHandover.clickRow = views::outboundView.layout.listTop + 1;
+  running = startKey(ui::RIGHT_CLICK_CODE);
+  EXPECT_EQ(app::mainLoop.cursor.index, 1);
+  EXPECT_TRUE(screenHas("Change Mail to Crash"));
+  tt::finish(running, {Esc});
+}
+
+// Letters typed on the list run nothing; Alt-D marks, F10 opens the menu;
+// a digit opens "Go to" and Enter there moves the bar to the address.
+TEST_F(MainLoopTest, TypedLettersRunNothingDigitsGoToAnAddress) {
+  tt::writeFile(out + "01c20001.out", tt::packet());
+  tt::writeFile(out + "01c20002.out", tt::packet());
+  tt::writeFile(out + "01c20003.out", tt::packet());
   showScreen();
   app::handleKey(0x20);  // Alt-D's scan code is the space's code
   EXPECT_EQ(app::mainLoop.markedCount, 1);
-  auto running = startKey('D');
-  EXPECT_TRUE(screenHas("Create Poll for node"));
+  for (char ch : std::string("DSHMP#")) app::handleKey(ui::keyCode(platform::charKey(ch)));
+  EXPECT_FALSE(screenHas("Create Poll for node"));
+  EXPECT_EQ(app::mainLoop.cursor.index, 0);
+
+  auto running = startKey(ui::keyCode(platform::charKey('2')));
+  EXPECT_TRUE(screenHas("Go to"));
+  platform::headless::injectText(":450/3\r");
+  running.get();
+  auto indexOf = [](const char* address) {
+    for (size_t i = 0; i < outbound::nodes.size(); ++i)
+      if (ftn::formatAddress(outbound::addressOf(outbound::nodes[i])) == address) return int(i);
+    return -1;
+  };
+  const int third = indexOf("2:450/3");
+  EXPECT_EQ(app::mainLoop.cursor.index, third);
+  EXPECT_FALSE(screenHas("Go to"));
+
+  running = startKey(ui::keyCode(platform::charKey('2')));  // the next row that starts so, round the end
+  platform::headless::injectText(":450/\r");
+  running.get();
+  EXPECT_EQ(app::mainLoop.cursor.index, (third + 1) % 3);
+
+  running = startKey(ui::keyCode(platform::charKey('/')));
+  platform::headless::injectText("7");
   tt::finish(running, {Esc});
+  EXPECT_EQ(app::mainLoop.cursor.index, (third + 1) % 3);
 }
 
 TEST_F(MainLoopTest, KeyboardLockIgnoresCase) {

@@ -48,6 +48,38 @@ TEST_F(HelpAboutTest, HelpWindowOn80x25) {
   EXPECT_EQ(screenLines(), before);
 }
 
+// The help names Ctrl-A and the other control keys, and its Status button
+// explains each of the twelve places of the status column.
+TEST_F(HelpAboutTest, HelpExplainsEveryStatusPlaceAndTheControlKeys) {
+  const std::vector<std::string> before = screenLines();
+  auto running = startUi([] {
+    showHelp();
+    return 0;
+  });
+  auto shown = [] {
+    std::string all;
+    for (const std::string& line : screenLines()) all += line + "\n";
+    return all;
+  };
+  for (const char* key : {"Ctrl-A : session activity", "?      : this help", "0-9, / : go to an address",
+                          "Ctrl-L : redraw", "Ctrl-C : terminate"})
+    EXPECT_NE(shown().find(key), std::string::npos) << key;
+  platform::headless::injectKeys(std::vector{Left, Enter});
+  ASSERT_TRUE(platform::headless::waitUntilInputIdle());
+  const std::string letters = shown();
+  EXPECT_NE(letters.find("Status letters"), std::string::npos) << letters;
+  for (const char* place : {"  1    F ", "  1    $ ", "  1    other ", "  2    N ", "  3    B ", "  4    C ",
+                            "  5    W ", "  6    H ", "  7    - ", "  8    D ", "  9    - ", " 10    I ",
+                            " 11    - ", " 12    R "})
+    EXPECT_NE(letters.find(place), std::string::npos) << place;
+  platform::headless::injectKey(Esc);  // back to the keys
+  ASSERT_TRUE(platform::headless::waitUntilInputIdle());
+  EXPECT_NE(shown().find("Help for keys"), std::string::npos);
+  EXPECT_EQ(shown().find("Status letters"), std::string::npos);
+  finish(running, {Esc});
+  EXPECT_EQ(screenLines(), before);
+}
+
 TEST_F(HelpAboutTest, HelpWaitsForOkWithoutTimingOut) {
   useRacingIdleClock();
   auto running = startUi([] {
@@ -67,7 +99,7 @@ TEST_F(HelpAboutTest, AboutNamesTheOutboundMode) {
   for (const Case& c : {Case{false, "(XenMode)"}, Case{true, "(BinkMode)"}}) {
     config::settings.binkleyMode = c.binkley;
     const std::string title =
-        "TALMIR, Outbound Manager for Xenia Mailer V 1.00.pre1  " + std::string(c.ending);
+        "TALMIR, Outbound Manager V 1.00.pre1  " + std::string(c.ending);
     EXPECT_EQ(programTitle(), title);
     ListContext context;
     auto running = startUi([&] {

@@ -29,7 +29,7 @@ TEST(InputCodes, ClicksOnTheMainScreenBecomeKeyCodes) {
   const Case cases[] = {
       {{MOUSE_LEFT, 0, 40}, 0x44, -1},  // the menu, as F10
       {{MOUSE_RIGHT, 0, 40}, -1, -1},
-      {{MOUSE_RIGHT, 10, 5}, 0x0D, -1},  // context menu of a node
+      {{MOUSE_RIGHT, 10, 5}, RIGHT_CLICK_CODE, 10},  // that node, then its context menu
       {{MOUSE_LEFT, 10, 5}, 0xFF, 10},
       {{MOUSE_LEFT, 20, 1}, 0xFF, 20},
       {{MOUSE_LEFT, 10, 0}, -1, -1},   // the frame column
@@ -52,7 +52,26 @@ TEST(InputCodes, ClicksOnTheMainScreenBecomeKeyCodes) {
     EXPECT_EQ(got->code, static_cast<uint32_t>(c.code));
     EXPECT_EQ(got->clickRow, c.clickRow);
   }
-  EXPECT_EQ(keyCode(platform::charKey('H')), keyCode(Up));
+}
+
+// A typed letter or digit never has the code of an extended key ("H" is not
+// Up, "2" not Alt-M, "D" not F10); the command characters keep theirs.
+TEST(InputCodes, TypedCharactersAreNoCommandKeys) {
+  for (int ch = 0x21; ch < 0x100; ++ch) {
+    if (ch == '+' || ch == '-' || ch == '?') continue;
+    const uint32_t code = keyCode(platform::charKey(static_cast<uint8_t>(ch)));
+    SCOPED_TRACE(ch);
+    EXPECT_TRUE(isTypedCode(code));
+    EXPECT_EQ(code - TYPED_CODE, static_cast<uint32_t>(ch));
+    for (int scan = 1; scan < 0x100; ++scan) ASSERT_NE(code, keyCode(platform::extendedKey(scan)));
+  }
+  const std::pair<platform::Key, uint32_t> kept[] = {
+      {platform::charKey(' '), 0x20},         {platform::charKey(platform::CH_ENTER), 0x0D},
+      {platform::charKey(platform::CH_ESCAPE), 0x1B}, {platform::charKey(0x01), 0x01},
+      {platform::charKey(0x03), CTRL_C_CODE}, {platform::charKey(0x0C), CTRL_L_CODE},
+      {platform::charKey(0x17), TYPED_CODE + 0x17},  // Ctrl-W is not Alt-I
+  };
+  for (const auto& [key, code] : kept) EXPECT_EQ(keyCode(key), code) << int(key.ch);
 }
 
 class InputThreadTest : public HeadlessUi {
@@ -85,7 +104,7 @@ class InputThreadTest : public HeadlessUi {
 
 TEST_F(InputThreadTest, HandsOverOneCodeAndWaitsUntilTheLoopIsDone) {
   platform::headless::injectKey(platform::charKey('a'));
-  EXPECT_EQ(takeCode(), 'a');
+  EXPECT_EQ(takeCode(), TYPED_CODE + 'a');
   // While the loop works on the code, a selector reads the keys itself.
   const uint8_t colours[4] = {0x17, 0x1F, 0x71, 0x1E};
   ListItems items = {{.text = "one", .key = '1'}, {.text = "two", .key = '2'}};

@@ -83,7 +83,7 @@ struct OutboundWindowTest : ::testing::Test {
 
 // Trailing blanks of each row are kept: the golden screen pins every column.
 const char* const GOLDEN_80x25 = R"(
-        TALMIR, Outbound Manager for Xenia Mailer V 1.00.pre1  (XenMode)        
+                TALMIR, Outbound Manager V 1.00.pre1  (XenMode)                 
 ╔═══Overview══════════════════════════════════════╤═══Statistics═══════════════╗
 ║                                                 │ Nodes  :      4            ║
 ║                                                 │ Files  :     18            ║
@@ -162,7 +162,7 @@ TEST_F(OutboundWindowTest, WideScreenWithSnoopAndAlways4d) {
   views::drawOutboundFrame();
   views::redrawOutboundWindow(0, 0, 0);
 
-  const std::string title = "TALMIR, Outbound Manager for Xenia Mailer V 1.00.pre1  (BinkMode)";
+  const std::string title = "TALMIR, Outbound Manager V 1.00.pre1  (BinkMode)";
   EXPECT_EQ(headless::screenText(0, (132 - int(title.size())) / 2, int(title.size())), title);
   EXPECT_EQ(headless::screenText(1, 106, 10), "Statistics");
   EXPECT_EQ(headless::screenText(7, 88, 5), "Files");
