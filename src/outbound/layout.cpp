@@ -9,6 +9,7 @@
 #include "core/text.h"
 #include "ftn/domains.h"
 #include "outbound/dir_cache.h"
+#include "outbound/outbound_state.h"
 
 namespace talmir::outbound {
 
@@ -148,12 +149,21 @@ OutboundLocation outboundDirFor(const ftn::FtnAddress& address, DirectoryCache* 
 }
 
 OutboundLocation entryDirFor(const NodeEntry& entry, DirectoryCache* cache) {
-  if (entry.form != ftn::FORM_4D || entry.pointDirName.empty())
+  const auto& spellings = outboundState.zoneDirSpellings;
+  const bool ownZoneDir = entry.zoneDir > 0 && entry.zoneDir <= spellings.size();
+  if (!ownZoneDir && (entry.form != ftn::FORM_4D || entry.pointDirName.empty()))
     return outboundDirFor(addressOf(entry), cache);
   OutboundLocation location;
-  std::string dir = zoneDirectory(entry.zone, cache);
+  std::string dir = ownZoneDir ? spellings[entry.zoneDir - 1u] : zoneDirectory(entry.zone, cache);
   if (dir.empty()) return location;
-  location.dir = dir + entry.pointDirName + "/";
+  if (entry.form != ftn::FORM_4D) {
+    location.dir = dir;
+    location.baseName = nodeBaseName(entry.net, entry.node);
+    return location;
+  }
+  std::string pointDir = entry.pointDirName;
+  if (pointDir.empty()) pointDir = realEntryName(cache, dir, pointDirName(entry.net, entry.node));
+  location.dir = dir + pointDir + "/";
   location.baseName = pointBaseName(entry.point);
   return location;
 }

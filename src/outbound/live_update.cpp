@@ -109,7 +109,7 @@ void pointDirChanged(Update& update, const ScannedDirectory& zoneDir, const std:
   const std::string path = zoneDir.path + name + "/";
   ScannedDirectory* known = findDir(path);
   if (isDir) {
-    ScannedDirectory point = known ? *known : ScannedDirectory{zoneDir.zone, path, name};
+    ScannedDirectory point = known ? *known : ScannedDirectory{zoneDir.zone, path, name, zoneDir.zoneDir, 0};
     if (!known) dirs().push_back(point);
     readWhole(update, point, true);
   } else if (known) {
@@ -148,9 +148,10 @@ void namesChanged(Update& update, const std::string& path, const std::unordered_
 }
 
 bool ownedBy(const NodeEntry& e, const ScannedDirectory& d) {
-  if (e.zone != d.zone) return false;
+  // A directory doubled in case owns only its own entries.
+  if (e.zone != d.zone || e.zoneDir != d.zoneDir) return false;
   if (d.pointDir.empty()) return e.form == ftn::FORM_3D && e.pointDirName.empty();
-  return e.form == ftn::FORM_4D && core::equalsIgnoringCase(e.pointDirName, d.pointDir);
+  return e.form == ftn::FORM_4D && e.pointDirName == d.pointDir;
 }
 
 bool sameShown(const NodeEntry& a, const NodeEntry& b) {

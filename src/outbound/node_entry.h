@@ -59,6 +59,9 @@ struct NodeEntry {
   NodeStatus status;
   uint16_t form = ftn::FORM_3D;
   uint16_t fileCount = 0;
+  // 0: the zone's directory as the layout finds it; n: the zone's directory
+  // doubled in case that holds this entry's files (outboundState.zoneDirSpellings).
+  uint16_t zoneDir = 0;
   std::string fileName;                  // first file found, as on disk, up to 12
   std::string pointDirName;              // point directory as on disk; empty for a node
   std::optional<CalendarDate> fileDate;  // of the first file's last change; read when its row is shown

@@ -31,6 +31,9 @@ struct OutboundState {
   // follows the outbound's changes (followChanges), their listings kept in
   // step with those changes.
   std::vector<ScannedDirectory> scannedDirs;
+  // A zone's directories doubled in case (out.003 and OUT.003), as the last
+  // scan found them: an entry's `zoneDir` n names the (n-1)th path.
+  std::vector<std::string> zoneDirSpellings;
   bool followChanges = false;
   DirectoryCache liveListings;
   // Zone directories the layout no longer reads whose mail was pointed out.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <map>
 #include <vector>
 
 #include "config/settings.h"
@@ -34,7 +35,8 @@ struct ScanIndex {
   struct Slot {
     uint64_t key = 0;
     uint32_t index = 0;
-    uint16_t form = 0;  // 0: free
+    uint16_t form = 0;     // 0: free
+    uint16_t variant = 0;  // which spelling in case of the node's directory
   };
   std::vector<Slot> slots;
   size_t used = 0;
@@ -48,20 +50,20 @@ struct ScanIndex {
     slots.assign(size, Slot{});
     used = 0;
     for (const Slot& slot : old)
-      if (slot.form != 0) insert(slot.key, slot.form, slot.index);
+      if (slot.form != 0) insert(slot.key, slot.form, slot.variant, slot.index);
   }
-  long find(uint64_t key, uint16_t form) const {
+  long find(uint64_t key, uint16_t form, uint16_t variant) const {
     if (slots.empty()) return -1;
     for (size_t i = home(key);; i = (i + 1) & (slots.size() - 1)) {
       if (slots[i].form == 0) return -1;
-      if (slots[i].key == key && slots[i].form == form) return slots[i].index;
+      if (slots[i].key == key && slots[i].form == form && slots[i].variant == variant) return slots[i].index;
     }
   }
-  void insert(uint64_t key, uint16_t form, uint32_t index) {
+  void insert(uint64_t key, uint16_t form, uint16_t variant, uint32_t index) {
     if (2 * (used + 1) > slots.size()) reserve(used + 1);
     size_t i = home(key);
     while (slots[i].form != 0) i = (i + 1) & (slots.size() - 1);
-    slots[i] = Slot{key, index, form};
+    slots[i] = Slot{key, index, form, variant};
     ++used;
   }
 };
@@ -78,6 +80,7 @@ struct ScanDetail {
 struct MailerSighting {
   uint64_t key = 0;
   uint16_t form = 0;
+  uint16_t variant = 0;
   MailerFile kind = MailerFile::NONE;
   std::string dir;
   std::string name;
@@ -92,11 +95,22 @@ struct Scan {
   ScanIndex index;
   ScanDetail detail;
   std::vector<MailerSighting> mailerFiles;
+  // A directory doubled in case (01c20010.pnt and 01C20010.PNT, out.003 and
+  // OUT.003) is no second name of the other: its files make entries of their
+  // own, so that every operation reaches them. Lower-cased path: the paths met.
+  std::map<std::string, std::vector<std::string>> spellings;
 
   Scan() = default;
   Scan(const Scan&) = delete;
   Scan& operator=(const Scan&) = delete;
 };
+
+uint16_t variantOf(Scan& scan, const std::string& dirPath) {
+  std::vector<std::string>& met = scan.spellings[core::toLower(dirPath)];
+  auto at = std::find(met.begin(), met.end(), dirPath);
+  if (at == met.end()) at = met.insert(met.end(), dirPath);
+  return static_cast<uint16_t>(at - met.begin());
+}
 
 bool readHex(std::string_view text, uint16_t& value) {
   unsigned parsed = 0;
@@ -165,6 +179,7 @@ void warnOfFormerZoneDirectory(const std::string& path, std::string_view name) {
 // those the layout puts zones in, nothing else.
 std::vector<std::pair<uint16_t, std::string>> zoneDirectories(Scan& scan) {
   std::vector<std::pair<uint16_t, std::string>> zones;
+  std::map<uint16_t, int> perZone;
   const std::string& parent = core::appState.outboundParent;
   const CachedDirectory& listing = cachedDirectory(*scan.listings, parent);
   for (uint32_t slot = 0; slot < listing.slots.size(); ++slot) {
@@ -182,8 +197,18 @@ std::vector<std::pair<uint16_t, std::string>> zoneDirectories(Scan& scan) {
       continue;
     }
     zones.emplace_back(zone, parent + std::string(name) + "/");
+    ++perZone[zone];
   }
+  // A zone's directory doubled in case: each spelling is named by its entries.
+  for (const auto& [zone, path] : zones)
+    if (perZone[zone] > 1) outboundState.zoneDirSpellings.push_back(path);
   return zones;
+}
+
+uint16_t zoneDirIndexOf(const std::string& path) {
+  const auto& spellings = outboundState.zoneDirSpellings;
+  auto at = std::find(spellings.begin(), spellings.end(), path);
+  return at == spellings.end() ? 0 : static_cast<uint16_t>(at - spellings.begin() + 1);
 }
 
 // Reads every directory the scan walks and notes it in `walked`; answers how
@@ -193,7 +218,8 @@ size_t readAll(Scan& scan, const std::vector<std::pair<uint16_t, std::string>>& 
   size_t nodes = 0;
   for (const auto& [zone, dir] : dirs) {
     nodes += readDirectory(scan, dir);
-    walked.push_back({zone, dir, {}});
+    const uint16_t zoneDir = zoneDirIndexOf(dir);
+    walked.push_back({zone, dir, {}, zoneDir, variantOf(scan, dir)});
     const CachedDirectory& listing = cachedDirectory(*scan.listings, dir);
     std::vector<std::string> pointDirs;
     for (uint32_t slot = 0; slot < listing.slots.size(); ++slot)
@@ -201,16 +227,17 @@ size_t readAll(Scan& scan, const std::vector<std::pair<uint16_t, std::string>>& 
         pointDirs.emplace_back(slotName(listing, slot));
     for (const auto& pointDir : pointDirs) {
       nodes += readDirectory(scan, dir + pointDir + "/");
-      walked.push_back({zone, dir + pointDir + "/", pointDir});
+      walked.push_back({zone, dir + pointDir + "/", pointDir, zoneDir, variantOf(scan, dir + pointDir + "/")});
     }
   }
   return nodes;
 }
 
-void addFile(Scan& scan, uint16_t zone, const std::string& dirPath, std::string_view name,
-             const std::string& pointDir);
+void addFile(Scan& scan, const ScannedDirectory& place, std::string_view name);
 
-size_t scanDirectory(Scan& scan, uint16_t zone, const std::string& dirPath, const std::string& pointDir) {
+size_t scanDirectory(Scan& scan, const ScannedDirectory& place) {
+  const std::string& dirPath = place.path;
+  const std::string& pointDir = place.pointDir;
   const CachedDirectory& listing = cachedDirectory(*scan.listings, dirPath);
   size_t examined = 0;
   for (uint32_t slot = 0; slot < listing.slots.size(); ++slot) {
@@ -222,13 +249,15 @@ size_t scanDirectory(Scan& scan, uint16_t zone, const std::string& dirPath, cons
         core::writeLog("-" + dirPath + inner + " is no real directory, left alone");
         continue;
       }
-      if (scanDirectory(scan, zone, dirPath + inner + "/", inner) == 0 && config::settings.keepClean &&
+      const std::string innerPath = dirPath + inner + "/";
+      ScannedDirectory points{place.zone, innerPath, inner, place.zoneDir, variantOf(scan, innerPath)};
+      if (scanDirectory(scan, points) == 0 && config::settings.keepClean &&
           !outboundState.lookOnly && platform::removeDirectory(dirPath + inner))
         noteEntryRemoved(scan.listings, dirPath, inner);
       continue;
     }
     ++examined;
-    addFile(scan, zone, dirPath, name, pointDir);
+    addFile(scan, place, name);
   }
   return examined;
 }
@@ -263,12 +292,12 @@ uint64_t nodeKeyOf(uint16_t zone, std::string_view name, const std::string& poin
 
 // A file of the mailer marks its node's entry once every file is listed (it
 // may come before the node's mail); it lists no node of its own.
-void noteMailerFile(Scan& scan, uint16_t zone, const std::string& dirPath, std::string_view name,
-                    const std::string& pointDir, MailerFile kind) {
+void noteMailerFile(Scan& scan, const ScannedDirectory& place, std::string_view name, MailerFile kind) {
   MailerSighting seen;
-  seen.key = nodeKeyOf(zone, name, pointDir, seen.form);
+  seen.key = nodeKeyOf(place.zone, name, place.pointDir, seen.form);
+  seen.variant = place.variant;
   seen.kind = kind;
-  seen.dir = dirPath;
+  seen.dir = place.path;
   seen.name = std::string(name);
   scan.mailerFiles.push_back(std::move(seen));
 }
@@ -278,7 +307,7 @@ void noteMailerFile(Scan& scan, uint16_t zone, const std::string& dirPath, std::
 void applyMailerFiles(Scan& scan) {
   const int64_t now = platform::epochSeconds();
   for (const MailerSighting& seen : scan.mailerFiles) {
-    long found = scan.index.find(seen.key, seen.form);
+    long found = scan.index.find(seen.key, seen.form, seen.variant);
     if (found < 0) continue;
     NodeEntry& entry = (*scan.out)[static_cast<size_t>(found)];
     const std::string path = seen.dir + seen.name;
@@ -294,22 +323,22 @@ void applyMailerFiles(Scan& scan) {
   }
 }
 
-void addFile(Scan& scan, uint16_t zone, const std::string& dirPath, std::string_view name,
-             const std::string& pointDir) {
+void addFile(Scan& scan, const ScannedDirectory& place, std::string_view name) {
+  const std::string& dirPath = place.path;
   if (!hasOutboundShape(name)) return;
   const char extText[3] = {upperAscii(name[9]), upperAscii(name[10]), upperAscii(name[11])};
   std::string_view ext(extText, 3);
   if (!isOfInterest(ext)) {
     if (MailerFile kind = mailerFileOfExtension(ext); kind != MailerFile::NONE)
-      noteMailerFile(scan, zone, dirPath, name, pointDir, kind);
+      noteMailerFile(scan, place, name, kind);
     return;
   }
   char letter = ext[2] == 'X' ? 'X' : ext[0];
   std::string counterExt = ext.substr(0, 2) == "$$" ? std::string(ext) : std::string();
 
   uint16_t form = 0;
-  uint64_t key = nodeKeyOf(zone, name, pointDir, form);
-  long found = scan.index.find(key, form);
+  uint64_t key = nodeKeyOf(place.zone, name, place.pointDir, form);
+  long found = scan.index.find(key, form, place.variant);
   // The path is made only for what reads the file.
   bool readsCounter = scan.detail.counters && counterExt == "$$0";
   std::string path = readsCounter || scan.detail.sizes ? dirPath + std::string(name) : std::string();
@@ -323,13 +352,14 @@ void addFile(Scan& scan, uint16_t zone, const std::string& dirPath, std::string_
     return;
   }
   NodeEntry probe;
-  probe.zone = zone;
+  probe.zone = place.zone;
+  probe.zoneDir = place.zoneDir;
   probe.net = static_cast<uint16_t>(key >> 32);
   probe.node = static_cast<uint16_t>(key >> 16);
   probe.point = static_cast<uint16_t>(key);
   probe.form = form;
   probe.fileName = core::cutText(std::string(name), FILE_NAME_MAX);
-  probe.pointDirName = core::cutText(pointDir, POINT_DIR_NAME_MAX);
+  probe.pointDirName = core::cutText(place.pointDir, POINT_DIR_NAME_MAX);
   probe.fileCount = 1;
   applyFlavourAt(probe, letter, false, counterExt, counterPath);
   if (measure) {
@@ -337,7 +367,7 @@ void addFile(Scan& scan, uint16_t zone, const std::string& dirPath, std::string_
     probe.totalSize = measured.first;
     probe.fileCount = measured.second;
   }
-  scan.index.insert(key, probe.form, static_cast<uint32_t>(scan.out->size()));
+  scan.index.insert(key, probe.form, place.variant, static_cast<uint32_t>(scan.out->size()));
   scan.out->push_back(std::move(probe));
 }
 
@@ -353,7 +383,7 @@ std::vector<NodeEntry> scanNames(DirectoryCache& listings, const ScannedDirector
   scan.detail.sizes = core::appState.verbose;
   for (std::string_view name : names)
     if (name != WORK_DIR_NAME && !(dir.pointDir.empty() && isPointDirectoryName(name)))
-      addFile(scan, dir.zone, dir.path, name, dir.pointDir);
+      addFile(scan, dir, name);
   applyMailerFiles(scan);
   return found;
 }
@@ -368,6 +398,7 @@ int scanOutbound() {
   showStatus("Rescanning outbound directories...");
   if (outboundState.beforeRescan) outboundState.beforeRescan();
   outbound::nodes.clear();
+  outboundState.zoneDirSpellings.clear();
   Scan scan;
   scan.detail.counters = !core::appState.batchMode || outboundState.lookOnly;
   scan.detail.sizes = core::appState.verbose;
@@ -378,7 +409,7 @@ int scanOutbound() {
   // takes memory.
   std::vector<ScannedDirectory> walked;
   outbound::nodes.reserve(readAll(scan, dirs, walked));
-  for (const auto& [zone, dir] : dirs) scanDirectory(scan, zone, dir, "");
+  for (const auto& [zone, dir] : dirs) scanDirectory(scan, {zone, dir, {}, zoneDirIndexOf(dir), variantOf(scan, dir)});
   applyMailerFiles(scan);
   if (config::settings.sortOutbound) {
     showStatus("Sorting...");

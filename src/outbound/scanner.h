@@ -35,6 +35,8 @@ struct ScannedDirectory {
   uint16_t zone = 0;
   std::string path;
   std::string pointDir;  // as on disk
+  uint16_t zoneDir = 0;  // NodeEntry::zoneDir of its entries
+  uint16_t variant = 0;  // which spelling in case of the same path
 };
 
 // The entries these names of one directory make, as a full scan would make

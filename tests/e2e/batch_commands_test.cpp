@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "core/text.h"
 #include "e2e/batch_fixture.h"
 #include "support/hangup_counter.h"
 #include "support/history_bytes.h"
@@ -313,6 +314,39 @@ TEST_F(BatchCommandTest, SendAgainWithOrWithoutDeleteTakesTheLaterWish) {
   auto before = readFile(out + "01c20011.clo");
   EXPECT_EQ(run({"SEND", "2:450/17", "C", "-d", a}).exitCode, 0);  // nothing new
   EXPECT_EQ(readFile(out + "01c20011.clo"), before);
+}
+
+// A point or zone directory doubled in case holds mail of its own: every
+// command reaches the files of both spellings.
+TEST_F(BatchCommandTest, DirectoriesDoubledInCaseAreBothWorkedOn) {
+  writeConfig("domain 3 othernet out nodelist\n");
+  const std::vector<std::string> dirs = {out + "01c20010.pnt/", out + "01C20010.PNT/", root / "out.003/",
+                                         root / "OUT.003/"};
+  auto fill = [&] {
+    writeFile(dirs[0] + "00000001.flo", "/a\r\n");
+    writeFile(dirs[1] + "00000001.FLO", "/b\r\n");
+    writeFile(dirs[2] + "01c20010.flo", "/c\r\n");
+    writeFile(dirs[3] + "01C20010.FLO", "/d\r\n");
+  };
+  struct Case {
+    std::vector<std::string> pointArgs, zoneArgs;
+    std::vector<std::string> pointNames, zoneNames;  // left in each directory
+  } cases[] = {
+      {{"CHANGE", "2:450/16.1", "N", "C"}, {"CHANGE", "3:450/16", "N", "C"}, {"00000001.clo"}, {"01c20010.clo"}},
+      {{"FREEZE", "2:450/16.1"}, {"FREEZE", "3:450/16"}, {"00000001.vlo"}, {"01c20010.vlo"}},
+      {{"KILL", "2:450/16.1", "ALL"}, {"KILL", "3:450/16", "ALL"}, {}, {}},
+  };
+  for (const auto& c : cases) {
+    for (const auto& dir : dirs) std::filesystem::remove_all(dir);
+    fill();
+    EXPECT_EQ(run(c.pointArgs).exitCode, 0) << c.pointArgs[0];
+    EXPECT_EQ(run(c.zoneArgs).exitCode, 0) << c.zoneArgs[0];
+    for (size_t i = 0; i < dirs.size(); ++i) {
+      std::vector<std::string> names;
+      for (const auto& name : mailNames(dirs[i])) names.push_back(core::toLower(name));
+      EXPECT_EQ(names, i < 2 ? c.pointNames : c.zoneNames) << c.pointArgs[0] << " " << dirs[i];
+    }
+  }
 }
 
 TEST_F(BatchCommandTest, ControlCharactersInParametersCannotForgeLogLines) {
