@@ -285,11 +285,9 @@ void pollDialog() {
 
 void detailView() {
   if (noNodes()) return;
+  // The view marks the outbound changed itself, only when it changed it.
   int rc = views::openDetailView(mainLoop.cursor.index);
-  if (rc != core::RC_OK)
-    tell("Information", core::resultMessage(rc), 40);
-  else
-    core::appState.outboundChanged[core::ORIGIN_INTERACTIVE] = true;
+  if (rc != core::RC_OK) tell("Information", core::resultMessage(rc), 40);
 }
 
 void showMacroMenu() {

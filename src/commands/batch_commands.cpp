@@ -37,12 +37,26 @@ void logText(const char* format, const std::string& value) {
   core::writeLog(text);
 }
 
+// A pattern no address can match is a mistake, never "nothing to do": it is
+// logged (and told on standard error in batch mode), the run ends with 3,
+// and the command goes on with its other patterns.
+bool usablePattern(const std::string& pattern, const char* command) {
+  if (ftn::isUsablePattern(pattern)) return true;
+  char text[200];
+  std::snprintf(text, sizeof text, "-%s: bad pattern: %.80s", command, pattern.c_str());
+  core::writeLog(text);
+  if (core::appState.batchMode) std::fprintf(stderr, "talmir %s: bad pattern: %.80s\n", command, pattern.c_str());
+  core::noteFailure(core::RC_BAD_ADDRESS);
+  return false;
+}
+
 int readdress(const Parameters& p, core::CommandOrigin origin) {
   if (nodeListEmpty()) return core::RC_NOTHING_FOUND;
   if (p.size() < 2) return core::RC_TOO_FEW_PARAMETERS;
   auto target = batchAddress(p.back());
   if (!target) return core::RC_BAD_ADDRESS;
-  for (size_t i = 0; i + 1 < p.size(); ++i) outbound::readdressMatching(p[i], *target);
+  for (size_t i = 0; i + 1 < p.size(); ++i)
+    if (usablePattern(p[i], "READRESS")) outbound::readdressMatching(p[i], *target);
   markChanged(origin);
   return core::RC_OK;
 }
@@ -59,7 +73,9 @@ int change(const Parameters& p, core::CommandOrigin origin) {
   int count = 0;
   for (char source : *sources) {
     if (patternCount == 0) count += outbound::changeFlavourEveryNode(target, source);
-    for (size_t i = 0; i < patternCount; ++i) count += outbound::changeFlavourMatching(p[i], target, source);
+    for (size_t i = 0; i < patternCount; ++i)
+      if (source == (*sources)[0] ? usablePattern(p[i], "CHANGE") : ftn::isUsablePattern(p[i]))
+        count += outbound::changeFlavourMatching(p[i], target, source);
   }
   if (count != 0) markChanged(origin);
   return core::RC_OK;
@@ -104,7 +120,8 @@ int kill(const Parameters& p, core::CommandOrigin origin) {
   if (kind < 0) return core::RC_BAD_PARAMETER;
   if (nodeListEmpty()) return core::RC_NOTHING_FOUND;
   int count = 0;
-  for (size_t i = 0; i + 1 < p.size(); ++i) count += outbound::killMatching(p[i], kind);
+  for (size_t i = 0; i + 1 < p.size(); ++i)
+    if (usablePattern(p[i], "KILL")) count += outbound::killMatching(p[i], kind);
   if (count != 0) markChanged(origin);
   return core::RC_OK;
 }
@@ -113,7 +130,8 @@ int freeze(const Parameters& p, core::CommandOrigin origin, bool freezing) {
   if (nodeListEmpty()) return core::RC_NOTHING_FOUND;
   if (p.empty()) return core::RC_TOO_FEW_PARAMETERS;
   int count = 0;
-  for (const auto& pattern : p) count += outbound::freezeMatching(pattern, freezing);
+  for (const auto& pattern : p)
+    if (usablePattern(pattern, freezing ? "FREEZE" : "UNFREEZE")) count += outbound::freezeMatching(pattern, freezing);
   if (count != 0) markChanged(origin);
   return core::RC_OK;
 }

@@ -137,6 +137,44 @@ std::string formatAddress(const FtnAddress& a) {
   return text;
 }
 
+namespace {
+
+bool isUsablePatternField(std::string_view field) {
+  if (field == "*") return true;
+  size_t star = field.find('*');
+  std::string_view digits = field;
+  if (star != std::string_view::npos) {
+    if (star != 0 && star != field.size() - 1) return false;
+    digits = star == 0 ? field.substr(1) : field.substr(0, star);
+  }
+  if (digits.empty() || digits.size() > 5) return false;
+  unsigned value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  return star != std::string_view::npos || value <= 0xFFFF;
+}
+
+}  // namespace
+
+bool isUsablePattern(std::string_view pattern) {
+  if (pattern.size() > 50) return false;
+  size_t colon = pattern.find(':');
+  size_t netStart = 0;
+  if (colon != std::string_view::npos) {
+    if (!isUsablePatternField(pattern.substr(0, colon))) return false;
+    netStart = colon + 1;
+  }
+  size_t slash = pattern.find('/', netStart);
+  if (slash == std::string_view::npos || !isUsablePatternField(pattern.substr(netStart, slash - netStart)))
+    return false;
+  std::string_view rest = pattern.substr(slash + 1);
+  size_t dot = rest.find('.');
+  if (dot == std::string_view::npos) return isUsablePatternField(rest);
+  return isUsablePatternField(rest.substr(0, dot)) && isUsablePatternField(rest.substr(dot + 1));
+}
+
 bool addressMatchesPattern(const FtnAddress& a, std::string_view pattern) {
   pattern = pattern.substr(0, 50);
   size_t colon = pattern.find(':');

@@ -45,5 +45,8 @@ bool isValidAddress(const FtnAddress& address);
 std::optional<FtnAddress> parseAddressText(std::string_view text, bool useDefaults);
 std::string formatAddress(const FtnAddress& address);
 bool addressMatchesPattern(const FtnAddress& address, std::string_view pattern);
+// False for a pattern no address can match: no "/" after the zone, or a
+// field that is none of a number, "*", "n*" and "*n".
+bool isUsablePattern(std::string_view pattern);
 
 }  // namespace talmir::ftn

@@ -125,6 +125,8 @@ int moveNodeFiles(const std::vector<std::string>& files, NodeMove& move, NodeEnt
   for (int pass = 0; pass < 2; ++pass) {
     for (const auto& name : files) {
       FileClass cls = classifyOutboundFile(name);
+      // Dial counters count calls to their node: they stay with it.
+      if (cls == CLASS_DIAL_COUNTER) continue;
       bool flow = cls == CLASS_FLOW || cls == CLASS_FROZEN_FLOW;
       if (flow != (pass == 0)) continue;
       int count = moveOneFile(name, move);

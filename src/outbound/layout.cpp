@@ -6,6 +6,8 @@
 #include "config/settings.h"
 #include "core/app_state.h"
 #include "core/log.h"
+#include "core/result_codes.h"
+#include "core/run_outcome.h"
 #include "core/text.h"
 #include "ftn/domains.h"
 #include "outbound/dir_cache.h"
@@ -311,6 +313,7 @@ std::vector<std::string> listFilesWithBase(const OutboundLocation& location, Dir
     if (classifyOutboundFile(name) == CLASS_NONE) continue;
     if (listing.slots[slot].kind != SLOT_REGULAR) {
       core::writeLog("-" + location.dir + std::string(name) + " is no regular file, left alone");
+      core::noteFailure(core::RC_FILE_PROBLEM);
       continue;
     }
     names.emplace_back(name);

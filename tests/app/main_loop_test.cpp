@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <thread>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -329,6 +331,28 @@ TEST_F(MainLoopTest, ChangesAreAnnouncedToTheMailer) {
   EXPECT_FALSE(core::appState.outboundChanged[core::ORIGIN_EVENT]);
   app::periodicWork();
   EXPECT_EQ(mailer.count(), 2);
+}
+
+// Looking at a node's files changes nothing: the mailer is not disturbed.
+TEST_F(MainLoopTest, DetailViewClosedWithoutAChangeLeavesTheMailerAlone) {
+  tt::HangupCounter mailer(tmp.path + "hups");
+  mailer.writePidFile(tmp.path + "binkd.pid");
+  config::settings.mailerPidFile = tmp.path + "binkd.pid";
+  tt::writeFile(out + "01c20010.cut", tt::packet());
+  showScreen();
+  auto running = tt::startUi([] {
+    app::handleKey(0x53);
+    return 0;
+  });
+  for (int i = 0; i < 6 && running.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready; ++i) {
+    headless::injectKey(Esc);
+    headless::waitUntilInputIdle();
+  }
+  running.get();
+  app::periodicWork();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(mailer.count(), 0);
+  EXPECT_TRUE(tt::fileExists(out + "01c20010.cut"));
 }
 
 TEST_F(MainLoopTest, ATriggerWhoseFileCannotBeDeletedFiresOnceUntilItIsGone) {

@@ -349,6 +349,67 @@ TEST_F(BatchCommandTest, DirectoriesDoubledInCaseAreBothWorkedOn) {
   }
 }
 
+// A pattern that can match no address is refused, whatever the command;
+// the command's other patterns are still done.
+TEST_F(BatchCommandTest, PatternThatCanMatchNothingIsABadPattern) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string logged;
+  } cases[] = {
+      {{"KILL", "*", "ALL"}, "- KILL: bad pattern: *"},
+      {{"KILL", "2:450", "ALL"}, "- KILL: bad pattern: 2:450"},
+      {{"FREEZE", "450/1x"}, "- FREEZE: bad pattern: 450/1x"},
+      {{"UNFREEZE", "2:450/1*6"}, "- UNFREEZE: bad pattern: 2:450/1*6"},
+      {{"CHANGE", "16", "N", "C"}, "- CHANGE: bad pattern: 16"},
+      {{"READRESS", "2:450/", "2:450/17"}, "- READRESS: bad pattern: 2:450/"},
+      {{"KILL", "2:450/99999", "ALL"}, "- KILL: bad pattern: 2:450/99999"},
+  };
+  for (const auto& c : cases) {
+    writeFile(out + "01c20010.flo", "/a\r\n");
+    auto r = run(c.args);
+    EXPECT_EQ(r.exitCode, 3) << c.logged;
+    EXPECT_NE(r.err.find("bad pattern"), std::string::npos) << c.logged << ": " << r.err;
+    EXPECT_TRUE(logHas(c.logged)) << c.logged;
+    EXPECT_EQ(readFile(out + "01c20010.flo"), "/a\r\n") << c.logged;
+  }
+  auto r = run({"KILL", "*", "2:450/*", "ALL"});
+  EXPECT_EQ(r.exitCode, 3);
+  EXPECT_FALSE(fileExists(out + "01c20010.flo"));
+}
+
+// A symlink or special file under a node's name is left alone, said in the
+// log by its name, and the run ends with 7 in every command.
+TEST_F(BatchCommandTest, FileLeftAloneIsAFileProblemInEveryCommand) {
+  const std::vector<std::vector<std::string>> commands = {
+      {"FREEZE", "2:450/16"}, {"CHANGE", "2:450/16", "*", "H"}, {"KILL", "2:450/16", "ALL"},
+      {"READRESS", "2:450/16", "2:450/17"}};
+  writeFile(root / "elsewhere.pkt", packet('E', "x"));
+  for (const auto& args : commands) {
+    std::filesystem::remove_all(out);
+    writeFile(out + "01c20010.cut", packet('A', "one"));
+    std::filesystem::create_symlink(root / "elsewhere.pkt", out + "01c20010.req");
+    std::filesystem::remove(root / "talmir.log");
+    EXPECT_EQ(run(args).exitCode, 7) << args[0];
+    EXPECT_TRUE(logContains(out + "01c20010.req is no regular file, left alone")) << args[0];
+    EXPECT_FALSE(fileExists(out + "01c20010.cut")) << args[0];  // the rest was done
+    EXPECT_TRUE(std::filesystem::is_symlink(out + "01c20010.req")) << args[0];
+  }
+  EXPECT_EQ(readFile(root / "elsewhere.pkt"), packet('E', "x"));
+}
+
+// Dial counters count the calls to their node: each node keeps its own, and
+// moving the mail is no failure when both have one.
+TEST_F(BatchCommandTest, ReaddressLeavesEachNodeItsDialCounter) {
+  writeFile(out + "01c20010.cut", packet('A', "one"));
+  writeFile(out + "01c20010.$$0", std::string("\x05\x00", 2));
+  writeFile(out + "01c20011.$$0", std::string("\x02\x00", 2));
+  EXPECT_EQ(run({"READRESS", "2:450/16", "2:450/17"}).exitCode, 0);
+  EXPECT_EQ(mailNames(out), (std::vector<std::string>{".keep", "01c20010.$$0", "01c20011.$$0", "01c20011.cut"}));
+  EXPECT_EQ(readFile(out + "01c20010.$$0"), std::string("\x05\x00", 2));
+  EXPECT_EQ(readFile(out + "01c20011.$$0"), std::string("\x02\x00", 2));
+  EXPECT_FALSE(logContains("not joined"));
+}
+
 TEST_F(BatchCommandTest, ControlCharactersInParametersCannotForgeLogLines) {
   auto r = run({"POLL", "2:450/1\n- End (rc = 0)", "c"});
   EXPECT_EQ(r.exitCode, 3);

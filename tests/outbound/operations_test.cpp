@@ -97,12 +97,12 @@ TEST_F(OutboundFixture, ReaddressMovesFilesAndChecksTheTarget) {
   EXPECT_EQ(readdressNode(*entry, {2, 0, 1, 0, ftn::FORM_3D}, 0), core::RC_BAD_ADDRESS);
 
   ASSERT_EQ(readdressNode(*entry, {2, 450, 17, 0, ftn::FORM_3D}, 0), core::RC_OK);
-  EXPECT_EQ(names(), (std::vector<std::string>{"01c20011.$$0", "01c20011.cut"}));
+  EXPECT_EQ(names(), (std::vector<std::string>{"01c20010.$$0", "01c20011.cut"}));  // the counter stays
   EXPECT_EQ(ftn::formatAddress(addressOf(*entry)), "2:450/17");
   EXPECT_EQ(entry->fileName.substr(0, 8), "01c20011");
 
   ASSERT_EQ(readdressNode(*entry, {2, 450, 16, 1, ftn::FORM_4D}, 0), core::RC_OK);
-  EXPECT_EQ(names("out/01c20010.pnt/"), (std::vector<std::string>{"00000001.$$0", "00000001.cut"}));
+  EXPECT_EQ(names("out/01c20010.pnt/"), (std::vector<std::string>{"00000001.cut"}));
   EXPECT_EQ(entry->pointDirName, "01c20010.pnt");
   EXPECT_EQ(entry->form, ftn::FORM_4D);
 
