@@ -260,6 +260,7 @@ struct TargetGroup {
 
 void applyFilesTo(NodeEntry& entry, const std::vector<std::string>& files) {
   for (const auto& name : files) {
+    if (classifyOutboundFile(name) == CLASS_DIAL_COUNTER) continue;
     std::string ext = core::toUpper(extensionOf(name));
     applyFlavourToStatus(entry, statusLetterOfFile(name), true, ext.compare(0, 2, "$$") == 0 ? ext : "");
   }
@@ -291,6 +292,8 @@ int readdressNodes(const std::vector<size_t>& indexes, const ftn::FtnAddress& ta
   std::unordered_map<std::string, size_t> groupOf;
   for (size_t s = 0; s < sources.size(); ++s) {
     for (const auto& name : sources[s].files) {
+      // Dial counters count calls to their node: they stay with it.
+      if (classifyOutboundFile(name) == CLASS_DIAL_COUNTER) continue;
       std::string path = sources[s].from.dir + name;
       if (classifyOutboundFile(name) == CLASS_BUNDLE) {
         std::string free = reservedBundleName(to, extensionOf(name), c, taken);
