@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing TALMIR needs (Debian 12, as root).
 set -euo pipefail
-packages=(g++ cmake make pkg-config python3 libncurses-dev zlib1g-dev libgtest-dev libgmock-dev googletest
+packages=(g++ cmake make pkg-config python3 mandoc dpkg-dev libncurses-dev zlib1g-dev libgtest-dev libgmock-dev googletest
           libbenchmark-dev tmux binkd ncurses-term clang libclang-rt-14-dev
           crashmail zip unzip arj arc lhasa unar jlha-utils)
 missing=()

@@ -6,6 +6,9 @@
  *   floor rename ROOT FROM TO [FROM TO]...
  *                               rename(2) of every file whose extension is a FROM
  *   floor measure CMD ARG...    runs CMD; prints its CPU milliseconds and peak KB
+ *   floor history FILE SESSIONS a history file of SESSIONS sessions (TALMIR.HIS
+ *                               layout): 2,000 nodes and their points, both
+ *                               directions, a tenth failed, over a year's days
  *
  * The outbound: the main zone's directory ROOT/out (zone 2) and ROOT/out.001,
  * out.003 and out.004, a tenth of the nodes each; 5% of the destinations are
@@ -143,6 +146,62 @@ static void renameOne(int dirFd, const char* name, const char* ext, void* contex
   }
 }
 
+static void put16(unsigned char* p, unsigned v) {
+  p[0] = v & 0xFF;
+  p[1] = (v >> 8) & 0xFF;
+}
+
+static void put32(unsigned char* p, unsigned v) {
+  put16(p, v & 0xFFFF);
+  put16(p + 2, v >> 16);
+}
+
+static int history(const char* path, long sessions) {
+  static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  FILE* f = fopen(path, "wb");
+  if (!f) die("cannot write", path);
+  unsigned char header[28] = {0};
+  memcpy(header, "HREV:  1. 0.pre1", 16);
+  long out = 0;
+  for (long i = 0; i < sessions; ++i) out += i % 2 == 0;
+  put32(header + 20, (unsigned)(sessions - out));
+  put32(header + 24, (unsigned)out);
+  fwrite(header, 1, sizeof header, f);
+  unsigned seed = 12345;
+  for (long i = 0; i < sessions; ++i) {
+    unsigned char r[84] = {0};
+    seed = seed * 1103515245u + 12345u;
+    unsigned node = seed >> 16;
+    int point = node % 7 == 0 ? (int)(node % 5 + 1) : 0;
+    put16(r, 2);
+    put16(r + 2, 5000 + node % 40);
+    put16(r + 4, node % 50 + 1);
+    put16(r + 6, (unsigned)point);
+    put16(r + 8, point ? 2 : 1);
+    put16(r + 10, seed % 3);
+    put16(r + 12, seed % 2);
+    put16(r + 14, (seed >> 3) % 3);
+    put16(r + 16, (seed >> 5) % 2);
+    put32(r + 24, (seed >> 4) % 100000);
+    put32(r + 28, (seed >> 6) % 100000);
+    put32(r + 32, (seed >> 8) % 1000000);
+    put32(r + 36, (seed >> 10) % 1000000);
+    int day = (int)(i * 365 / sessions);
+    snprintf((char*)r + 40, 8, "%02d:%02d", (int)(seed % 20), (int)((seed >> 7) % 60));
+    snprintf((char*)r + 48, 16, "%02d %s %02d:%02d:%02d", day % 28 + 1, months[day / 31 % 12],
+             (int)(i / 60 % 24), (int)(i % 60), (int)(seed % 60));
+    put16(r + 64, 2026 | (unsigned)(day % 7) << 12);
+    unsigned flags = (i % 2 == 0 ? 0x01 : 0x02) | 0x04 | (i % 10 == 3 ? 0x08 : 0) | 0x10;
+    put16(r + 66, flags);
+    put16(r + 68, 1 + i % 4);
+    put32(r + 72, 33600);
+    fwrite(r, 1, sizeof r, f);
+  }
+  if (fclose(f) != 0) die("cannot write", path);
+  return 0;
+}
+
 static double millis(struct timeval t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; }
 
 static int measure(char** argv) {
@@ -177,6 +236,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc >= 3 && strcmp(argv[1], "measure") == 0) return measure(argv + 2);
-  fprintf(stderr, "usage: floor generate ROOT NODES | walk ROOT | rename ROOT FROM TO... | measure CMD...\n");
+  if (argc == 4 && strcmp(argv[1], "history") == 0) return history(argv[2], atol(argv[3]));
+  fprintf(stderr, "usage: floor generate ROOT NODES | walk ROOT | rename ROOT FROM TO... | measure CMD... | history FILE SESSIONS\n");
   return 2;
 }

@@ -325,6 +325,12 @@ void noteMacroHeader(const std::string& raw) {
 
 }  // namespace
 
+std::vector<std::string> keywordNames() {
+  std::vector<std::string> names;
+  for (const auto& k : keywordTable()) names.push_back(k.name);
+  return names;
+}
+
 bool readRawLine(std::FILE* file, std::string& raw) {
   raw.clear();
   int c = 0;

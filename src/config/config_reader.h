@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace talmir::config {
 
@@ -20,6 +21,9 @@ bool readConfiguration();
 // One prepared configuration-style line: the text up to its end marker '|'
 // (the marker included), or "" when the line is to be skipped.
 std::string prepareLine(std::string raw);
+// Every keyword the reader knows, as the table writes it.
+std::vector<std::string> keywordNames();
+
 // Reads the next raw line of at most 254 characters; false at end of file.
 // A longer line is skipped whole, with a log line, and read as an empty one.
 bool readRawLine(std::FILE* file, std::string& raw);
