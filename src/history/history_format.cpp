@@ -116,6 +116,7 @@ RecordGlance glanceAtRecord(const char* in) {
   g.timeStamp = getText(in + TIME_STAMP_OFFSET, TIME_STAMP_BYTES);
   g.flags = get16(in + 66);
   g.speed = get32(in + 72);
+  g.yearAndWeekday = get16(in + 64);
   return g;
 }
 
@@ -128,6 +129,7 @@ RecordGlance glanceAtRecord(const SessionRecord& r) {
   g.timeStamp = std::string_view(r.timeStamp).substr(0, SESSION_TIME_STAMP_MAX);
   g.flags = r.flags;
   g.speed = r.speed;
+  g.yearAndWeekday = r.yearAndWeekday;
   return g;
 }
 

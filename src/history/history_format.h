@@ -48,6 +48,7 @@ struct RecordGlance {
   std::string_view timeStamp;
   uint16_t flags = 0;
   uint32_t speed = 0;
+  uint16_t yearAndWeekday = 0;
 };
 RecordGlance glanceAtRecord(const char* in);
 RecordGlance glanceAtRecord(const SessionRecord& record);

@@ -13,7 +13,7 @@ constexpr uint64_t BYTES_SHOWN_MAX = 999999;
 // A row built with printf's right-aligned fields, without printf's cost:
 // the list formats every row of the file. Every field is bounded (texts of
 // at most 15 and 7 characters, an address of at most 23, numbers of at most
-// 10 digits), so a row stays below 90 characters.
+// 10 digits, a year of 4), so a row stays below 100 characters.
 constexpr char DIGIT_PAIRS[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -72,7 +72,21 @@ void putAddress(RowText& row, const ftn::FtnAddress& a) {
   size_t before = address.length();
   address.number(a.point, 0);
   if (address.length() - before < 4) address.blanks(4 - (address.length() - before));  // left-aligned
-  row.right(address.view(), 20);
+  row.right(address.view(), 16);
+}
+
+// "dd Mon yyyy hh:mm:ss": the year after the day and month, so that a row's
+// day (its first five characters) stays where the marks look for it.
+void putTimeStamp(RowText& row, std::string_view stamp, int year) {
+  if (stamp.size() != SESSION_TIME_STAMP_MAX) {
+    row.right(stamp, 15);
+    row.blanks(5);
+    return;
+  }
+  row.right(stamp.substr(0, 6), 6);
+  row.put(' ');
+  row.number(static_cast<uint64_t>(year), 4);
+  row.right(stamp.substr(6), 9);
 }
 
 // Bytes above 999,999 are shown in K.
@@ -97,11 +111,11 @@ std::string formatHistoryRow(const RecordGlance& r) {
   row.put(r.flags & SESSION_FLAG_SECURE ? '*' : ' ');
   row.right(r.flags & SESSION_FLAG_INCOMING ? "IN" : "OUT", 3);
   row.put(' ');
-  row.right(r.timeStamp.substr(0, SESSION_TIME_STAMP_MAX), 15);
+  putTimeStamp(row, r.timeStamp.substr(0, SESSION_TIME_STAMP_MAX), yearOf(r.yearAndWeekday));
   row.put(' ');
   putAddress(row, r.address);
   row.put(' ');
-  row.number(r.speed, 6);
+  row.number(r.speed, 5);
   row.put(' ');
   row.right(r.duration.substr(0, SESSION_DURATION_MAX), 6);
   row.blanks(2);

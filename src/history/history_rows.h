@@ -15,8 +15,8 @@ namespace talmir::history {
 
 constexpr const char* HISTORY_LIST_TITLE =
     "Type\xC4\xC4\xC4"
-    "Date/Time\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4Node"
-    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4Speed\xC4\xC4\xC4"
+    "Date/Time\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4Node"
+    "\xC4\xC4\xC4\xC4\xC4Speed\xC4\xC4\xC4"
     "Dur.\xC4\xC4\xC4\xC4Sent\xC4\xC4\xC4\xC4\xC4Rcvd";
 
 // Where a row's time stamp begins in its text.
@@ -30,9 +30,10 @@ struct HistoryRow {
 // 'i': incoming sessions only, 'o': outgoing only, anything else: all.
 bool passesFilter(uint16_t flags, uint16_t lineNumber, char direction, std::optional<uint16_t> line);
 
-// "-*IN  05 Mar 14:03:22      2:450/16.0        33600   05:30     1024 K    2048  ":
-// failed and secure marks, direction, time stamp, address, speed, duration,
-// bytes sent and received (in K above 999,999).
+// "-*IN  05 Mar 2026 14:03:22    2:450/16.0    33600  05:30    1024 K    2048  ":
+// failed and secure marks, direction, time stamp with the record's year
+// after the month, address, speed, duration, bytes sent and received (in K
+// above 999,999).
 std::string formatHistoryRow(const SessionRecord& record);
 std::string formatHistoryRow(const RecordGlance& record);
 

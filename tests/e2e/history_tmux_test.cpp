@@ -22,7 +22,7 @@ TEST(HistoryInTmux, AltAListsSessionsAndARowShowsItsStatistics) {
 
   tmux.send("M-a");
   ASSERT_TRUE(tmux.screenContains("Type───Date/Time")) << tmux.screen();
-  EXPECT_TRUE(tmux.screenContains("OUT 04 Mar 10:00:00")) << tmux.screen();
+  EXPECT_TRUE(tmux.screenContains("OUT 04 Mar 2024 10:00:00")) << tmux.screen();
   EXPECT_TRUE(tmux.screenContains("Entry: 00002 / 00002")) << tmux.screen();
 
   tmux.send("Enter");

@@ -28,8 +28,8 @@ TEST(HistoryRows, RowTextShowsMarksDirectionAndSizes) {
   history::HistoryContents contents = contentsOf({s});
   auto rows = history::buildHistoryRows(contents, 'a', std::nullopt);
   ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0].text, "-*OUT 05 Mar 14:03:22        2:450/16.3     33600  05:30    1024 K  999999  ");
-  EXPECT_EQ(rows[0].text.substr(history::ROW_TIME_STAMP_AT, 15), "05 Mar 14:03:22");
+  EXPECT_EQ(rows[0].text, "-*OUT 05 Mar 2024 14:03:22    2:450/16.3    33600  05:30    1024 K  999999  ");
+  EXPECT_EQ(rows[0].text.substr(history::ROW_TIME_STAMP_AT, 20), "05 Mar 2024 14:03:22");
 
   s.flags = INCOMING;
   s.mailBytesSent = 0, s.fileBytesSent = 0, s.mailBytesReceived = 0;

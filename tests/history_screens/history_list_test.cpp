@@ -88,9 +88,9 @@ TEST_F(HistoryList, ListsEverySessionNewestSelected) {
   history({session(1, OUTGOING), session(2, INCOMING, "06 Mar 10:00:00"),
            session(3, OUTGOING, "07 Mar 09:00:00")});
   auto running = show('a');
-  EXPECT_TRUE(screenShows("Type───Date/Time────────────────Node────────Speed───Dur.────Sent─────Rcvd"));
-  EXPECT_TRUE(screenShows(" OUT 05 Mar 14:03:22         2:450/1.0"));
-  EXPECT_TRUE(screenShows("  IN 06 Mar 10:00:00         2:450/2.0"));
+  EXPECT_TRUE(screenShows("Type───Date/Time───────────────────Node─────Speed───Dur.────Sent─────Rcvd"));
+  EXPECT_TRUE(screenShows(" OUT 05 Mar 2024 14:03:22     2:450/1.0"));
+  EXPECT_TRUE(screenShows("  IN 06 Mar 2024 10:00:00     2:450/2.0"));
   EXPECT_TRUE(screenShows("Entry: 00003 / 00003"));
   EXPECT_TRUE(screenShows("Klick left to select item, klick right or press ENTER for menu"));
   finish(running, {Esc});
