@@ -30,12 +30,37 @@ int paddedNumberAt(std::string_view text, size_t at) {
 }  // namespace
 
 int monthOfTimeStamp(std::string_view timeStamp) {
-  static const char* const months[] = {"jan", "feb", "mar", "apr", "may", "jun",
-                                       "jul", "aug", "sep", "oct", "nov", "dec"};
   if (timeStamp.size() < 6) return 13;
-  std::string_view letters = timeStamp.substr(3, 3);
-  for (int m = 0; m < 12; ++m)
-    if (core::equalsIgnoringCase(letters, months[m])) return m + 1;
+  // The three letters folded to lower case, as one number: every record is read.
+  auto lower = [&](size_t i) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(timeStamp[i]) | 0x20);
+  };
+  switch (lower(3) << 16 | lower(4) << 8 | lower(5)) {
+    case 'j' << 16 | 'a' << 8 | 'n':
+      return 1;
+    case 'f' << 16 | 'e' << 8 | 'b':
+      return 2;
+    case 'm' << 16 | 'a' << 8 | 'r':
+      return 3;
+    case 'a' << 16 | 'p' << 8 | 'r':
+      return 4;
+    case 'm' << 16 | 'a' << 8 | 'y':
+      return 5;
+    case 'j' << 16 | 'u' << 8 | 'n':
+      return 6;
+    case 'j' << 16 | 'u' << 8 | 'l':
+      return 7;
+    case 'a' << 16 | 'u' << 8 | 'g':
+      return 8;
+    case 's' << 16 | 'e' << 8 | 'p':
+      return 9;
+    case 'o' << 16 | 'c' << 8 | 't':
+      return 10;
+    case 'n' << 16 | 'o' << 8 | 'v':
+      return 11;
+    case 'd' << 16 | 'e' << 8 | 'c':
+      return 12;
+  }
   return 13;
 }
 

@@ -68,6 +68,7 @@ struct NodeEntry {
   uint32_t totalSize = 0;
   uint16_t tries = 0;  // no-connect count from the node's $$0 file, else the mailer's failed calls (.try)
   uint16_t marked = 0;
+  int64_t oldest = 0;  // write time of the oldest mail file, when sizes are read; 0 otherwise
 };
 
 // Destinations with pending mail, rebuilt by every outbound scan; owned by the main thread.

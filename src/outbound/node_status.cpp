@@ -107,10 +107,14 @@ char statusLetterOfFile(const std::string& name) {
 }
 
 std::pair<uint32_t, uint16_t> measureOutboundPath(const std::string& path) {
+  return measureOutboundPath(path, platform::entryStatus(path));
+}
+
+std::pair<uint32_t, uint16_t> measureOutboundPath(const std::string& path,
+                                                  const platform::EntryStatus& status) {
   std::string ext = core::toUpper(extensionOf(namePart(path)));
   if (ext.size() != 3) return {0, 0};
   std::string_view tail = std::string_view(ext).substr(1);
-  platform::EntryStatus status = platform::entryStatus(path);
   if (tail == "UT" || ext == "REQ")
     return {static_cast<uint32_t>(std::min<uint64_t>(status.size, UINT32_MAX)), 1};
   platform::FileHandle file;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "outbound/node_entry.h"
+#include "platform/safe_files.h"
 
 namespace talmir::outbound {
 
@@ -29,5 +30,8 @@ void readEntryDate(NodeEntry& entry);
 
 // (bytes, files) of the outbound file at `path`.
 std::pair<uint32_t, uint16_t> measureOutboundPath(const std::string& path);
+// The same with the file's status already read.
+std::pair<uint32_t, uint16_t> measureOutboundPath(const std::string& path,
+                                                  const platform::EntryStatus& status);
 
 }  // namespace talmir::outbound

@@ -345,10 +345,15 @@ void addFile(Scan& scan, const ScannedDirectory& place, std::string_view name) {
   platform::EntryStatus status = scan.detail.sizes ? platform::entryStatus(path) : platform::EntryStatus{};
   bool measure = status.kind == platform::EntryKind::REGULAR && status.size != 0;
   std::string counterPath = readsCounter ? path : std::string();
+  // The oldest mail file, for the shell's listing (dial counters are no mail).
+  int64_t written = scan.detail.sizes && counterExt.empty() && status.kind == platform::EntryKind::REGULAR
+                        ? status.modifiedSeconds
+                        : 0;
   if (found >= 0) {
     NodeEntry& entry = (*scan.out)[static_cast<size_t>(found)];
     applyFlavourAt(entry, letter, true, counterExt, counterPath);
-    if (measure) addToTotals(entry, measureOutboundPath(path));
+    if (measure) addToTotals(entry, measureOutboundPath(path, status));
+    if (written != 0 && (entry.oldest == 0 || written < entry.oldest)) entry.oldest = written;
     return;
   }
   NodeEntry probe;
@@ -361,9 +366,10 @@ void addFile(Scan& scan, const ScannedDirectory& place, std::string_view name) {
   probe.fileName = core::cutText(std::string(name), FILE_NAME_MAX);
   probe.pointDirName = core::cutText(place.pointDir, POINT_DIR_NAME_MAX);
   probe.fileCount = 1;
+  probe.oldest = written;
   applyFlavourAt(probe, letter, false, counterExt, counterPath);
   if (measure) {
-    auto measured = measureOutboundPath(path);
+    auto measured = measureOutboundPath(path, status);
     probe.totalSize = measured.first;
     probe.fileCount = measured.second;
   }

@@ -41,7 +41,7 @@ uint32_t requestedFiles(const std::string& path) {
   return count;
 }
 
-// The oldest file, the frozen files and the requested files of the node.
+// The frozen files and the requested files of the node.
 void lookAtMailFiles(QueueRow& row, const outbound::OutboundLocation& location,
                      outbound::DirectoryCache& cache) {
   const outbound::CachedDirectory& listing = outbound::cachedDirectory(cache, location.dir);
@@ -53,9 +53,6 @@ void lookAtMailFiles(QueueRow& row, const outbound::OutboundLocation& location,
         kind == outbound::CLASS_BUNDLE)
       continue;
     std::string path = location.dir + name;
-    platform::EntryStatus status = platform::entryStatus(path);
-    if (status.kind != platform::EntryKind::REGULAR) continue;
-    if (row.oldest == 0 || status.modifiedSeconds < row.oldest) row.oldest = status.modifiedSeconds;
     if (kind == outbound::CLASS_FROZEN_FLOW)
       row.frozen += outbound::measureOutboundPath(path).second;
     else if (kind & outbound::CLASS_ANY_FROZEN)
@@ -90,6 +87,7 @@ QueueRow rowOf(const outbound::NodeEntry& entry, outbound::DirectoryCache& cache
   row.files = entry.fileCount;
   row.bytes = entry.totalSize;
   row.tries = entry.tries;
+  row.oldest = entry.oldest;
   outbound::OutboundLocation location = outbound::entryDirFor(entry, &cache);
   if (!location.ok()) return row;
   lookAtMailFiles(row, location, cache);

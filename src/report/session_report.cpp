@@ -1,5 +1,7 @@
 #include "report/session_report.h"
 
+#include <unordered_map>
+
 #include "ftn/address.h"
 #include "history/call_cost.h"
 #include "history/history_format.h"
@@ -56,7 +58,19 @@ bool outgoing(const SessionRecord& r) { return r.flags & history::SESSION_FLAG_O
 bool failed(const SessionRecord& r) { return r.flags & history::SESSION_FLAG_FAILED; }
 bool secure(const SessionRecord& r) { return r.flags & history::SESSION_FLAG_SECURE; }
 
-void putAmount(Output& out, uint64_t hundredths) { out.put(history::formatAmount(hundredths)); }
+// As formatAmount writes it ("7.05"), without printf: every session has one.
+void putAmount(Output& out, uint64_t hundredths) {
+  out.number(hundredths / 100);
+  out.put('.');
+  putTwo(out, static_cast<int>(hundredths % 100));
+}
+
+void putAmount(Output& out, uint64_t hundredths, size_t width) {
+  size_t before = out.buffer.size();
+  putAmount(out, hundredths);
+  size_t length = out.buffer.size() - before;
+  if (length < width) out.buffer.insert(before, width - length, ' ');
+}
 
 const char* const SESSION_FIELDS[] = {"date",           "direction",
                                       "address",        "result",
@@ -88,14 +102,15 @@ void writeSessionText(Output& out, const SessionRecord& r, const history::Sessio
   out.number(r.fileBytesReceived, 11);
   out.number(r.lineNumber, 5);
   out.put(' ');
-  out.right(history::formatAmount(cost), 8);
+  putAmount(out, cost, 8);
   out.endLine();
 }
 
 // The fields in SESSION_FIELDS order, as JSON values or CSV fields.
+// `currency` is written as it stands: quoted for JSON (or null), as a CSV field.
 void writeSessionFields(Output& out, const SessionRecord& r, const history::SessionDate& date, uint32_t cost,
                         const std::string& currency, bool json) {
-  const char* sep = json ? "," : ",";
+  const char* sep = ",";
   auto key = [&](int i) {
     if (!json) {
       if (i > 0) out.put(sep);
@@ -105,7 +120,12 @@ void writeSessionFields(Output& out, const SessionRecord& r, const history::Sess
     out.put(SESSION_FIELDS[i]);
     out.put("\":");
   };
-  auto text = [&](std::string_view value) { out.put(json ? jsonString(value) : csvField(value)); };
+  // Words of their own, which need no quoting in CSV and no escapes in JSON.
+  auto word = [&](std::string_view value) {
+    if (json) out.put('"');
+    out.put(value);
+    if (json) out.put('"');
+  };
   key(0);
   if (json) out.put('"');
   if (!putDate(out, date, 'T')) {
@@ -114,13 +134,13 @@ void writeSessionFields(Output& out, const SessionRecord& r, const history::Sess
     out.put('"');
   }
   key(1);
-  text(outgoing(r) ? "out" : "in");
+  word(outgoing(r) ? "out" : "in");
   key(2);
   if (json) out.put('"');
   putAddress(out, r.address);
   if (json) out.put('"');
   key(3);
-  text(failed(r) ? "failed" : "ok");
+  word(failed(r) ? "failed" : "ok");
   key(4);
   out.put(secure(r) ? "true" : "false");
   key(5);
@@ -135,10 +155,7 @@ void writeSessionFields(Output& out, const SessionRecord& r, const history::Sess
   key(16);
   putAmount(out, cost);
   key(17);
-  if (json && currency.empty())
-    out.put("null");
-  else
-    text(currency);
+  out.put(currency);
   if (json) out.put('}');
 }
 
@@ -168,6 +185,8 @@ history::HistoryAccess writeSessions(Output& out, const std::string& historyPath
                                      const config::CostTable& table) {
   bool first = true;
   bool json = format == OutputFormat::JSON;
+  const std::string currency =
+      json ? (table.currency.empty() ? "null" : jsonString(table.currency)) : csvField(table.currency);
   auto visit = [&](const char* records, size_t count) {
     for (size_t i = 0; i < count; ++i) {
       const char* raw = records + i * history::SESSION_RECORD_BYTES;
@@ -180,7 +199,7 @@ history::HistoryAccess writeSessions(Output& out, const std::string& historyPath
         writeSessionText(out, r, date, cost);
       } else {
         if (json) out.put(first ? "[\n" : ",\n");
-        writeSessionFields(out, r, date, cost, table.currency, json);
+        writeSessionFields(out, r, date, cost, currency, json);
         if (!json) out.endLine();
       }
       first = false;
@@ -239,6 +258,8 @@ history::HistoryAccess sumSessions(const std::string& historyPath, const history
                                    GroupBy by, const config::CostTable& table, StatsGroups& groups) {
   StatsGroup* last = nullptr;
   uint64_t lastKey = 0;
+  // The ordered groups found by hashing: a lookup a session.
+  std::unordered_map<uint64_t, StatsGroup*> found;
   auto visit = [&](const char* records, size_t count) {
     for (size_t i = 0; i < count; ++i) {
       const char* raw = records + i * history::SESSION_RECORD_BYTES;
@@ -247,9 +268,13 @@ history::HistoryAccess sumSessions(const std::string& historyPath, const history
       uint64_t key = groupKey(by, r);
       // Sessions come in runs of one day, one line, often one node.
       if (!last || key != lastKey) {
-        auto [it, added] = groups.try_emplace(key);
-        if (added) it->second.label = groupLabel(by, key, r);
-        last = &it->second;
+        StatsGroup*& group = found[key];
+        if (!group) {
+          auto [it, added] = groups.try_emplace(key);
+          if (added) it->second.label = groupLabel(by, key, r);
+          group = &it->second;
+        }
+        last = group;
         lastKey = key;
       }
       history::addToTotals(last->totals, r, table);

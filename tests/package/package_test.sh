@@ -4,10 +4,11 @@
 # dpkg -x, and the programs, manual pages and example run or read from there.
 # Usage: package_test.sh SOURCE_DIR WORK_DIR
 set -euo pipefail
-src=$1
-work=$2
+fail() { echo "FAILED: $*" >&2; exit 1; }
+src=$(realpath "$1")
+mkdir -p "$2"
+work=$(realpath "$2")
 build=$work/build
-mkdir -p "$work"
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 launcher=()
@@ -16,9 +17,8 @@ cmake -S "$src" -B "$build" "${generator[@]}" "${launcher[@]}" -DCMAKE_BUILD_TYP
   -DTALMIR_TESTS=OFF -DTALMIR_BENCH=OFF >/dev/null
 cmake --build "$build" -j4 --target talmir talmir-nlc >/dev/null
 rm -f "$build"/talmir_*.deb
-(cd "$build" && cpack -G DEB >/dev/null)
+(cd "$build" && cpack -G DEB >/dev/null 2>&1) || fail "cpack -G DEB"
 
-fail() { echo "FAILED: $*" >&2; exit 1; }
 debs=("$build"/talmir_*_amd64.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "no single talmir_<version>_amd64.deb in $build"
 deb=${debs[0]}
@@ -51,4 +51,3 @@ sed "s|/var/spool/ftn|$conf|g; s|/var/log/binkd|$conf|g" "$root/usr/share/doc/ta
   >"$conf/talmir.cfg"
 (cd / && TALMIR=$conf "$root/usr/bin/talmir" LIST --json) | grep -qx '\[\]' || fail "LIST on the example"
 [ ! -s "$conf/talmir.log" ] || ! grep -q "Unknown keyword" "$conf/talmir.log" || fail "example: $(cat "$conf/talmir.log")"
-echo "1 passed, 0 failed"

@@ -14,7 +14,9 @@
 namespace talmir::testing {
 namespace {
 
-std::string page(const std::string& name) { return readFile(std::string(TALMIR_SOURCE_DIR) + "/man/" + name); }
+std::string page(const std::string& name) {
+  return readFile(std::string(TALMIR_SOURCE_DIR) + "/man/" + name);
+}
 
 // "Cm word" as a macro argument: ".It Cm word", ", Cm word", "Cm word ,".
 bool namesCommand(const std::string& text, const std::string& word) {
@@ -24,8 +26,8 @@ bool namesCommand(const std::string& text, const std::string& word) {
 
 TEST(ManPages, PassMandocLint) {
   for (const char* name : {"talmir.1", "talmir-nlc.1", "talmir.cfg.5"}) {
-    RunResult r = runProgram("/usr/bin/mandoc", {"-T", "lint", "-W", "warning",
-                                                 std::string(TALMIR_SOURCE_DIR) + "/man/" + name},
+    RunResult r = runProgram("/usr/bin/mandoc",
+                             {"-T", "lint", "-W", "warning", std::string(TALMIR_SOURCE_DIR) + "/man/" + name},
                              "/", {}, 60);
     EXPECT_EQ(r.exitCode, 0) << name << "\n" << r.out << r.err;
     EXPECT_EQ(r.out, "") << name;

@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "config/cost_table.h"
-#include "history_screens/history_list.h"
 #include "history/history_rows.h"
+#include "history_screens/history_list.h"
 #include "history_screens/history_view.h"
 #include "report/shell_fixture.h"
 #include "support/history_bytes.h"
