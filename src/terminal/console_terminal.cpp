@@ -4,11 +4,13 @@
 #include <curses.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <clocale>
@@ -170,16 +172,49 @@ void applyResize(TerminalRecord& t) {
   t.view.repaint = true;
 }
 
+// The shell's suspend character (Ctrl-Z unless stty says otherwise). In raw
+// mode the terminal hands it to us as a key instead of stopping us.
+bool isSuspendKey(const TerminalRecord& t, const TerminalInput& in) {
+  cc_t susp = t.shellModes.c_cc[VSUSP];
+  return in.kind == TerminalInput::INPUT_CHAR && susp != _POSIX_VDISABLE && in.value == susp;
+}
+
 void readInput(TerminalRecord& t) {
   std::vector<TerminalInput> burst;
   readInputBurst(burst);
   if (burst.empty()) return;
+  // The suspend key stops us; keys typed around it stay queued for later.
+  auto kept = std::remove_if(burst.begin(), burst.end(), [&](const TerminalInput& in) { return isSuspendKey(t, in); });
+  if (kept != burst.end()) {
+    burst.erase(kept, burst.end());
+    terminalSignalFlags().stopRequested = true;
+  }
   DecodedInput decoded;
   decodeInput(t.buttons, burst, decoded);
   ConsoleState& s = consoleState();
   std::lock_guard lock(s.mutex);
   for (Key key : decoded.keys) queueKeyLocked(s, key);
   for (MouseEvent event : decoded.mouse) queueMouseLocked(s, event);
+}
+
+// Gives the terminal back to the shell, stops, and on continuing takes it
+// again with the screen drawn anew. The stop is sent to this thread alone so
+// that it takes effect before the call returns: sent to the process, another
+// thread may take it while this one goes on and redraws under the shell.
+void stopHere(TerminalRecord& t) {
+  bool wasSuspended = t.suspended;
+  if (!wasSuspended) leaveCurses(t);
+  pthread_kill(pthread_self(), SIGSTOP);
+  terminalSignalFlags().continued = false;
+  if (!wasSuspended) enterCurses(t);
+}
+
+// Continued after a stop we did not ask for (kill -STOP): the shell may have
+// set its own modes and drawn over us meanwhile.
+void takeTerminalBack(TerminalRecord& t) {
+  if (t.suspended) return;
+  reset_prog_mode();
+  t.view.repaint = true;
 }
 
 void runPendingTask(TerminalRecord& t) {
@@ -219,16 +254,14 @@ void loop(TerminalRecord& t) {
     t.wakePending = false;
     if (!t.running) break;
     runPendingTask(t);
-    if (terminalSignalFlags().stopRequested.exchange(false)) {
-      bool wasSuspended = t.suspended;
-      if (!wasSuspended) leaveCurses(t);
-      kill(getpid(), SIGSTOP);
-      if (!wasSuspended) enterCurses(t);
-    }
+    if (terminalSignalFlags().stopRequested.exchange(false)) stopHere(t);
+    if (terminalSignalFlags().continued.exchange(false)) takeTerminalBack(t);
     if (terminalSignalFlags().resized.exchange(false)) applyResize(t);
     if (t.suspended) continue;
     if (count == 2 && (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL))) t.inputGone = true;
     if (count == 2 && (fds[1].revents & POLLIN)) readInput(t);
+    // The suspend key read just now.
+    if (terminalSignalFlags().stopRequested.exchange(false)) stopHere(t);
     updateMotionMode(t);
     drawChanges(t.view);
   }

@@ -13,7 +13,7 @@ namespace talmir::platform::detail {
 namespace {
 
 constexpr int kTerminating[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
-constexpr int kNotifying[] = {SIGWINCH, SIGTSTP};
+constexpr int kNotifying[] = {SIGWINCH, SIGTSTP, SIGCONT};
 
 // Read by the handlers: written only while no handler is installed.
 char gReset[512];
@@ -59,6 +59,7 @@ void onNotify(int sig) {
   int saved = errno;
   if (sig == SIGWINCH) terminalSignalFlags().resized = true;
   if (sig == SIGTSTP) terminalSignalFlags().stopRequested = true;
+  if (sig == SIGCONT) terminalSignalFlags().continued = true;
   char byte = 's';
   if (gWakeFd >= 0) (void)!write(gWakeFd, &byte, 1);
   errno = saved;

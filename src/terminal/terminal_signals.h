@@ -1,7 +1,8 @@
 // Signals while the terminal backend runs. The handlers do only what is safe
 // in a signal handler: a termination signal writes the prepared reset
-// sequence, puts the tty modes back and dies of the same signal; a resize or a
-// stop request sets a flag and wakes the terminal thread through its pipe.
+// sequence, puts the tty modes back and dies of the same signal; a resize, a
+// stop request or a continue sets a flag and wakes the terminal thread
+// through its pipe.
 #pragma once
 
 #include <termios.h>
@@ -14,6 +15,7 @@ namespace talmir::platform::detail {
 struct TerminalSignalFlags {
   std::atomic<bool> resized{false};
   std::atomic<bool> stopRequested{false};
+  std::atomic<bool> continued{false};
 };
 
 TerminalSignalFlags& terminalSignalFlags();
