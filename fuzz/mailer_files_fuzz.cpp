@@ -1,5 +1,5 @@
-// binkd's files beside the mail as TALMIR reads them: a .try's counters and
-// reason, the process id a busy flag or pid file starts with, and the detail
+// The mailer's files beside the mail as TALMIR reads them: a .try's counters and
+// reason, an .sts's numbers, the process id a busy flag or pid file starts with, and the detail
 // view's lines made of them. Nothing read may put a control character on the
 // screen or name an impossible process.
 #include <cstddef>
@@ -32,6 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(tries->ok == (data[0] | data[1] << 8) && tries->bad == (data[2] | data[3] << 8));
     check(tries->reason.size() <= 255 && printable(tries->reason));
   }
+  // ifcico's .sts: three numbers or nothing.
+  if (auto status = outbound::parseCallStatus(bytes)) check(status->lastCall >= 0 && status->code >= 0);
   long pid = outbound::processIdIn(bytes);
   check(pid >= 0 && pid <= 0x7FFFFFFF);
 

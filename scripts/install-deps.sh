@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(g++ cmake make pkg-config python3 mandoc dpkg-dev libncurses-dev zlib1g-dev libgtest-dev libgmock-dev googletest
           libbenchmark-dev tmux binkd ncurses-term clang libclang-rt-14-dev
-          crashmail zip unzip arj arc lhasa unar jlha-utils)
+          crashmail ifcico zip unzip arj arc lhasa unar jlha-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -105,6 +105,9 @@ void changeMail(char letter, const char* word) {
   if (noNodes()) return;
   char text[80];
   std::snprintf(text, sizeof text, "Change all mail for %s to %s ?", whom().c_str(), word);
+  // Mail the mailer never sends would wait unseen: the question says so.
+  if (const char* unsent = config::flavourNeverSent(letter))
+    std::snprintf(text, sizeof text, "%s never sends %s mail, change anyway ?", config::mailerName(), unsent);
   if (!ask("CHANGE", text, 60)) {
     clearAllMarks();
     redrawListInPlace();

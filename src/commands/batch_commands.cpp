@@ -6,6 +6,7 @@
 
 #include "commands/batch_parsing.h"
 #include "commands/command_hooks.h"
+#include "config/settings.h"
 #include "core/log.h"
 #include "core/result_codes.h"
 #include "core/run_outcome.h"
@@ -70,6 +71,10 @@ int change(const Parameters& p, core::CommandOrigin origin) {
   auto sources = sourceFlavours(p[p.size() - 2]);
   if (!sources) return core::RC_BAD_PARAMETER;
   size_t patternCount = p.size() - 2;
+  // Done as asked, but mail the mailer never sends would wait unseen.
+  if (const char* unsent = config::flavourNeverSent(target))
+    core::writeLog("!WARNING: " + std::string(config::mailerName()) + " never sends " + unsent +
+                   " mail: CHANGE to " + std::string(1, target) + " leaves it unsent");
   int count = 0;
   for (char source : *sources) {
     if (patternCount == 0) count += outbound::changeFlavourEveryNode(target, source);

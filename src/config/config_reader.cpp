@@ -44,6 +44,13 @@ ReadingPosition position;
 
 constexpr size_t WARNING_TEXT_MAX = 60;
 
+void warn(const char* what, const std::string& line) {
+  std::string text = line.substr(0, line.find('|'));
+  text = Arguments::skipSpace(text);
+  settings.readerWarnings.push_back(std::string(what) + " in line " + std::to_string(position.lineNumber) +
+                                    ": " + core::cutText(text, WARNING_TEXT_MAX));
+}
+
 [[noreturn]] void configError(const std::string& offending, int code) {
   if (readerHooks.configError) readerHooks.configError(offending, code);
   std::printf("\nConfig error in line %d: %s\n%s\n", position.lineNumber, offending.c_str(),
@@ -260,6 +267,18 @@ const std::vector<Keyword>& keywordTable() {
       {"Always4d", true, [&](auto&, auto&) { s.always4d = true; }},
       {"BinkleyMode", true, [&](auto&, auto&) { s.binkleyMode = true; }},
       {"BinkdLog", false, [&](auto&, auto& a) { s.binkdLog = core::cutText(a.rest(), BINKD_LOG_MAX); }},
+      {"Mailer", false,
+       [&](auto&, auto& a) {
+         std::string name = a.rest();
+         if (core::equalsIgnoringCase(name, "binkd"))
+           s.mailer = Mailer::BINKD;
+         else if (core::equalsIgnoringCase(name, "ifcico"))
+           s.mailer = Mailer::IFCICO;
+         else if (core::equalsIgnoringCase(name, "other"))
+           s.mailer = Mailer::OTHER;
+         else
+           warn("Unknown mailer (binkd, ifcico or other; binkd kept)", "Mailer " + a.afterKeyword);
+       }},
       {"MailerPidFile", false, [&](auto&, auto& a) { s.mailerPidFile = core::cutText(a.rest(), 255); }},
   };
   return table;
@@ -271,12 +290,6 @@ bool keywordMatches(const Keyword& k, const std::string& word) {
   return core::equalsIgnoringCase(word, k.name);
 }
 
-void warn(const char* what, const std::string& line) {
-  std::string text = line.substr(0, line.find('|'));
-  text = Arguments::skipSpace(text);
-  settings.readerWarnings.push_back(std::string(what) + " in line " + std::to_string(position.lineNumber) +
-                                    ": " + core::cutText(text, WARNING_TEXT_MAX));
-}
 
 // A word that carries the end marker is a keyword written without its value.
 bool isKeywordWithoutValue(const std::string& word) {

@@ -58,6 +58,9 @@ constexpr size_t BINKD_LOG_MAX = 255;
 constexpr size_t FAST_SELECT_MAX = 30;
 constexpr size_t REMAP_MAX = 10;
 
+// The mailer that sends the outbound: what it sends and where it counts its calls.
+enum class Mailer { BINKD, IFCICO, OTHER };
+
 struct Settings {
   std::string outboundDir;     // closing "/"
   std::string ownAddressText;  // up to 19
@@ -86,6 +89,7 @@ struct Settings {
   bool keepClean = false;
   bool always4d = false;
   bool binkleyMode = false;
+  Mailer mailer = Mailer::BINKD;
   std::string binkdLog;  // up to 255: binkd's log, followed and read into the history
 
   std::vector<MacroDef> macros;
@@ -114,5 +118,10 @@ struct ReaderHooks {
 extern ReaderHooks readerHooks;
 
 extern Settings settings;
+
+// The flavour's name ("Direct") when the configured mailer never sends mail
+// of that flavour letter (either case): such mail stays where it is.
+const char* flavourNeverSent(char letter);
+const char* mailerName();
 
 }  // namespace talmir::config

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "config/settings.h"
 #include "core/result_codes.h"
 #include "outbound/busy_flags.h"
 #include "outbound/dir_cache.h"
@@ -25,7 +26,7 @@ const char* counterWhat(char which) {
 }
 
 // The counters `which` names: $$0, $$2, or all of $$0-$$9 with the
-// mailer's call counters (.try) and its hold (.hld).
+// mailer's call counters (.try, or ifcico's .sts) and its hold (.hld).
 std::vector<std::string> counterNames(const std::string& base, char which) {
   std::vector<std::string> names;
   for (char digit = '0'; digit <= '9'; ++digit)
@@ -35,6 +36,9 @@ std::vector<std::string> counterNames(const std::string& base, char which) {
     names.push_back(mailerFileName(base, MailerFile::TRIES));
     names.push_back(mailerFileName(base, MailerFile::HOLD));
   }
+  // ifcico keeps no $$0: its count of failed calls in a row is the .sts.
+  if (config::settings.mailer == config::Mailer::IFCICO && (which == 'a' || which == 'n'))
+    names.push_back(mailerFileName(base, MailerFile::STATUS));
   return names;
 }
 
@@ -42,9 +46,8 @@ std::vector<std::string> counterNames(const std::string& base, char which) {
 void showCountersLeft(NodeEntry& entry, const OutboundLocation& location, const std::string& base,
                       DirectoryCache& cache) {
   if (entryExists(&cache, location.dir, base + ".$$0")) return;
-  std::string tries = realEntryName(&cache, location.dir, mailerFileName(base, MailerFile::TRIES));
-  auto counted = readCallTries(location.dir + tries);
-  entry.tries = counted ? counted->bad : 0;
+  std::string counter = realEntryName(&cache, location.dir, callCounterName(base));
+  entry.tries = failedCalls(location.dir + counter);
   if (!entryExists(&cache, location.dir, mailerFileName(base, MailerFile::HOLD)))
     entry.status.held = false;
 }

@@ -212,6 +212,7 @@ MailerFile mailerFileOf(std::string_view name) {
   if (ext == "csy") return MailerFile::CALLING;
   if (ext == "try") return MailerFile::TRIES;
   if (ext == "hld") return MailerFile::HOLD;
+  if (ext == "sts") return MailerFile::STATUS;
   return MailerFile::NONE;
 }
 
@@ -225,6 +226,8 @@ std::string mailerFileName(const std::string& baseName, MailerFile kind) {
       return baseName + ".try";
     case MailerFile::HOLD:
       return baseName + ".hld";
+    case MailerFile::STATUS:
+      return baseName + ".sts";
     case MailerFile::NONE:
       break;
   }

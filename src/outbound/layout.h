@@ -85,8 +85,8 @@ std::string frozenExtension(std::string_view extension);
 std::string unfrozenExtension(std::string_view extension);
 
 // Files the mailer keeps beside a node's mail (outbound/mailer_state.h), by
-// extension in any case: .bsy, .csy, .try, .hld.
-enum class MailerFile { NONE, BUSY, CALLING, TRIES, HOLD };
+// extension in any case: .bsy, .csy, .try, .hld, and ifcico's .sts.
+enum class MailerFile { NONE, BUSY, CALLING, TRIES, HOLD, STATUS };
 MailerFile mailerFileOf(std::string_view name);
 // The lower-case name of that file for a base name ("01c20010.hld").
 std::string mailerFileName(const std::string& baseName, MailerFile kind);

@@ -1,7 +1,9 @@
 #include "outbound/mailer_state.h"
 
+#include <algorithm>
 #include <cctype>
 
+#include "config/settings.h"
 #include "core/text.h"
 #include "outbound/busy_flags.h"
 #include "outbound/dir_cache.h"
@@ -21,6 +23,7 @@ namespace {
 constexpr int64_t START_TIME_SLACK_SECONDS = 2;
 constexpr size_t FLAG_HEAD_MAX = 512;
 constexpr size_t HOLD_HEAD_MAX = 32;
+constexpr size_t STATUS_HEAD_MAX = 64;
 constexpr size_t TRIES_HEAD_MAX = 5 + 255;
 
 // The decimal number at the start of the text (after blanks); -1 when none.
@@ -106,6 +109,43 @@ std::optional<CallTries> readCallTries(const std::string& path) {
   auto head = readFileHead(path, TRIES_HEAD_MAX);
   if (!head) return std::nullopt;
   return parseCallTries(head->bytes);
+}
+
+std::optional<CallStatus> parseCallStatus(const std::string& text) {
+  CallStatus status;
+  size_t pos = 0;
+  int64_t fields[3];
+  for (int64_t& field : fields) {
+    field = leadingNumber(text.substr(pos));
+    if (field < 0) return std::nullopt;
+    pos = text.find_first_not_of(" \t", pos);
+    pos = text.find_first_not_of("0123456789", pos);
+    if (pos == std::string::npos) pos = text.size();
+  }
+  status.lastCall = fields[0];
+  status.retries = static_cast<uint16_t>(std::min<int64_t>(fields[1], 0xFFFF));
+  status.code = static_cast<int>(std::min<int64_t>(fields[2], 0xFFFF));
+  return status;
+}
+
+std::optional<CallStatus> readCallStatus(const std::string& path) {
+  auto head = readFileHead(path, STATUS_HEAD_MAX);
+  if (!head) return std::nullopt;
+  return parseCallStatus(head->bytes);
+}
+
+uint16_t failedCalls(const std::string& path) {
+  if (config::settings.mailer == config::Mailer::IFCICO) {
+    auto status = readCallStatus(path);
+    return status ? status->retries : 0;
+  }
+  auto tries = readCallTries(path);
+  return tries ? tries->bad : 0;
+}
+
+std::string callCounterName(const std::string& baseName) {
+  bool ifcico = config::settings.mailer == config::Mailer::IFCICO;
+  return mailerFileName(baseName, ifcico ? MailerFile::STATUS : MailerFile::TRIES);
 }
 
 int64_t readHoldUntil(const std::string& path) {

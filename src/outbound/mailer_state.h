@@ -44,6 +44,24 @@ struct CallTries {
 std::optional<CallTries> parseCallTries(const std::string& bytes);
 std::optional<CallTries> readCallTries(const std::string& path);
 
+// ifcico's .sts: one text line "time retries code" (the last call's Unix
+// time, the calls that failed in a row since the last good one, the last
+// call's return code).
+struct CallStatus {
+  int64_t lastCall = 0;
+  uint16_t retries = 0;
+  int code = 0;
+};
+std::optional<CallStatus> parseCallStatus(const std::string& text);
+std::optional<CallStatus> readCallStatus(const std::string& path);
+
+// The failed calls in a row that the configured mailer counts in the file
+// (.try for binkd, .sts for ifcico); 0 when it cannot be read.
+uint16_t failedCalls(const std::string& path);
+// The name of the file in which the configured mailer counts the calls of a
+// base name.
+std::string callCounterName(const std::string& baseName);
+
 // binkd's .hld: the hold-until time as Unix seconds in text; 0 when none
 // can be read.
 int64_t readHoldUntil(const std::string& path);

@@ -276,6 +276,7 @@ MailerFile mailerFileOfExtension(std::string_view ext) {
   if (ext == "CSY") return MailerFile::CALLING;
   if (ext == "TRY") return MailerFile::TRIES;
   if (ext == "HLD") return MailerFile::HOLD;
+  if (ext == "STS") return MailerFile::STATUS;
   return MailerFile::NONE;
 }
 
@@ -302,6 +303,11 @@ void noteMailerFile(Scan& scan, const ScannedDirectory& place, std::string_view 
   scan.mailerFiles.push_back(std::move(seen));
 }
 
+// The file in which the configured mailer counts a node's failed calls.
+MailerFile countingFile() {
+  return config::settings.mailer == config::Mailer::IFCICO ? MailerFile::STATUS : MailerFile::TRIES;
+}
+
 // B for a busy flag, W while the mailer's hold lasts, Tried from its failed
 // calls when the node has no no-connect counter of its own.
 void applyMailerFiles(Scan& scan) {
@@ -315,10 +321,9 @@ void applyMailerFiles(Scan& scan) {
       entry.status.busy = true;
     } else if (seen.kind == MailerFile::HOLD) {
       if (readHoldUntil(path) > now) entry.status.held = true;
-    } else if (scan.detail.counters &&
+    } else if (seen.kind == countingFile() && scan.detail.counters &&
                !entryExists(scan.listings, seen.dir, seen.name.substr(0, 8) + ".$$0")) {
-      auto tries = readCallTries(path);
-      entry.tries = tries ? tries->bad : 0;
+      entry.tries = failedCalls(path);
     }
   }
 }

@@ -80,6 +80,36 @@ TEST_F(MainLoopTest, MarkedKillSkipsTheBusyNode) {
                                              "+ Skipped 2:450/3: Node is busy."}));
 }
 
+// With ifcico, which never sends direct or immediate mail, the change to
+// them asks that question instead; No leaves the mail as it was.
+TEST_F(MainLoopTest, ChangeToAFlavourIfcicoNeverSendsAsksFirst) {
+  tt::writeFile(out + "01c20001.out", tt::packet());
+  config::settings.mailer = config::Mailer::IFCICO;
+  showScreen();
+  struct Case {
+    char key;
+    const char* question;
+    const char* moved;
+  };
+  for (Case c : {Case{'d', "ifcico never sends Direct mail, change anyway ?", "01c20001.dut"},
+                 Case{'i', "ifcico never sends Immediate mail, change anyway ?", "01c20001.iut"}}) {
+    auto no = startKey(0x0D);
+    tt::press({charKey(c.key)});
+    EXPECT_TRUE(screenHas(c.question)) << c.question;
+    tt::finish(no, {Esc});
+    EXPECT_TRUE(tt::fileExists(out + "01c20001.out"));
+  }
+  auto yes = startKey(0x0D);
+  tt::press({charKey('d')});
+  tt::finish(yes, {Enter});
+  EXPECT_TRUE(tt::fileExists(out + "01c20001.dut"));
+  // A flavour ifcico sends asks as always.
+  auto crash = startKey(0x0D);
+  tt::press({charKey('c')});
+  EXPECT_TRUE(screenHas("Change all mail for this node to Crash ?"));
+  tt::finish(crash, {Esc});
+}
+
 TEST_F(MainLoopTest, ChangeOnMarkedNodesAndMarksClearedOnNo) {
   tt::writeFile(out + "01c20001.out", tt::packet());
   tt::writeFile(out + "01c20002.out", tt::packet());

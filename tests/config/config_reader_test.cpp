@@ -255,3 +255,25 @@ TEST_F(ConfigFixture, UnknownKeywordsAreReportedWithTheirLine) {
   EXPECT_FALSE(config::settings.snoop);  // line 8 is too long: skipped whole, no piece of it acts
   ASSERT_EQ(config::settings.macros.size(), 1u);
 }
+
+// The mailer: binkd unless named; a name it does not know keeps binkd and is
+// reported with its line.
+TEST_F(ConfigFixture, MailerIsNamedAndAnUnknownOneReported) {
+  struct Case {
+    const char* lines;
+    config::Mailer mailer;
+    std::vector<std::string> warnings;
+  };
+  for (const Case& c : {Case{"adress 2:450/7\n", config::Mailer::BINKD, {}},
+                        Case{"Mailer ifcico\n", config::Mailer::IFCICO, {}},
+                        Case{"mailer IFCICO ; the modem box\n", config::Mailer::IFCICO, {}},
+                        Case{"Mailer other\n", config::Mailer::OTHER, {}},
+                        Case{"Mailer ifcico\nMailer binkd\n", config::Mailer::BINKD, {}},
+                        Case{"Mailer xenia\n", config::Mailer::BINKD,
+                             {"Unknown mailer (binkd, ifcico or other; binkd kept) in line 1: Mailer xenia"}}}) {
+    SCOPED_TRACE(c.lines);
+    ASSERT_TRUE(read(c.lines));
+    EXPECT_EQ(config::settings.mailer, c.mailer);
+    EXPECT_EQ(config::settings.readerWarnings, c.warnings);
+  }
+}

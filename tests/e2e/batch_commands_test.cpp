@@ -191,6 +191,31 @@ TEST_F(BatchCommandTest, ChangeRenamesFlavoursOfTheChosenNodes) {
   EXPECT_EQ(joined, (std::vector<std::string>{"/files/c.zip\r", "/files/d.zip\r"}));
 }
 
+// ifcico never sends direct or immediate mail: a batch change to them is
+// made as asked, with a warning in the log; with binkd there is none.
+TEST_F(BatchCommandTest, ChangeToAFlavourIfcicoNeverSendsIsLoggedAsAWarning) {
+  struct Case {
+    const char* mailerLine;
+    const char* target;
+    bool warned;
+  };
+  for (Case c : {Case{"Mailer ifcico\n", "D", true}, Case{"Mailer IFCICO\n", "i", true},
+                 Case{"Mailer ifcico\n", "C", false}, Case{"", "D", false}, Case{"Mailer other\n", "D", false}}) {
+    SCOPED_TRACE(std::string(c.mailerLine) + c.target);
+    writeConfig(c.mailerLine);
+    std::filesystem::remove(root / "talmir.log");
+    writeFile(out + "01c20010.hut", packet('A', "one"));
+    EXPECT_EQ(run({"CHANGE", "*", c.target}).exitCode, 0);
+    std::string moved = std::string("01c20010.") + static_cast<char>(std::tolower(c.target[0])) + "ut";
+    EXPECT_TRUE(fileExists(out + moved)) << moved;
+    std::filesystem::remove(out + moved);
+    const char* word = c.target[0] == 'D' ? "Direct" : "Immediate";
+    bool warned = logHas(std::string("! WARNING: ifcico never sends ") + word + " mail: CHANGE to " +
+                         static_cast<char>(std::toupper(c.target[0])) + " leaves it unsent");
+    EXPECT_EQ(warned, c.warned) << readFile(root / "talmir.log");
+  }
+}
+
 TEST_F(BatchCommandTest, BusyNodeIsLeftAlone) {
   writeFile(out + "01c20010.hlo", "/files/a.zip\r\n");
   writeFile(out + "01c20011.hlo", "/files/b.zip\r\n");

@@ -1,12 +1,16 @@
 // binkd's state on the node list: its busy flags (B), its hold of a node's
 // calls (W), its failed calls as Tried; the flavour changes keep them, a
 // change to crash and a crash poll lift the hold, "all counters" clears it.
+// ifcico's .sts in place of binkd's counters.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 
+#include "config/settings.h"
 #include "core/result_codes.h"
+#include "outbound/mailer_state.h"
 #include "outbound/dial_counters.h"
 #include "outbound/operations.h"
 #include "outbound/polls.h"
@@ -20,6 +24,8 @@ namespace talmir::outbound_test {
 using namespace outbound;
 
 namespace {
+
+constexpr const char* IFCICO = "/usr/lib/ifmail/ifcico";
 
 const ftn::FtnAddress NODE_16{2, 450, 16, 0, ftn::FORM_3D};
 
@@ -166,6 +172,65 @@ TEST_F(OutboundFixture, ClearingAllCountersTakesTheMailersCountersAndHold) {
   NodeEntry rescanned = *scanned("2:450/16");
   EXPECT_EQ(statusText(rescanned.status), "---C--------");
   EXPECT_EQ(rescanned.tries, 0);
+}
+
+// ifcico counts a node's failed calls in its .sts ("time retries code"):
+// written here by ifcico itself, calling a port where nothing listens.
+TEST_F(OutboundFixture, IfcicosStatusFileIsItsTriedCountAndClearedWithTheCounters) {
+  ASSERT_EQ(access(IFCICO, X_OK), 0) << "ifcico is needed for this test (scripts/install-deps.sh)";
+  config::settings.mailer = config::Mailer::IFCICO;
+  put("out/01c20010.cut", std::string(60, '\0'));
+  put("ifcico.cfg", "logfile " + tmp.path + "iflog\ndebugfile " + tmp.path + "ifdebug\naddress 2:450/100\n" +
+                        "inbound " + tmp.path + "in\noutbound " + tmp.path + "out\nnodelist " + tmp.path +
+                        "nodelist\n");
+  std::string call = std::string(IFCICO) + " -I " + tmp.path + "ifcico.cfg -r1 -a 127.0.0.1:1 f16.n450.z2";
+  ASSERT_NE(std::system(call.c_str()), 0);  // the call fails
+  ASSERT_TRUE(exists("out/01c20010.sts")) << "ifcico wrote no status file";
+  auto status = parseCallStatus(text("out/01c20010.sts"));
+  ASSERT_TRUE(status.has_value()) << text("out/01c20010.sts");
+  EXPECT_EQ(status->retries, 1);
+  EXPECT_NEAR(static_cast<double>(status->lastCall), static_cast<double>(platform::epochSeconds()), 60);
+
+  NodeEntry* entry = scanned("2:450/16");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->tries, 1);
+  put("out/01c20010.sts", "1797498356 5 2\n");
+  put("out/01c20010.try", tries(0, 9, "binkd's, not ifcico's"));
+  entry = scanned("2:450/16");
+  EXPECT_EQ(entry->tries, 5);
+
+  // ifcico has no $$0: clearing the no-connect counter takes the .sts.
+  ASSERT_EQ(resetDialCounters(*entry, 'n'), 0);
+  EXPECT_EQ(entry->tries, 0);
+  EXPECT_FALSE(exists("out/01c20010.sts"));
+  EXPECT_EQ(resetDialCounters(*entry, 'n'), 1);  // nothing left to clear
+  put("out/01c20010.sts", "1797498356 3 2\n");
+  ASSERT_EQ(resetDialCounters(*entry, 'a'), 0);
+  EXPECT_EQ(names(), std::vector<std::string>{"01c20010.cut"});
+  EXPECT_EQ(scanned("2:450/16")->tries, 0);
+
+  // With binkd the .sts is nobody's counter and stays.
+  config::settings.mailer = config::Mailer::BINKD;
+  put("out/01c20010.sts", "1797498356 3 2\n");
+  EXPECT_EQ(scanned("2:450/16")->tries, 0);
+  ASSERT_EQ(resetDialCounters(*scanned("2:450/16"), 'a'), 0);
+  EXPECT_TRUE(exists("out/01c20010.sts"));
+}
+
+TEST(CallStatus, ReadsIfcicosLineAndRefusesOthers) {
+  struct Case {
+    const char* text;
+    bool ok;
+    uint16_t retries;
+  };
+  for (Case c : {Case{"1797498356 1 2\n", true, 1}, Case{"1797498356 0 0", true, 0},
+                 Case{"  1797498356  12  3  ", true, 12}, Case{"1797498356 99999 2\n", true, 65535},
+                 Case{"", false, 0}, Case{"1797498356 1", false, 0}, Case{"\x02\x00\x07\x00", false, 0},
+                 Case{"time retries code", false, 0}}) {
+    auto status = parseCallStatus(c.text);
+    ASSERT_EQ(status.has_value(), c.ok) << c.text;
+    if (status) EXPECT_EQ(status->retries, c.retries) << c.text;
+  }
 }
 
 }  // namespace talmir::outbound_test
