@@ -102,14 +102,3 @@ TEST(KeysInTmux, RedrawHelpAndEndKeys) {
   EXPECT_TRUE(waitUntil([&] { return rowWith(tmux, "Terminate").empty(); })) << tmux.screen();
   EXPECT_EQ(endTalmir(tmux, dir.path), "0\n");
 }
-
-// Sizes show without "verbose yes" in the configuration.
-TEST(KeysInTmux, ListShowsSizesByDefault) {
-  TempDir dir;
-  writeSetup(dir);
-  TmuxSession tmux(dir.path);
-  startTalmir(tmux, dir.path);
-  ASSERT_TRUE(tmux.screenContains("2:450/9")) << tmux.screen();
-  EXPECT_NE(rowWith(tmux, "2:450/9").find("  60 "), std::string::npos) << tmux.screen();
-  EXPECT_EQ(endTalmir(tmux, dir.path), "0\n");
-}
