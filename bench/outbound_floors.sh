@@ -26,16 +26,7 @@ SIZES=("$@")
 PAIRS=${PAIRS:-7}
 IDLE_SECONDS=${IDLE_SECONDS:-30}
 BENCH_DIR=${BENCH_DIR:-$(mktemp -d /tmp/talmir-floors.XXXXXX)}
-BUILD=build-bench
-
-if [ -z "${TALMIR_BIN:-}" ]; then
-  cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DTALMIR_TESTS=OFF >/dev/null
-  cmake --build "$BUILD" -j4 --target talmir >/dev/null
-  TALMIR_BIN=$PWD/$BUILD/talmir
-fi
-mkdir -p "$BUILD"
-FLOOR=$PWD/$BUILD/floor
-cc -O2 -o "$FLOOR" bench/floor/floor.c
+source bench/bench_common.sh
 TMUX_SOCKET=talmir-floors-$$
 cleanup() {
   tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null || true
@@ -43,7 +34,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}'; }
 # CPU milliseconds (first field) and peak kilobytes (second) of one run.
 measure() { "$FLOOR" measure "$@"; }

@@ -21,19 +21,9 @@ NODES=${1:-64000}
 PAIRS=${PAIRS:-7}
 SESSIONS=${SESSIONS:-1000000}
 BENCH_DIR=${BENCH_DIR:-$(mktemp -d /tmp/talmir-shell.XXXXXX)}
-BUILD=build-bench
-
-if [ -z "${TALMIR_BIN:-}" ]; then
-  cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DTALMIR_TESTS=OFF >/dev/null
-  cmake --build "$BUILD" -j4 --target talmir >/dev/null
-  TALMIR_BIN=$PWD/$BUILD/talmir
-fi
-mkdir -p "$BUILD"
-FLOOR=$PWD/$BUILD/floor
-cc -O2 -o "$FLOOR" bench/floor/floor.c
+source bench/bench_common.sh
 trap 'rm -rf "$BENCH_DIR"' EXIT
 
-median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}'; }
 m() { printf '%s\n' "$@" | median; }
 ms() { "$FLOOR" measure "$@" | cut -d' ' -f1; }
