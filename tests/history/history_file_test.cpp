@@ -197,17 +197,28 @@ TEST(HistoryFile, AppendWaitsForAHeldLockAndFollowsAReplacedFile) {
   EXPECT_EQ(read32(file, 24), 1u);
 }
 
+// An empty history file held by another process, with the log beside it.
+class HeldHistory : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    config::settings.historyPath = dir / "TALMIR.HIS";
+    core::logSettings.file = dir / "talmir.log";
+    writeFile(dir / "TALMIR.HIS", historyHeaderBytes(0, 0));
+    ASSERT_EQ(platform::openLocked(holder, dir / "TALMIR.HIS", false, false, platform::LockKind::EXCLUSIVE, 0),
+              platform::LockedOpen::OPENED);
+  }
+  void TearDown() override {
+    config::settings = {};
+    core::logSettings = {};
+  }
+  TempDir dir;
+  platform::FileHandle holder;
+};
+
 // A cut in another process holds the file for longer than any wait: the
 // reader thread that hands over sessions goes on at once, the sessions are
 // kept and written in order once the file is free, and the wait is logged once.
-TEST(HistoryFile, SessionsEndingWhileTheFileIsHeldAreKeptAndWrittenWhenItIsFree) {
-  TempDir dir;
-  config::settings.historyPath = dir / "TALMIR.HIS";
-  core::logSettings.file = dir / "talmir.log";
-  writeFile(dir / "TALMIR.HIS", historyHeaderBytes(0, 0));
-  platform::FileHandle holder;
-  ASSERT_EQ(platform::openLocked(holder, dir / "TALMIR.HIS", false, false, platform::LockKind::EXCLUSIVE, 0),
-            platform::LockedOpen::OPENED);
+TEST_F(HeldHistory, SessionsEndingWhileTheFileIsHeldAreKeptAndWrittenWhenItIsFree) {
   auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(history::appendHistoryRecord(session(history::SESSION_FLAG_OUTGOING, "05 Mar 14:03:22"), 1));
   EXPECT_FALSE(history::appendHistoryRecord(session(history::SESSION_FLAG_INCOMING, "05 Mar 14:04:00"), 2));
@@ -227,20 +238,11 @@ TEST(HistoryFile, SessionsEndingWhileTheFileIsHeldAreKeptAndWrittenWhenItIsFree)
   // A session that ends now goes straight in.
   EXPECT_TRUE(history::appendHistoryRecord(session(history::SESSION_FLAG_INCOMING), 3));
   history::finishHistoryWrites(0);
-  config::settings = {};
-  core::logSettings = {};
 }
 
 // The program ends while the file is still held: the sessions it could not
 // write are named in the log.
-TEST(HistoryFile, SessionsStillKeptAtTheEndAreNamedInTheLog) {
-  TempDir dir;
-  config::settings.historyPath = dir / "TALMIR.HIS";
-  core::logSettings.file = dir / "talmir.log";
-  writeFile(dir / "TALMIR.HIS", historyHeaderBytes(0, 0));
-  platform::FileHandle holder;
-  ASSERT_EQ(platform::openLocked(holder, dir / "TALMIR.HIS", false, false, platform::LockKind::EXCLUSIVE, 0),
-            platform::LockedOpen::OPENED);
+TEST_F(HeldHistory, SessionsStillKeptAtTheEndAreNamedInTheLog) {
   EXPECT_FALSE(history::appendHistoryRecord(session(history::SESSION_FLAG_OUTGOING, "05 Mar 14:03:22"), 1));
   history::finishHistoryWrites(200);
   EXPECT_EQ(history::pendingHistoryRecords(), 0u);
@@ -249,6 +251,4 @@ TEST(HistoryFile, SessionsStillKeptAtTheEndAreNamedInTheLog) {
                      ": 05 Mar 14:03:22 to 2:450/16.3"),
             std::string::npos)
       << log;
-  config::settings = {};
-  core::logSettings = {};
 }
