@@ -5,7 +5,7 @@
 
 #include "core/text.h"
 #include "monitor/monitor_hooks.h"
-#include "terminal/cp437.h"
+#include "charset/cp437.h"
 #include "ui/colours.h"
 #include "ui/main_screen.h"
 #include "ui/window.h"
@@ -32,12 +32,12 @@ ActivityWindow activity;
 
 const std::string& lineHeading() {
   static const std::string text =
-      platform::utf8ToCp437("───LINE─────────SESSION ACTIVITY─────RUNNING──SPEED──────");
+      charset::utf8ToCp437("───LINE─────────SESSION ACTIVITY─────RUNNING──SPEED──────");
   return text;
 }
 
 const std::string& transferHeading() {
-  static const std::string text = platform::utf8ToCp437("SEND────────RECV───");
+  static const std::string text = charset::utf8ToCp437("SEND────────RECV───");
   return text;
 }
 

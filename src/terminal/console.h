@@ -163,6 +163,11 @@ uint32_t resizeCount();
 
 void writeCharStrAtt(int row, int col, std::string_view text, uint8_t attr);
 void writeNChar(int row, int col, uint8_t ch, int count);
+// Unicode text from `col`, in at most maxColumns columns and never past the
+// grid's edge: a wide character takes two cells, a combining mark joins the
+// character before it, and a wide character that does not fit shows as a
+// blank. Returns the columns used.
+int writeTextAtt(int row, int col, std::u32string_view text, uint8_t attr, int maxColumns);
 void writeNAttr(int row, int col, uint8_t attr, int count);
 // Exactly `count` cells (count < 0 gives none).
 std::vector<Cell> readCellStr(int row, int col, int count);

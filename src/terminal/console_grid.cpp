@@ -1,6 +1,8 @@
 // The screen calls: every one works on the grid under the console lock.
 #include <algorithm>
 
+#include "charset/char_width.h"
+#include "charset/cp437.h"
 #include "terminal/console.h"
 #include "terminal/console_state.h"
 #include "terminal/drawing_thread.h"
@@ -111,6 +113,34 @@ void writeCharStrAtt(int row, int col, std::string_view text, uint8_t attr) {
     });
     return changed;
   }, "writeCharStrAtt");
+}
+
+int writeTextAtt(int row, int col, std::u32string_view text, uint8_t attr, int maxColumns) {
+  int used = 0;
+  changeGrid([&](ConsoleState& s) {
+    int limit = std::min<long>(maxColumns, static_cast<long>(s.cols) - col);
+    bool changed = false;
+    auto put = [&](int at, char32_t cp) {
+      if (!inRow(s, row) || at < 0 || at >= s.cols) return;
+      bool shown = cp >= 0x20 && (cp < 0x7F || cp > 0x9F);
+      auto byte = shown ? charset::unicodeToCp437(cp) : std::nullopt;
+      changed |= setCell(cellRef(s, row, at), Cell{byte ? *byte : static_cast<uint8_t>('?'), attr});
+    };
+    for (char32_t cp : text) {
+      int width = charset::charColumns(cp);
+      if (width == 0 && used > 0) continue;  // joins its base
+      if (width == 0) width = 1, cp = U' ';   // a mark with nothing before it
+      if (used + width > limit) {
+        if (used < limit) put(col + used++, U' ');
+        break;
+      }
+      put(col + used, cp);
+      if (width == 2) put(col + used + 1, U' ');
+      used += width;
+    }
+    return changed;
+  }, "writeTextAtt");
+  return used;
 }
 
 void writeNChar(int row, int col, uint8_t ch, int count) {

@@ -3,7 +3,7 @@
 
 #include "terminal/console.h"
 #include "terminal/console_state.h"
-#include "terminal/cp437.h"
+#include "charset/cp437.h"
 
 namespace talmir::platform::headless {
 namespace {
@@ -52,7 +52,7 @@ bool waitUntilInputIdle(int timeoutMs) {
                                  [&] { return s.inputIdle && s.keys.empty() && s.mouse.empty(); });
 }
 
-std::string screenLine(int row) { return cp437ToUtf8(screenLineBytes(row)); }
+std::string screenLine(int row) { return charset::cp437ToUtf8(screenLineBytes(row)); }
 
 std::string screenLineBytes(int row) {
   ConsoleState& s = consoleState();
@@ -64,14 +64,14 @@ std::vector<std::string> screenLines() {
   ConsoleState& s = consoleState();
   std::lock_guard lock(s.mutex);
   std::vector<std::string> lines;
-  for (int row = 0; row < s.rows; ++row) lines.push_back(cp437ToUtf8(rowBytes(s, row, 0, s.cols)));
+  for (int row = 0; row < s.rows; ++row) lines.push_back(charset::cp437ToUtf8(rowBytes(s, row, 0, s.cols)));
   return lines;
 }
 
 std::string screenText(int row, int col, int count) {
   ConsoleState& s = consoleState();
   std::lock_guard lock(s.mutex);
-  return cp437ToUtf8(rowBytes(s, row, col, count));
+  return charset::cp437ToUtf8(rowBytes(s, row, col, count));
 }
 
 Cell cellAt(int row, int col) {

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "terminal/cp437.h"
+#include "charset/cp437.h"
 
 namespace talmir::platform {
 namespace {
@@ -91,7 +91,7 @@ std::optional<Key> mapCharacter(char32_t ch) {
   if (ch == 0) return extendedKey(0x03);  // Ctrl-@ as the PC reports it
   if (ch < 0x20) return charKey(static_cast<uint8_t>(ch));
   if (ch >= 0x80 && ch < 0xA0) return std::nullopt;  // C1 controls
-  auto byte = unicodeToCp437(ch);
+  auto byte = charset::unicodeToCp437(ch);
   if (!byte) return std::nullopt;
   return charKey(*byte);
 }

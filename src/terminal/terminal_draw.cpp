@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "terminal/console_state.h"
-#include "terminal/cp437.h"
+#include "charset/cp437.h"
 
 namespace talmir::platform::detail {
 namespace {
@@ -20,7 +20,7 @@ bool localeIsUtf8() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
 
 // A glyph the locale can write in one column, or its ASCII stand-in.
 wchar_t glyphFor(uint8_t byte, bool utf8) {
-  char32_t cp = byte == 0 ? U' ' : cp437ToUnicode(byte);
+  char32_t cp = byte == 0 ? U' ' : charset::cp437ToUnicode(byte);
   if (cp < 0x80) return static_cast<wchar_t>(cp);
   if (utf8 && wcwidth(static_cast<wchar_t>(cp)) == 1) return static_cast<wchar_t>(cp);
   char buffer[MB_LEN_MAX];
@@ -28,7 +28,7 @@ wchar_t glyphFor(uint8_t byte, bool utf8) {
   if (!utf8 && wcrtomb(buffer, static_cast<wchar_t>(cp), &state) != static_cast<size_t>(-1) &&
       wcwidth(static_cast<wchar_t>(cp)) == 1)
     return static_cast<wchar_t>(cp);
-  return static_cast<wchar_t>(cp437AsciiFallback(byte));
+  return static_cast<wchar_t>(charset::cp437AsciiFallback(byte));
 }
 
 void putCell(const TerminalView& view, int row, int col, Cell cell) {

@@ -8,7 +8,7 @@
 #include "ftn/address.h"
 #include "ftn/domains.h"
 #include "outbound/status_text.h"
-#include "terminal/cp437.h"
+#include "charset/cp437.h"
 
 namespace talmir::views {
 
@@ -92,10 +92,10 @@ std::string formatNodeRow(std::span<const outbound::NodeEntry> nodes, size_t ind
 std::string columnHeaderText(int cols) {
   if (cols < 2) return std::string();
   std::string header(static_cast<size_t>(cols - 2), LINE_GLYPH);
-  place(header, 0, platform::utf8ToCp437("──Domain──────────Adress/Node─────"));
+  place(header, 0, charset::utf8ToCp437("──Domain──────────Adress/Node─────"));
   if (cols >= 45)
     place(header, static_cast<size_t>(cols - 45),
-          platform::utf8ToCp437("Files───Size──────Date───Tried────Status────"));
+          charset::utf8ToCp437("Files───Size──────Date───Tried────Status────"));
   return header;
 }
 

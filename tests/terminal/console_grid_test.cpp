@@ -70,6 +70,33 @@ TEST_F(ConsoleGrid, WritesAreCutAtTheGridEdgesAndNeverWrap) {
   EXPECT_EQ(headless::cellAt(8, 79), (Cell{'z', 0x12}));
 }
 
+TEST_F(ConsoleGrid, UnicodeTextTakesColumnsAsATerminalLaysThemOut) {
+  struct Case {
+    const char* name;
+    std::u32string text;
+    int col, maxColumns;
+    int used;
+    const char* shown;  // the row from `col` on, 8 cells
+  } cases[] = {
+      {"narrow", U"Gr\u00FC\u00DFe", 0, 80, 5, "Grüße   "},
+      {"mark joins its base", U"e\u0301x", 0, 80, 2, "ex      "},
+      {"mark with no base", U"\u0301x", 0, 80, 2, " x      "},
+      {"wide takes two cells", U"\u65E5a", 0, 80, 3, nullptr},
+      {"cut at maxColumns", U"abcdef", 0, 3, 3, "abc     "},
+      {"wide that does not fit", U"ab\u65E5c", 0, 3, 3, "ab      "},
+      {"cut at the grid edge", U"abcdef", 76, 80, 4, "abcd"},
+      {"controls and bad bytes", U"a\u001B\uFFFDb", 0, 80, 4, "a??b    "},
+      {"nothing to show", U"abc", 0, 0, 0, "        "},
+  };
+  for (const Case& c : cases) {
+    writeCharStrAtt(0, 0, std::string(80, ' '), 0x07);
+    EXPECT_EQ(writeTextAtt(0, c.col, c.text, 0x1E, c.maxColumns), c.used) << c.name;
+    if (c.shown) EXPECT_EQ(headless::screenText(0, c.col, 8), c.shown) << c.name;
+    if (c.used > 0) EXPECT_EQ(headless::cellAt(0, c.col + c.used - 1).attr, 0x1E) << c.name;
+    if (c.col + c.used < 80) EXPECT_EQ(headless::cellAt(0, c.col + c.used).attr, 0x07) << c.name;
+  }
+}
+
 TEST_F(ConsoleGrid, NCharAndNAttrChangeOnlyTheirHalfOfTheCell) {
   writeCharStrAtt(2, 10, "hello", 0x1F);
   writeNChar(2, 11, '*', 2);

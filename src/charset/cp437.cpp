@@ -1,10 +1,12 @@
-#include "terminal/cp437.h"
+#include "charset/cp437.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-namespace talmir::platform {
+#include "charset/utf8.h"
+
+namespace talmir::charset {
 namespace {
 
 constexpr std::array<char16_t, 256> kGlyphs = {
@@ -90,24 +92,6 @@ char cp437AsciiFallback(uint8_t ch) {
   return '?';
 }
 
-void appendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 std::string cp437ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() * 3);
@@ -117,28 +101,11 @@ std::string cp437ToUtf8(std::string_view bytes) {
 
 std::string utf8ToCp437(std::string_view text) {
   std::string out;
-  size_t i = 0;
-  while (i < text.size()) {
-    auto lead = static_cast<uint8_t>(text[i]);
-    int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-    char32_t cp = extra == 3 ? lead & 0x07 : extra == 2 ? lead & 0x0F : lead & 0x1F;
-    if (extra == 0) cp = lead;
-    bool valid = extra >= 0 && i + extra < text.size();
-    for (int k = 1; valid && k <= extra; ++k) {
-      auto next = static_cast<uint8_t>(text[i + k]);
-      valid = (next & 0xC0) == 0x80;
-      cp = (cp << 6) | (next & 0x3F);
-    }
-    if (!valid) {
-      out += '?';
-      ++i;
-      continue;
-    }
+  for (char32_t cp : decodeUtf8(text)) {
     auto mapped = unicodeToCp437(cp);
     out += mapped ? static_cast<char>(*mapped) : '?';
-    i += extra + 1;
   }
   return out;
 }
 
-}  // namespace talmir::platform
+}  // namespace talmir::charset

@@ -1,4 +1,4 @@
-// Code page 437, the character set of the screen cells, and Unicode.
+// Code page 437, the character set the program's own screen texts are written in.
 #pragma once
 
 #include <cstdint>
@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace talmir::platform {
+namespace talmir::charset {
 
 // The glyph of a byte as shown on a PC text screen (0x00 shows as a blank,
 // 0x01-0x1F and 0x7F as their pictures: ☺ ♦ ► ↑ ⌂ ...).
@@ -19,9 +19,8 @@ std::optional<uint8_t> unicodeToCp437(char32_t cp);
 // A plain ASCII stand-in for terminals whose locale cannot show the glyph.
 char cp437AsciiFallback(uint8_t ch);
 
-void appendUtf8(std::string& out, char32_t cp);
 std::string cp437ToUtf8(std::string_view bytes);
 // Characters without a code page 437 byte become '?'.
 std::string utf8ToCp437(std::string_view text);
 
-}  // namespace talmir::platform
+}  // namespace talmir::charset
