@@ -40,8 +40,7 @@ struct GeneratedNodelist {
   GeneratedNodelist() {
     fs::remove_all(dir);
     fs::create_directories(dir);
-    std::ofstream out(nodelist, std::ios::binary);
-    out << ";A Generated nodelist for the benchmark -- Day number 017 : 00000\r\n";
+    std::ostringstream out;
     int n = 0;
     for (int z = 1; z <= ZONES; ++z) {
       out << "Zone," << z << ",Zone_" << z << "_Coordinator,Somewhere,Zed_Zoner,-Unpublished-,300,CM,INA:z"
@@ -54,8 +53,11 @@ struct GeneratedNodelist {
               << ",33600,CM,XA,V34B,INA:bbs" << n << ".example.org,IBN,ITN\r\n";
         }
     }
-    out << "\x1a";
-    out.close();
+    char crc[6];
+    std::snprintf(crc, sizeof crc, "%05u", unsigned(nodelist::nodelistCrc(out.str())));
+    std::ofstream file(nodelist, std::ios::binary);
+    file << ";A Generated nodelist for the benchmark -- Day number 017 : " << crc << "\r\n" << out.str() << "\x1a";
+    file.close();
     std::ostringstream err, result;
     if (nodelist::runCompiler({nodelist, dir + "nodelist"}, result, err) != 0) std::abort();
     config::settings.nodelistDir = dir;

@@ -1,8 +1,11 @@
 // talmir-nlc's reading and writing on arbitrary list text: every node and
 // point it accepts is found again in the index it writes, at its own line,
-// and every sysop it lists is found again in its user list.
+// and every sysop it lists is found again in the user list kept inside it.
+// The check of a whole list passes the text under a first line with its
+// right CRC, and refuses it with any one byte changed.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <string_view>
@@ -17,6 +20,23 @@ namespace {
 
 using namespace talmir;
 using namespace talmir::nodelist;
+
+// The text made whole: a line end at its end, its CRC on a first line.
+void checkWholeness(std::string_view text) {
+  (void)listTextFault(text);
+  std::string body(listBody(text));
+  if (body.empty() || body.back() != '\n') body += '\n';
+  char crc[6];
+  std::snprintf(crc, sizeof crc, "%05u", unsigned(nodelistCrc(body)));
+  const std::string head = std::string(";A fuzzed list : ") + crc + "\r\n";
+  if (!listTextFault(head + body).empty()) __builtin_trap();
+  if (body.size() < 2) return;
+  const size_t at = text.size() % (body.size() - 1);
+  const char changed = char(body[at] ^ 0x01);
+  if (body[at] == '\n' || changed == '\n' || changed == '\x1A') return;
+  body[at] = changed;
+  if (listTextFault(head + body).empty()) __builtin_trap();
+}
 
 void checkFound(const std::string& index, const ListedNode& n) {
   ftn::FtnAddress address{n.zone, n.net, n.node, n.point, n.isPoint ? ftn::FORM_4D : ftn::FORM_3D};
@@ -39,12 +59,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     parseNodelist(lists[i], unsigned(i), listed, counts, [](auto...) {});
   sortListed(listed, counts, [](auto...) {});
   if (counts.nodes + counts.points != listed.size()) __builtin_trap();
-  const std::string index = buildIndex(listed, {"/a/NODELIST.017", "/a/POINTS.017"});
+  checkWholeness(lists.front());
+  OwnParts own;
+  own.userlist = buildUserlist(listed, "fidonet");
+  const std::string index = buildIndex(listed, {"/a/NODELIST.017", "/a/POINTS.017"}, own);
   for (const ListedNode& n : listed) checkFound(index, n);
   // An empty name matches every line of the user list.
   std::set<std::string> sysops;
-  const std::string userlist = buildUserlist(listed, "fidonet");
-  scanUserlist(memorySource(userlist), "", userlist.size() + 1,
+  const ByteSource whole = memorySource(index);
+  OwnPartsFound found;
+  if (!readOwnParts(whole, found) || !found.marked || found.userlistSize != own.userlist.size()) __builtin_trap();
+  scanUserlist(rangeSource(whole, found.userlistOffset, found.userlistSize), "", own.userlist.size() + 1,
                [&](std::string_view sysop, std::string_view) {
                  sysops.insert(std::string(sysop));
                  return true;

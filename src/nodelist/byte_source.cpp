@@ -23,6 +23,13 @@ ByteSource memorySource(std::string_view bytes) {
   }};
 }
 
+ByteSource rangeSource(const ByteSource& whole, uint64_t offset, uint64_t size) {
+  return {[&whole, offset, size](uint64_t at, uint8_t* buffer, size_t wanted) -> size_t {
+    if (at >= size) return 0;
+    return whole.read(offset + at, buffer, size_t(std::min<uint64_t>(wanted, size - at)));
+  }};
+}
+
 bool readExactly(const ByteSource& source, uint64_t offset, uint8_t* buffer, size_t size) {
   return source.read(offset, buffer, size) == size;
 }

@@ -23,6 +23,10 @@ ByteSource fileSource(const platform::FileHandle& file);
 // The bytes must outlive the source.
 ByteSource memorySource(std::string_view bytes);
 
+// The bytes [offset, offset + size) of another source, read as from 0;
+// `whole` must outlive it.
+ByteSource rangeSource(const ByteSource& whole, uint64_t offset, uint64_t size);
+
 // Reads exactly size bytes; false when fewer are there.
 bool readExactly(const ByteSource& source, uint64_t offset, uint8_t* buffer, size_t size);
 

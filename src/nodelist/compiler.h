@@ -42,18 +42,41 @@ using LineReport = std::function<void(unsigned fileIndex, size_t lineNumber, con
 
 // Adds the nodes and points of one list (nodelist or point list, as file
 // `fileIndex` of the index) to `listed`. Comment lines start with ";"; the
-// text ends at a ^Z; lines end in CR LF or LF.
+// text ends at a ^Z; lines end in CR LF or LF. `textBase` is where the text
+// starts in the file the index names (past the header when it is the index).
 void parseNodelist(std::string_view text, unsigned fileIndex, std::vector<ListedNode>& listed,
-                   CompileCounts& counts, const LineReport& report);
+                   CompileCounts& counts, const LineReport& report, uint32_t textBase = 0);
+
+// The text of a list up to its ^Z, where there is one.
+std::string_view listBody(std::string_view text);
+
+// CRC-16 (polynomial 0x1021, starting at 0) as nodelists carry it.
+uint16_t nodelistCrc(std::string_view bytes);
+
+// Why a list cannot be the whole list it says it is: its first line ends in
+// ": NNNNN", a CRC that the bytes after that line (to the ^Z) do not give, or
+// its last line has no line end (a copy cut short). Empty when neither.
+std::string listTextFault(std::string_view text);
 
 // Drops every repeated address but its first listing (reported in list
 // order), puts the rest in address order (a boss before its points), and
 // counts the zones, nets, nodes and points.
 void sortListed(std::vector<ListedNode>& listed, CompileCounts& counts, const LineReport& report);
 
+// What the index holds beside its tables: list texts that have no file of
+// their own (`texts`, placed right after the header, as parseNodelist was
+// told by its `textBase`), the file table entries they stand for, and the
+// user list.
+struct OwnParts {
+  std::string texts;
+  unsigned ownTexts = 0;  // bit i: file i is in `texts`
+  std::string userlist;
+};
+
 // The index: header, file table naming `files`, and the zone, net, node,
 // boss and point tables, from the entries as sortListed leaves them.
-std::string buildIndex(const std::vector<ListedNode>& listed, const std::vector<std::string>& files);
+std::string buildIndex(const std::vector<ListedNode>& listed, const std::vector<std::string>& files,
+                       const OwnParts& own = {});
 
 // The user list: for every node and point with a sysop, in address order, its
 // surname, a blank, the sysop's name, a comma and the full address

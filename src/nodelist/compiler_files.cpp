@@ -4,15 +4,18 @@
 
 #include "nodelist/index_format.h"
 #include "nodelist/numbered_files.h"
-#include "platform/file_handle.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
+#include "platform/leftovers.h"
 #include "platform/process.h"
 #include "platform/safe_files.h"
 
 namespace talmir::nodelist {
 
 namespace {
+
+constexpr const char* TEMPORARY_MARK = ".tmp";
+const char* const OUR_KINDS[] = {INDEX_KIND, USERLIST_KIND, NODELIST_COPY_KIND, POINTLIST_COPY_KIND};
 
 std::string twoDigits(int day) {
   char text[4];
@@ -21,7 +24,7 @@ std::string twoDigits(int day) {
 }
 
 std::string temporaryName(const std::string& path) {
-  return path + ".tmp" + std::to_string(platform::currentProcessId());
+  return path + TEMPORARY_MARK + std::to_string(platform::currentProcessId());
 }
 
 std::string fileNameOf(const std::string& path) {
@@ -45,33 +48,56 @@ std::string absoluteNameFor(const std::string& path) {
   return dir + (dir.back() == '/' ? "" : "/") + fileNameOf(path);
 }
 
-std::string unpack(const std::string& archive, ListText& list) {
+std::string withReason(const std::string& what, const std::string& path) {
+  return what + " " + path + ": " + platform::lastErrorText();
+}
+
+// The text is read from the unpacked file, which goes again at once: the
+// mapping keeps it, and a kill leaves at most a file the next run removes.
+std::string unpack(const std::string& archive, const std::string& copyPath, ListText& list) {
   const std::string absoluteArchive = absolutePath(archive);
-  list.tempCopy = temporaryName(list.copy);
+  const std::string temp = temporaryName(copyPath);
+  platform::removeName(temp);
   platform::ChildSpec unzip{.argv = {"unzip", "-p", absoluteArchive},
                             .terminal = platform::ChildTerminal::INHERIT};
-  const int status = platform::runAndWaitInto(unzip, list.tempCopy);
-  if (status != 0 || !platform::mapFile(list.tempCopy, list.file)) {
-    platform::removeFile(list.tempCopy);
-    list.tempCopy.clear();
+  const int status = platform::runAndWaitInto(unzip, temp);
+  const bool mapped = status == 0 && platform::mapFile(temp, list.file);
+  platform::removeName(temp);
+  if (!mapped) {
     if (status == platform::CHILD_NOT_STARTED) return "cannot run unzip to unpack " + archive;
     return "unzip could not unpack " + archive;
   }
-  list.fileName = absoluteNameFor(list.copy);
+  list.unpacked = true;
   return std::string();
 }
 
-// Written beside the target under a new name, then renamed over it: a reader
-// sees the old file or the new one. Not flushed to the disk first: both files
-// are made anew from the nodelist by the next run, and a flush of each would
-// take longer than all the rest of the compile.
-bool writeInPlace(const std::string& target, const std::string& data) {
-  const std::string temp = temporaryName(target);
-  platform::removeFile(temp);
-  if (platform::writeNewFile(temp, data) == platform::FsResult::OK && platform::replaceFile(temp, target))
-    return true;
-  platform::removeFile(temp);
-  return false;
+// Written beside the target under a new name: the rename that replaces the
+// target comes later, when everything it goes with is written too.
+std::string writeTemporary(const std::string& target, const std::string& data, std::string& temp) {
+  temp = temporaryName(target);
+  platform::removeName(temp);
+  if (platform::writeNewFile(temp, data, true) == platform::FsResult::OK) return std::string();
+  const std::string wrong = withReason("cannot write", temp);
+  platform::removeName(temp);
+  temp.clear();
+  return wrong;
+}
+
+std::string replaceWith(const std::string& temp, const std::string& target) {
+  if (platform::replaceFile(temp, target)) return std::string();
+  const std::string wrong = withReason("cannot rename " + temp + " to", target);
+  platform::removeName(temp);
+  return wrong;
+}
+
+// "<base>.<kind>NN.tmp<pid>": the pid, else 0.
+long makerOfTemporary(std::string_view name, const std::string& base) {
+  const long pid = platform::idAfterMarker(name, TEMPORARY_MARK);
+  if (pid == 0) return 0;
+  const std::string stem(name.substr(0, name.rfind(TEMPORARY_MARK)));
+  for (const char* kind : OUR_KINDS)
+    if (fileNumber(stem, base, kind) >= 0) return pid;
+  return 0;
 }
 
 }  // namespace
@@ -101,47 +127,67 @@ OutputNames outputNames(const std::string& outputBase, int day) {
   return n;
 }
 
+std::vector<std::string> removeDeadRunsFiles(const OutputNames& names) {
+  return platform::removeLeftovers(names.dir.empty() ? "." : names.dir,
+                                   [&](std::string_view name) { return makerOfTemporary(name, names.base); });
+}
+
 std::string readList(const std::string& path, const std::string& copyPath, ListText& list) {
-  if (!platform::mapFile(path, list.file)) return "cannot read " + path;
-  list.copy = copyPath;
+  if (!platform::mapFile(path, list.file)) return withReason("cannot read", path);
   if (isZip(list.text())) {
-    if (std::string wrong = unpack(path, list); !wrong.empty()) return wrong;
-  } else {
-    list.fileName = absolutePath(path);
+    if (std::string wrong = unpack(path, copyPath, list); !wrong.empty()) return wrong;
+    return std::string();
   }
+  list.fileName = absolutePath(path);
   if (list.fileName.empty()) return "cannot tell the full path of " + path;
   if (list.fileName.size() >= FILE_NAME_MAX) return "the path is too long for the index: " + list.fileName;
   return std::string();
 }
 
-void discardCopies(const std::vector<ListText>& lists) {
-  for (const auto& list : lists)
-    if (!list.tempCopy.empty()) platform::removeFile(list.tempCopy);
+std::vector<uint32_t> placeOwnTexts(const OutputNames& names, std::vector<ListText>& lists, OwnParts& own) {
+  std::vector<uint32_t> bases(lists.size(), 0);
+  for (size_t i = 0; i < lists.size(); ++i) {
+    if (!lists[i].unpacked) continue;
+    lists[i].fileName = absoluteNameFor(names.index);
+    // A line feed before each text: the lookup takes a line to start after one.
+    own.texts += '\n';
+    bases[i] = uint32_t(HEADER_SIZE + own.texts.size());
+    own.texts += listBody(lists[i].text());
+    own.ownTexts |= 1u << i;
+  }
+  return bases;
 }
 
-std::string writeOutputs(const OutputNames& names, std::vector<ListText>& lists,
-                         const std::vector<ListedNode>& listed, const std::string& domain) {
+std::string writeOutputs(const OutputNames& names, const std::vector<ListText>& lists,
+                         const std::vector<ListedNode>& listed, const std::string& domain, OwnParts& own) {
   std::vector<std::string> files;
-  for (const auto& list : lists) files.push_back(list.fileName);
-  // The unpacked lists first: the new index must never point into a missing file.
-  bool ok = true;
-  for (auto& list : lists) {
-    if (ok && !list.tempCopy.empty()) ok = platform::replaceFile(list.tempCopy, list.copy);
-    if (ok) list.tempCopy.clear();
+  for (const auto& list : lists) {
+    if (list.fileName.empty()) return "cannot tell the full path of " + names.index;
+    if (list.fileName.size() >= FILE_NAME_MAX) return "the path is too long for the index: " + list.fileName;
+    files.push_back(list.fileName);
   }
-  if (!ok) {
-    discardCopies(lists);
-    return "cannot write " + lists.back().copy;
+  own.userlist = buildUserlist(listed, domain);
+  std::string userlistTemp, indexTemp;
+  if (std::string wrong = writeTemporary(names.userlist, own.userlist, userlistTemp); !wrong.empty())
+    return wrong;
+  if (std::string wrong = writeTemporary(names.index, buildIndex(listed, files, own), indexTemp);
+      !wrong.empty()) {
+    platform::removeName(userlistTemp);
+    return wrong;
   }
-  if (!writeInPlace(names.userlist, buildUserlist(listed, domain))) return "cannot write " + names.userlist;
-  if (!writeInPlace(names.index, buildIndex(listed, files))) return "cannot write " + names.index;
-  return std::string();
+  if (std::string wrong = replaceWith(indexTemp, names.index); !wrong.empty()) {
+    platform::removeName(userlistTemp);
+    return wrong;
+  }
+  return replaceWith(userlistTemp, names.userlist);
 }
 
 void removeOtherDays(const OutputNames& names) {
-  for (const char* kind : {INDEX_KIND, USERLIST_KIND, NODELIST_COPY_KIND, POINTLIST_COPY_KIND})
+  for (const char* kind : OUR_KINDS) {
+    const bool copy = kind == NODELIST_COPY_KIND || kind == POINTLIST_COPY_KIND;
     for (const auto& file : numberedFiles(names.dir, names.base, kind))
-      if (file.number != names.day) platform::removeFile(names.dir + file.name);
+      if (copy || file.number != names.day) platform::removeName(names.dir + file.name);
+  }
 }
 
 }  // namespace talmir::nodelist

@@ -1,6 +1,6 @@
-// The files of talmir-nlc: the lists it reads (a zipped one is unpacked next
-// to the output, since the index must point into plain text), and the index
-// and user list it writes.
+// The files of talmir-nlc: the lists it reads (a zipped one is unpacked and
+// kept inside the index, since the index must point into plain text), and
+// the index and user list it writes.
 #pragma once
 
 #include <string>
@@ -11,7 +11,9 @@
 
 namespace talmir::nodelist {
 
-// Unpacked copies of zipped lists: "<base>.nlNN" and "<base>.plNN".
+// Where a zipped list is unpacked while it is read: "<base>.nlNN.tmp<pid>"
+// and "<base>.plNN.tmp<pid>". Earlier versions kept such copies without the
+// temporary end beside the index; they are removed.
 constexpr const char* NODELIST_COPY_KIND = "nl";
 constexpr const char* POINTLIST_COPY_KIND = "pl";
 
@@ -21,15 +23,14 @@ struct OutputNames {
   int day = 0;
   std::string index;
   std::string userlist;
-  std::string copies[2];  // where unpacked lists go
+  std::string copies[2];  // what unpacked lists are named after
 };
 
 struct ListText {
   platform::MappedFile file;  // the list as read
   std::string_view text() const { return file.text(); }
   std::string fileName;  // absolute path, as the file table names it
-  std::string tempCopy;  // an unpacked list, until it is renamed to its copy
-  std::string copy;
+  bool unpacked = false;  // from a zip archive: the index keeps the text
 };
 
 // The day number modulo 100 from the name's extension ("NODELIST.017" and
@@ -38,19 +39,29 @@ int dayFromName(const std::string& path);
 
 OutputNames outputNames(const std::string& outputBase, int day);
 
-// Reads a list, unpacking a zip archive into `copyPath`'s temporary name.
-// Empty when read, else what went wrong.
+// Removes the temporary files of earlier runs for this base whose process is
+// gone; answers their names.
+std::vector<std::string> removeDeadRunsFiles(const OutputNames& names);
+
+// Reads a list, unpacking a zip archive under `copyPath`'s temporary name,
+// which is gone again when this returns. Empty when read, else what went wrong.
 std::string readList(const std::string& path, const std::string& copyPath, ListText& list);
-// Removes unpacked copies not yet in place.
-void discardCopies(const std::vector<ListText>& lists);
 
-// Writes the index and the user list under temporary names and renames them,
-// after the unpacked copies, into place. Empty when done, else what went wrong.
-std::string writeOutputs(const OutputNames& names, std::vector<ListText>& lists,
-                         const std::vector<ListedNode>& listed, const std::string& domain);
+// Unpacked texts go into the index, after its header: names their file
+// table entries after the index and answers where each text starts there
+// (0 for a list that keeps its own file).
+std::vector<uint32_t> placeOwnTexts(const OutputNames& names, std::vector<ListText>& lists, OwnParts& own);
 
-// The index, user list and copies of the base for other days: the lookup
-// takes the highest number, which after day 365 (or 99) is an old one.
+// Writes the index (the commit: one rename makes the new lists, tables and
+// user list visible together) and then the user list's own file, each under
+// a temporary name first. Empty when done, else what went wrong; on a
+// failure before the commit every file of the old compile is as it was.
+std::string writeOutputs(const OutputNames& names, const std::vector<ListText>& lists,
+                         const std::vector<ListedNode>& listed, const std::string& domain, OwnParts& own);
+
+// The index, user list and copies of the base for other days (the lookup
+// takes the highest number, which after day 365, or 99, is an old one), and
+// copies of this day, which nothing names any more.
 void removeOtherDays(const OutputNames& names);
 
 }  // namespace talmir::nodelist

@@ -194,8 +194,10 @@ void sortListed(std::vector<ListedNode>& listed, CompileCounts& counts, const Li
   countListed(listed, counts);
 }
 
-std::string buildIndex(const std::vector<ListedNode>& listed, const std::vector<std::string>& files) {
+std::string buildIndex(const std::vector<ListedNode>& listed, const std::vector<std::string>& files,
+                       const OwnParts& own) {
   std::string out(HEADER_SIZE, '\0');
+  out += own.texts;
   const uint32_t fileTable = uint32_t(out.size());
   out.resize(out.size() + files.size() * FILE_ENTRY_SIZE, '\0');
   const uint32_t stringBase = uint32_t(out.size());
@@ -214,6 +216,11 @@ std::string buildIndex(const std::vector<ListedNode>& listed, const std::vector<
   putU32(out, HDR_ZONE_TABLE, zoneTable);
   putU16(out, HDR_BOSS_COUNT, uint16_t(bossCount));
   putU32(out, HDR_BOSS_TABLE, bossTable);
+  out.replace(HDR_MARK, INDEX_MARK_SIZE, INDEX_MARK, INDEX_MARK_SIZE);
+  putU32(out, HDR_USERLIST_OFFSET, uint32_t(out.size()));
+  putU32(out, HDR_USERLIST_SIZE, uint32_t(own.userlist.size()));
+  putU16(out, HDR_OWN_TEXTS, uint16_t(own.ownTexts));
+  out += own.userlist;
   return out;
 }
 

@@ -143,9 +143,11 @@ std::string readLine(const Fields& f, ListState& s, ListedNode& entry) {
 
 }  // namespace
 
+std::string_view listBody(std::string_view text) { return text.substr(0, text.find('\x1A')); }
+
 void parseNodelist(std::string_view text, unsigned fileIndex, std::vector<ListedNode>& listed,
-                   CompileCounts& counts, const LineReport& report) {
-  text = text.substr(0, text.find('\x1A'));
+                   CompileCounts& counts, const LineReport& report, uint32_t textBase) {
+  text = listBody(text);
   ListState state;
   listed.reserve(listed.size() + text.size() / 64);
   size_t start = 0;
@@ -154,7 +156,7 @@ void parseNodelist(std::string_view text, unsigned fileIndex, std::vector<Listed
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const size_t offset = start;
+    const size_t offset = textBase + start;
     start = end + 1;
     if (line.empty() || line[0] == ';') continue;
     ListedNode entry;

@@ -1,6 +1,7 @@
 // The talmir-nlc program: arguments, reading the lists (a zipped one through
-// unzip), writing the index and the user list under temporary names and
-// renaming them into place, and removing the files of earlier days.
+// unzip) and refusing one that is not whole, writing the index and the user
+// list under temporary names and renaming them into place, and removing the
+// files of earlier days and of runs that were stopped.
 #include <cctype>
 #include <ostream>
 #include <string>
@@ -92,28 +93,32 @@ int runCompiler(const std::vector<std::string>& args, std::ostream& out, std::os
     err << "talmir-nlc: no directory " << names.dir << " for the output\n";
     return EXIT_FAILED;
   }
+  for (const std::string& name : removeDeadRunsFiles(names))
+    out << "removed " << names.dir << name << ", left by a run that was stopped\n";
   std::vector<ListText> lists(o.lists.size());
   for (size_t i = 0; i < o.lists.size(); ++i) {
-    if (const std::string wrong = readList(o.lists[i], names.copies[i], lists[i]); !wrong.empty()) {
-      err << "talmir-nlc: " << wrong << "\n";
-      discardCopies(lists);
+    std::string wrong = readList(o.lists[i], names.copies[i], lists[i]);
+    if (wrong.empty() && !(wrong = listTextFault(lists[i].text())).empty()) wrong = o.lists[i] + ": " + wrong;
+    if (!wrong.empty()) {
+      err << "talmir-nlc: " << wrong << ", nothing written\n";
       return EXIT_FAILED;
     }
   }
+  OwnParts own;
+  const std::vector<uint32_t> bases = placeOwnTexts(names, lists, own);
   std::vector<ListedNode> listed;
   CompileCounts counts;
   const LineReport report = [&](unsigned file, size_t line, const std::string& why) {
     err << o.lists[file] << ":" << line << ": " << why << ", skipped\n";
   };
   for (size_t i = 0; i < lists.size(); ++i)
-    parseNodelist(lists[i].text(), unsigned(i), listed, counts, report);
+    parseNodelist(lists[i].text(), unsigned(i), listed, counts, report, bases[i]);
   sortListed(listed, counts, report);
   if (counts.nodes + counts.points == 0) {
     err << "talmir-nlc: no nodes in " << o.lists.front() << ", nothing written\n";
-    discardCopies(lists);
     return EXIT_FAILED;
   }
-  if (const std::string wrong = writeOutputs(names, lists, listed, o.domain); !wrong.empty()) {
+  if (const std::string wrong = writeOutputs(names, lists, listed, o.domain, own); !wrong.empty()) {
     err << "talmir-nlc: " << wrong << "\n";
     return EXIT_FAILED;
   }

@@ -9,7 +9,7 @@
 
 namespace talmir::nodelist {
 
-constexpr size_t HEADER_SIZE = 75;  // bytes 0..50 and 57..58 are not read
+constexpr size_t HEADER_SIZE = 75;  // bytes 0..50 and 57..58 are not read by the lookup of addresses
 constexpr size_t HDR_FILE_COUNT = 51;
 constexpr size_t HDR_FILE_TABLE = 53;
 constexpr size_t HDR_STRING_BASE = 59;
@@ -17,6 +17,17 @@ constexpr size_t HDR_ZONE_COUNT = 63;
 constexpr size_t HDR_ZONE_TABLE = 65;
 constexpr size_t HDR_BOSS_COUNT = 69;
 constexpr size_t HDR_BOSS_TABLE = 71;
+
+// What talmir-nlc keeps in the bytes no other reader reads: its mark, where
+// its user list lies inside the index, and which list texts the index holds
+// itself (file table entries naming the index). Everything a lookup needs is
+// then one file, replaced by one rename.
+constexpr size_t HDR_MARK = 0;
+constexpr char INDEX_MARK[] = "TALMIRNL";  // 8 bytes, no terminator kept
+constexpr size_t INDEX_MARK_SIZE = 8;
+constexpr size_t HDR_USERLIST_OFFSET = 8;
+constexpr size_t HDR_USERLIST_SIZE = 12;
+constexpr size_t HDR_OWN_TEXTS = 16;  // bit i: the text of file i is in the index
 
 // File table entry: bytes 6..7 are the name's offset from the string base.
 constexpr size_t FILE_ENTRY_SIZE = 8;

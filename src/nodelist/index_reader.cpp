@@ -1,5 +1,6 @@
 #include "nodelist/index_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <vector>
@@ -111,6 +112,18 @@ bool nodelistFileName(const ByteSource& index, unsigned fileIndex, std::string& 
   while (length < got && text[length] != 0) ++length;
   name.assign(reinterpret_cast<const char*>(text), length);
   return !name.empty();
+}
+
+bool readOwnParts(const ByteSource& index, OwnPartsFound& found) {
+  uint8_t b[HEADER_SIZE];
+  found = OwnPartsFound{};
+  if (!readExactly(index, 0, b, sizeof b)) return false;
+  found.marked = std::equal(b + HDR_MARK, b + HDR_MARK + INDEX_MARK_SIZE, INDEX_MARK);
+  if (!found.marked) return true;
+  found.userlistOffset = getU32(b + HDR_USERLIST_OFFSET);
+  found.userlistSize = getU32(b + HDR_USERLIST_SIZE);
+  found.ownTexts = getU16(b + HDR_OWN_TEXTS);
+  return true;
 }
 
 bool readLineAt(const ByteSource& nodelist, uint32_t offset, std::string& line) {

@@ -25,6 +25,17 @@ bool findInIndex(const ByteSource& index, const ftn::FtnAddress& address, IndexH
 // the index is beyond the file table or the name cannot be read.
 bool nodelistFileName(const ByteSource& index, unsigned fileIndex, std::string& name);
 
+// What an index of talmir-nlc holds besides its tables (index_format.h).
+struct OwnPartsFound {
+  bool marked = false;  // written by talmir-nlc: the user list is the one below
+  uint32_t userlistOffset = 0;
+  uint32_t userlistSize = 0;
+  unsigned ownTexts = 0;  // bit i: file i's text is in the index itself
+};
+// False when the header cannot be read; an index of another compiler reads
+// as not marked.
+bool readOwnParts(const ByteSource& index, OwnPartsFound& found);
+
 // The line that starts at offset, at most NODELIST_LINE_MAX bytes, cut at
 // its end. False when nothing is there or the offset is not the start of a
 // line (a nodelist changed after the index was made).

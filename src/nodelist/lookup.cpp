@@ -13,6 +13,12 @@ namespace {
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 bool readNodelistLine(const ByteSource& index, uint32_t locator, std::string& line) {
+  // A text the index holds itself is read from the file already open: a
+  // new index put in place meanwhile has other tables.
+  OwnPartsFound own;
+  const unsigned fileIndex = locatorFile(locator);
+  if (readOwnParts(index, own) && own.marked && fileIndex < 16 && (own.ownTexts >> fileIndex & 1u))
+    return readLineAt(index, locatorOffset(locator), line);
   std::string name;
   if (!nodelistFileName(index, locatorFile(locator), name)) return false;
   platform::FileHandle file;
@@ -34,7 +40,11 @@ int lookupIndex(const ftn::FtnAddress& address, NodeInfo& info) {
   info.source = SOURCE_INDEX;
   platform::FileHandle file;
   if (!platform::openFile(file, path, platform::OpenMode::READ)) return LOOKUP_NOT_FOUND;
-  const ByteSource index = fileSource(file);
+  return lookupInIndex(fileSource(file), address, info);
+}
+
+int lookupInIndex(const ByteSource& index, const ftn::FtnAddress& address, NodeInfo& info) {
+  info.source = SOURCE_INDEX;
   IndexHit hit;
   std::string line;
   if (!findInIndex(index, address, hit) || !readNodelistLine(index, hit.locator, line))

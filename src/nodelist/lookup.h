@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ftn/address.h"
+#include "nodelist/byte_source.h"
 
 namespace talmir::nodelist {
 
@@ -45,6 +46,15 @@ bool isNameText(std::string_view text);
 // LOOKUP_FOUND fills info from the nodelist line of the address. source is
 // set to SOURCE_INDEX whenever an index file was found.
 int lookupIndex(const ftn::FtnAddress& address, NodeInfo& info);
+
+// The same in an index already open.
+int lookupInIndex(const ByteSource& index, const ftn::FtnAddress& address, NodeInfo& info);
+
+// The matches of `name` in the user list of the zone's domain: the one inside
+// the newest index when talmir-nlc wrote it (made with those tables, and
+// looked up in them), else the newest user-list file. False when there is
+// no user list.
+bool findUsersOfZone(uint16_t zone, std::string_view name, std::vector<NodeInfo>& matches);
 
 // The user-list lines in one user-list file whose name begins with `name`
 // (ignoring case), at most MAX_USER_MATCHES, each looked up in the index.

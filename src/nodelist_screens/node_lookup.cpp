@@ -13,12 +13,11 @@ namespace talmir::nodelist {
 int searchUserlist(std::string_view name, uint16_t zone, NodeInfo& info) {
   info.source = SOURCE_USERLIST;
   if (!zoneHasNodelist(zone)) return LOOKUP_NOT_FOUND;
-  const std::string path = newestDomainFile(zone, USERLIST_KIND);
-  if (path.empty()) {
+  std::vector<NodeInfo> matches;
+  if (!findUsersOfZone(zone, name, matches)) {
     ui::messageBox("ERROR:", "No userlist found for this domain", 50, 5, ui::MSG_NOTICE);
     return LOOKUP_NOT_FOUND;
   }
-  const std::vector<NodeInfo> matches = findUsers(path, name);
   if (matches.empty()) return LOOKUP_NOT_FOUND;
   const int chosen = chooseUser(matches);
   if (chosen < 0) return LOOKUP_NOT_FOUND;

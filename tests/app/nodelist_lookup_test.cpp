@@ -125,6 +125,10 @@ TEST_F(NodelistUiTest, TheChoiceFollowsTheBarAndEscapeAsksAgain) {
 
 TEST_F(NodelistUiTest, WithoutAUserListTheNameIsRefused) {
   ASSERT_TRUE(tt::runShell("rm " + tt::shellQuote(tmp / "nodelist.u17") + " && echo ok") == "ok\n");
+  // As another compiler writes it: no user list inside the index either.
+  std::string index = tt::readFile(tmp / "nodelist.i17");
+  index.replace(0, 8, 8, '\0');
+  tt::writeFile(tmp / "nodelist.i17", index);
   auto running = tt::startUi([] { app::pollDialog(); });
   tt::typeText("anna");
   tt::press({Enter});

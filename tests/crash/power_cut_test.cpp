@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "outbound_inventory.h"
+#include "support/nodelist_setup.h"
 #include "support/test_support.h"
 
 #ifndef FS_IOC_SHUTDOWN
@@ -80,10 +81,10 @@ struct ScratchDisk {
 };
 
 std::string nodelist() {
-  return ";A Nodelist for Friday, January 17, 2025 -- Day number 017 : 12345\r\n"
-         "Zone,2,Europe,Brussels,Zed_Smith,32-2-555-0100,33600,CM\r\n"
-         "Host,450,Net_450,Berlin,Hans_Host,49-30-100,33600,CM\r\n"
-         ",1,Plain_Node,Spandau,Karl_Smithson,49-30-201,300,\r\n";
+  return testing::withListCrc(";A Nodelist for Friday, January 17, 2025 -- Day number 017 : 12345\r\n"
+                              "Zone,2,Europe,Brussels,Zed_Smith,32-2-555-0100,33600,CM\r\n"
+                              "Host,450,Net_450,Berlin,Hans_Host,49-30-100,33600,CM\r\n"
+                              ",1,Plain_Node,Spandau,Karl_Smithson,49-30-201,300,\r\n");
 }
 
 TEST(PowerCut, NothingACommandDidIsLostWhenThePowerFailsSecondsLater) {

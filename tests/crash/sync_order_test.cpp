@@ -98,9 +98,10 @@ TEST(WriterSyncOrder, HistoryImportHistoryCutAndNodelistCompilerSyncBeforeTheirR
     EXPECT_TRUE(order.problems.empty()) << step.name << describe(order);
     EXPECT_GT(order.commits, 0) << step.name << ": nothing new was made visible";
   }
-  writeFile(dir.path + "NODELIST.017", ";A Nodelist for Friday, January 17, 2025 -- Day number 017 : 12345\r\n"
-                                       "Zone,2,Europe,Brussels,Zed_Smith,32-2-555-0100,33600,CM\r\n"
-                                       ",1,Plain_Node,Spandau,Karl_Smithson,49-30-201,300,\r\n");
+  writeFile(dir.path + "NODELIST.017",
+            testing::withListCrc(";A Nodelist for Friday, January 17, 2025 -- Day number 017 : 12345\r\n"
+                                 "Zone,2,Europe,Brussels,Zed_Smith,32-2-555-0100,33600,CM\r\n"
+                                 ",1,Plain_Node,Spandau,Karl_Smithson,49-30-201,300,\r\n"));
   RunResult nlc = testing::runProgram(TALMIR_NLC_BINARY, {dir.path + "NODELIST.017", dir.path + "nodelist"},
                                       dir.path, {{"TALMIR_CRASH_TRACE", dir.path + "nlc.trace"}}, 60);
   ASSERT_EQ(nlc.exitCode, 0) << nlc.out << nlc.err;

@@ -113,3 +113,38 @@ TEST(CompilerParse, DayNumberFromTheName) {
                {"dir.1/NODELIST", -1}, {"nodelist.txt", -1},    {"NODELIST.1", -1},   {"NODELIST.0170", -1}};
   for (const Case& c : cases) EXPECT_EQ(dayFromName(c.name), c.day) << c.name;
 }
+
+TEST(CompilerCheck, TheCrcIsTheOneNodelistsCarry) {
+  EXPECT_EQ(nodelistCrc("123456789"), 0x31C3);  // the standard check value of this CRC
+  EXPECT_EQ(nodelistCrc(""), 0);
+}
+
+TEST(CompilerCheck, AListCutShortOrDamagedIsRefused) {
+  const std::string body = "Zone,2,Europe,Brussels,Zed,1,300\r\n,1,Node,Town,Karl,2,300\r\n";
+  const std::string crc = std::to_string(nodelistCrc(body));  // 5 digits for this text
+  ASSERT_EQ(crc.size(), 5u);
+  const std::string head = ";A Nodelist -- Day number 017 : " + crc + "\r\n";
+  struct Case {
+    std::string text;
+    std::string fault;  // the start of the answer; "" when whole
+  } cases[] = {
+      {head + body + "\x1a", ""},
+      {head + body, ""},                                  // no end-of-file mark
+      {head + body + "\x1a" "after the mark", ""},        // the CRC ends at the mark
+      {";A Nodelist -- Day number 017 : " + crc + "  \n" + body, ""},
+      {";A Nodelist without a CRC\r\n" + body, ""},
+      {body, ""},
+      {"", ""},
+      {head + body.substr(0, body.find('\n') + 1), "its first line gives the CRC " + crc},
+      {head + body.substr(0, 20) + "\r\n", "its first line gives the CRC"},
+      {head + "zone" + body.substr(4), "its first line gives the CRC"},
+      {head + body.substr(0, body.size() - 10), "its last line has no line end"},
+      {head + body.substr(0, body.size() - 10) + "\x1a", "its last line has no line end"},
+      {";A Nodelist without a CRC\r\n" + body + ",2,Cut", "its last line has no line end"},
+  };
+  for (const Case& c : cases) {
+    const std::string fault = listTextFault(c.text);
+    EXPECT_EQ(fault.substr(0, c.fault.size()), c.fault) << c.text;
+    EXPECT_EQ(fault.empty(), c.fault.empty()) << c.text;
+  }
+}

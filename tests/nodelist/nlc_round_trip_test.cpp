@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ftn/address.h"
+#include "nodelist/compiler.h"
 #include "nodelist/lookup.h"
 #include "support/nodelist_setup.h"
 #include "support/outbound_setup.h"
@@ -19,7 +20,7 @@ using nodelist::NodeInfo;
 
 namespace {
 
-const std::string NODELIST =
+const std::string NODELIST = withListCrc(
     ";A FidoNet Nodelist for Friday, January 17, 2025 -- Day number 017 : 12345\r\n"
     ";A\r\n"
     "Zone,2,Europe_Zone_Coordinator,Brussels,Zed_Smith,32-2-555-0100,33600,CM,XA,IBN:z2.example\r\n"
@@ -38,7 +39,7 @@ const std::string NODELIST =
     ",106,Short\r\n"
     "Zone,1,North_America,Somewhere,Zoe_Smith,1-555-0100,33600,CM\r\n"
     "Host,2448,Same_Net_Number,Elsewhere,Sam_Same,1-555-0101,300\r\n"
-    "\x1a";
+    "\x1a");
 const std::string POINTS =
     ";S point list\r\n"
     "Boss,2:2448/101\r\n"
@@ -139,22 +140,52 @@ TEST_F(NlcTest, ANameFindsEverySysopOfThatNameInAnyCase) {
   EXPECT_EQ(readLines(nl + "nodelist.u17").front(), "Smith Zoe Smith,1:1/0");
 }
 
-TEST_F(NlcTest, ZippedListsAreUnpackedBesideTheIndex) {
+TEST_F(NlcTest, ZippedListsAreKeptInsideTheIndex) {
   writeFile(nl + "src/NODELIST.017", NODELIST);
   ASSERT_EQ(runShell("cd " + shellQuote(nl + "src") +
                      " && zip -q NODELIST.Z17 NODELIST.017 && rm NODELIST.017 && echo ok"),
             "ok\n");
+  writeFile(nl + "nodelist.nl17", "a copy an earlier version kept");
   RunResult r = runNlc({"src/NODELIST.Z17", "nodelist"}, nl);
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(names(), (std::vector<std::string>{"nodelist.i17", "nodelist.nl17", "nodelist.u17", "src"}));
-  EXPECT_EQ(readFile(nl + "nodelist.nl17"), NODELIST);
-  EXPECT_EQ(lookup("2:2448/100").sysop, "Hubert Schmidt");
+  EXPECT_EQ(names(), (std::vector<std::string>{"nodelist.i17", "nodelist.u17", "src"}));
+  EXPECT_NE(readFile(nl + "nodelist.i17").find(std::string(nodelist::listBody(NODELIST))), std::string::npos);
+  for (const Expected& e : EVERY_NODE)
+    if (std::string(e.address).find('.') == std::string::npos) EXPECT_EQ(lookup(e.address).sysop, e.sysop);
 
   writeFile(nl + "src/NODELIST.Z24", "PK\x03\x04 but no archive");
   r = runNlc({"src/NODELIST.Z24", "nodelist"}, nl);
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("unzip could not unpack src/NODELIST.Z24"), std::string::npos) << r.err;
-  EXPECT_EQ(names(), (std::vector<std::string>{"nodelist.i17", "nodelist.nl17", "nodelist.u17", "src"}));
+  EXPECT_EQ(names(), (std::vector<std::string>{"nodelist.i17", "nodelist.u17", "src"}));
+}
+
+// Lists that are not whole are refused, whatever else they hold, and the
+// last good index and user list stay as they were.
+TEST_F(NlcTest, AListCutShortIsRefusedAndTheOldPairStays) {
+  ASSERT_EQ(compileNodelist(nl, NODELIST).exitCode, 0);
+  const std::string index = readFile(nl + "nodelist.i17"), userlist = readFile(nl + "nodelist.u17");
+  const size_t hub = NODELIST.find("Hub,100");
+  const std::string withoutCrc = ";A no CRC here\r\n" + NODELIST.substr(NODELIST.find('\n') + 1);
+  struct Case {
+    std::string text;
+    std::string why;
+  } cases[] = {
+      {NODELIST.substr(0, hub + 20), "its last line has no line end"},
+      {NODELIST.substr(0, hub), "its first line gives the CRC"},
+      {withoutCrc.substr(0, withoutCrc.size() - 12), "its last line has no line end"},
+  };
+  for (const Case& c : cases) {
+    writeFile(nl + "CUT.017", c.text);
+    RunResult r = runNlc({"CUT.017", "nodelist"}, nl);
+    EXPECT_EQ(r.exitCode, 1);
+    const std::string message = "talmir-nlc: CUT.017: " + c.why;
+    EXPECT_EQ(r.err.substr(0, message.size()), message) << r.err;
+    EXPECT_EQ(readFile(nl + "nodelist.i17"), index);
+    EXPECT_EQ(readFile(nl + "nodelist.u17"), userlist);
+    EXPECT_EQ(lookup("2:2448/104").sysop, "Doris Down");
+  }
+  EXPECT_EQ(names(), (std::vector<std::string>{"CUT.017", "NODELIST.017", "nodelist.i17", "nodelist.u17"}));
 }
 
 TEST_F(NlcTest, ANewDayReplacesTheFilesOfEveryOtherDay) {
@@ -163,7 +194,7 @@ TEST_F(NlcTest, ANewDayReplacesTheFilesOfEveryOtherDay) {
   for (const char* name : {"nodelist.i99", "NODELIST.U99", "nodelist.nl99", "nodelist.pl03", "nodelist.099",
                            "other.i99", "nodelist.i9"})
     writeFile(nl + name, "old");
-  writeFile(nl + "NODELIST.006", NODELIST.substr(0, NODELIST.find("Hub,100")));
+  writeFile(nl + "NODELIST.006", withListCrc(NODELIST.substr(0, NODELIST.find("Hub,100"))));
   RunResult r = runNlc({"NODELIST.006", "nodelist"}, nl);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(names(), (std::vector<std::string>{"NODELIST.006", "NODELIST.017", "nodelist.099", "nodelist.i06",
@@ -182,7 +213,7 @@ TEST_F(NlcTest, FailuresKeepTheIndexInPlaceAndSayWhy) {
     int exitCode;
     std::string message;
   } cases[] = {
-      {{"MISSING.017", "nodelist"}, 1, "talmir-nlc: cannot read MISSING.017\n"},
+      {{"MISSING.017", "nodelist"}, 1, "talmir-nlc: cannot read MISSING.017: No such file or directory"},
       {{"EMPTY.017", "nodelist"},
        1,
        "EMPTY.017:2: no fields, skipped\ntalmir-nlc: no nodes in EMPTY.017, nothing written\n"},

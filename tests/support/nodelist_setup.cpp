@@ -1,12 +1,23 @@
 #include "support/nodelist_setup.h"
 
+#include <cstdio>
+
 #include "config/settings.h"
+#include "nodelist/compiler.h"
 
 namespace talmir::testing {
 
 void useNodelistDir(const std::string& dir) {
   config::settings.nodelistDir = dir;
   config::settings.nodelistEnabled = true;
+}
+
+std::string withListCrc(std::string list) {
+  const size_t lineEnd = list.find('\n');
+  const size_t digits = list.rfind(": ", lineEnd) + 2;
+  char crc[6];
+  std::snprintf(crc, sizeof crc, "%05u", unsigned(nodelist::nodelistCrc(nodelist::listBody(list.substr(lineEnd + 1)))));
+  return list.replace(digits, 5, crc);
 }
 
 RunResult runNlc(const std::vector<std::string>& args, const std::string& cwd) {

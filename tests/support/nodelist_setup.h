@@ -12,6 +12,10 @@ namespace talmir::testing {
 // base name "nodelist", as useTemporaryOutbound sets it).
 void useNodelistDir(const std::string& dir);
 
+// The list with the CRC its first line ends in (": NNNNN") made right for
+// the text that follows.
+std::string withListCrc(std::string list);
+
 // Runs the built talmir-nlc in `cwd`.
 RunResult runNlc(const std::vector<std::string>& args, const std::string& cwd);
 

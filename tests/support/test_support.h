@@ -43,6 +43,10 @@ RunResult runTalmir(const std::vector<std::string>& args, const std::string& cwd
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
                      const std::vector<std::pair<std::string, std::string>>& env, int timeoutSeconds);
 
+// The id of a process that has ended (a child started and reaped), as a
+// killed run leaves it in its file names.
+long deadProcessId();
+
 // Waits up to `seconds` for the condition; answers its last value.
 bool waitUntil(const std::function<bool()>& condition, int seconds = 10);
 
