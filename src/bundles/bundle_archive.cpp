@@ -7,6 +7,8 @@
 #include "bundles/bundle_hooks.h"
 #include "core/app_state.h"
 #include "core/log.h"
+#include "platform/file_handle.h"
+#include "platform/leftovers.h"
 
 namespace talmir::bundles {
 
@@ -26,9 +28,12 @@ int runLogged(const std::string& line, const char* readyText) {
   return status;
 }
 
+// Named after this process, so that the next run can tell a leftover of a
+// run that was killed from the work of one still going.
 std::string newBundlePathFor(const std::string& bundlePath) {
-  char name[16];
-  std::snprintf(name, sizeof name, "%08x.qza", core::appState.instanceId);
+  char name[24];
+  std::snprintf(name, sizeof name, "%08lx%s", long(platform::currentProcessId()) & 0xFFFFFFFFl,
+                platform::BUNDLE_REPACK_EXTENSION);
   return bundlePath.substr(0, bundlePath.rfind('/') + 1) + name;
 }
 

@@ -20,6 +20,7 @@
 #include "outbound/work_dir.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/leftovers.h"
 
 namespace talmir::outbound {
 
@@ -142,12 +143,21 @@ bool recoverLeftovers(const std::string& dirPath, const CachedDirectory& listing
   long work = slotNamed(listing, WORK_DIR_NAME);
   if (work >= 0 && listing.slots[static_cast<size_t>(work)].kind == SLOT_DIRECTORY)
     changed = recoverWorkDir(dirPath + WORK_DIR_NAME + "/");
+  bool temporaries = false;
   for (uint32_t slot = 0; slot < listing.slots.size(); ++slot) {
     std::string_view name = slotName(listing, slot);
-    if (listing.slots[slot].kind == SLOT_REGULAR && name.size() == 12 && name[9] == '!' &&
-        isTransientName(std::string(name)))
+    if (listing.slots[slot].kind != SLOT_REGULAR) continue;
+    temporaries = temporaries || platform::makerOfOutboundTemporary(name) > 0;
+    if (name.size() == 12 && name[9] == '!' && isTransientName(std::string(name)))
       changed = recoverTransientName(dirPath, std::string(name)) || changed;
   }
+  // A packet or bundle half written by a process that was killed: the old
+  // one it was to replace is still in place.
+  if (temporaries)
+    for (const std::string& name : platform::removeLeftovers(dirPath, platform::makerOfOutboundTemporary)) {
+      core::writeLog("+Removed " + dirPath + name + ", left unfinished by a TALMIR process that is gone");
+      changed = true;
+    }
   return changed;
 }
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/text.h"
 #include "platform/file_handle.h"
 #include "platform/files.h"
+#include "platform/leftovers.h"
 
 namespace talmir::packets {
 
@@ -60,9 +60,8 @@ bool writePacketWithout(const ByteSource& source, const PacketIndex& index, cons
 }
 
 std::string rewriteNameFor(const std::string& path) {
-  std::string name = path.substr(0, path.size() - std::min<size_t>(3, path.size()));
-  std::string tail = core::toLower(path.substr(name.size()));
-  return name + (tail == "qzp" ? "qzq" : "qzp");
+  const std::string stem = path.substr(0, path.size() - std::min<size_t>(3, path.size()));
+  return stem + (platform::PACKET_REWRITE_MARK + 1) + std::to_string(platform::currentProcessId());
 }
 
 int deleteMessages(const OpenPacket& packet, const PacketIndex& index, const std::vector<bool>& remove) {

@@ -23,7 +23,8 @@ bool writePacketWithout(const ByteSource& source, const PacketIndex& index, cons
                         const ByteSink& sink);
 
 // The temporary name a packet is rewritten under: its last three characters
-// replaced by "qzp", a name no mailer sends.
+// replaced by "qzp" and this process's id, a name no mailer sends and the
+// next scan removes once this process is gone.
 std::string rewriteNameFor(const std::string& path);
 
 enum RewriteResult : int {

@@ -62,7 +62,7 @@ TEST_P(BundleCycle, UnpacksDeletesAMessageRepacksAndUnpacksAgain) {
     ASSERT_EQ(packets::deleteMessages(packet, index, {false, true, false}), packets::REWRITE_DONE);
   }
   EXPECT_EQ(repackBundle(bundle, tool.archiver, work, 2), REPACK_DONE);
-  EXPECT_FALSE(fileExists(bundleDir + "1234abcd.qza"));
+  EXPECT_FALSE(fileExists(bundleDir + repackName()));
   EXPECT_EQ(listNames(bundleDir), std::vector<std::string>{"0000fffe.su0"});
 
   ASSERT_TRUE(emptyWorkDirectory(work));
@@ -143,7 +143,7 @@ TEST_F(BundleRepack, NoPacketLeftDeletesTheBundle) {
 }
 
 TEST_F(BundleRepack, LeftoverNewBundleIsReplacedNotAddedTo) {
-  writeFile(bundleDir + "1234abcd.qza", original);  // holds 0000aaaa.pkt of an earlier run
+  writeFile(bundleDir + repackName(), original);  // holds 0000aaaa.pkt of an earlier run
   std::filesystem::remove(work.path + "0000aaaa.pkt");
   writeFile(work.path + "0000cccc.pkt", packetBytes(numberedMessages(1)));
   EXPECT_EQ(repackBundle(bundle, 0, work, 1), REPACK_DONE);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -43,6 +46,13 @@ struct BundleFixture {
     bundles::bundleHooks = {};
     core::appState.startDirectory.clear();
     core::logSettings = {};
+  }
+
+  // The name this process repacks a bundle under.
+  static std::string repackName() {
+    char name[24];
+    std::snprintf(name, sizeof name, "%08x.qza", unsigned(getpid()));
+    return name;
   }
 
   // Two real packets made by crashmail, of three and two netmails, in `dir`.

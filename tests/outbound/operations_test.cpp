@@ -1,5 +1,10 @@
 #include "outbound/operations.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
 #include "core/result_codes.h"
 #include "outbound/status_text.h"
 #include "outbound_fixture.h"
@@ -218,6 +223,36 @@ TEST_F(OutboundFixture, TransientNamesOfAnOlderVersionAreRecoveredByTheScan) {
   EXPECT_EQ(names(), (std::vector<std::string>{"01c20010.hlo", "01c20010.hut"}));
   EXPECT_EQ(text("out/01c20010.hlo"), "/f/left\r\n/f/a\r\n");
   EXPECT_EQ(text("out/01c20010.hut"), std::string(58, 'L') + "leftm" + std::string(2, '\0'));
+}
+
+// A packet rewrite or bundle repack killed half way leaves a temporary file
+// named after its process: the next scan removes it once that process is
+// gone, and leaves those of a process still running, links and other names.
+TEST_F(OutboundFixture, TemporaryFilesOfAProcessThatIsGoneAreRemovedByTheScan) {
+  const long dead = talmir::testing::deadProcessId();
+  char deadBundle[24], liveBundle[24];
+  std::snprintf(deadBundle, sizeof deadBundle, "%08lx.qza", dead);
+  std::snprintf(liveBundle, sizeof liveBundle, "%08lx.qza", long(getpid()));
+  const std::string deadPacket = "01c20010.qzp" + std::to_string(dead);
+  const std::string livePacket = "01c20010.qzp" + std::to_string(getpid());
+  put("out/01c20010.cut", packet('C', "m"));
+  for (const std::string& name : {deadPacket, livePacket, std::string(deadBundle), std::string(liveBundle),
+                                  std::string("01c20010.qzp0"), std::string("0000abcd.QZA")})
+    put("out/" + name, "half");
+  put("out/01c20010.pnt/00000001.qzp" + std::to_string(dead), "half");
+  put("elsewhere", "precious");
+  ASSERT_EQ(symlink((tmp.path + "elsewhere").c_str(), (out + "01c20011.qzp" + std::to_string(dead)).c_str()), 0);
+  ASSERT_NE(scanned("2:450/16"), nullptr);
+  std::vector<std::string> kept = {"01c20010.cut",  "01c20010.pnt", "01c20010.qzp0", "01c20011.qzp" + std::to_string(dead),
+                                   "0000abcd.QZA", livePacket,     liveBundle};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(names(), kept);
+  EXPECT_TRUE(names("out/01c20010.pnt/").empty());
+  EXPECT_EQ(text("elsewhere"), "precious");
+  for (const std::string& gone : {out + deadPacket, out + deadBundle, out + "01c20010.pnt/00000001.qzp" + std::to_string(dead)})
+    EXPECT_NE(logText().find("Removed " + gone + ", left unfinished by a TALMIR process that is gone"),
+              std::string::npos)
+        << gone;
 }
 
 }  // namespace talmir::outbound_test

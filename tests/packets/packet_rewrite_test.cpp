@@ -109,16 +109,17 @@ TEST_F(PacketFile, PacketChangedSinceItWasReadIsLeftAlone) {
 
 TEST_F(PacketFile, LinkUnderTheTemporaryNameIsReplacedNeverFollowed) {
   writeFile(tmp / "elsewhere", "precious");
-  ASSERT_EQ(symlink((tmp / "elsewhere").c_str(), (tmp / "01c20010.qzp").c_str()), 0);
+  ASSERT_EQ(symlink((tmp / "elsewhere").c_str(), (tmp / ("01c20010.qzp" + std::to_string(getpid()))).c_str()), 0);
   open(packetBytes(messages));
   EXPECT_EQ(deleteMessages(packet, index, {true, false, false}), REWRITE_DONE);
   EXPECT_EQ(readFile(tmp / "elsewhere"), "precious");
   EXPECT_EQ(readFile(path), packetBytes({messages[1], messages[2]}));
-  EXPECT_FALSE(fileExists(tmp / "01c20010.qzp"));
+  EXPECT_FALSE(fileExists(tmp / ("01c20010.qzp" + std::to_string(getpid()))));
 }
 
-TEST(PacketRewriteName, IsTheNameWithQzpForItsLastThreeCharacters) {
-  EXPECT_EQ(rewriteNameFor("/out/01c20010.cut"), "/out/01c20010.qzp");
-  EXPECT_EQ(rewriteNameFor("/w/2335AA00.PKT"), "/w/2335AA00.qzp");
-  EXPECT_EQ(rewriteNameFor("/w/odd.QZP"), "/w/odd.qzq");
+TEST(PacketRewriteName, IsTheNameWithQzpAndTheProcessForItsLastThreeCharacters) {
+  const std::string pid = std::to_string(getpid());
+  EXPECT_EQ(rewriteNameFor("/out/01c20010.cut"), "/out/01c20010.qzp" + pid);
+  EXPECT_EQ(rewriteNameFor("/w/2335AA00.PKT"), "/w/2335AA00.qzp" + pid);
+  EXPECT_EQ(rewriteNameFor("/w/odd.QZP"), "/w/odd.qzp" + pid);
 }
