@@ -38,13 +38,16 @@ void noteWait(const std::string& path, platform::LockedOpen result) {
                      : "-Cannot write to the history file " + path + ": sessions are kept, trying again");
 }
 
-// One update of the file with the records; the result of the open when it failed.
+// One update of the file with the records; the result of the open when it
+// failed. Synced before the lock goes: a session counts as recorded only once
+// a power cut cannot take it back.
 platform::LockedOpen writeRecords(const std::string& path, std::span<const SessionRecord> records, unsigned waitMs) {
   platform::FileHandle file;
   platform::LockedOpen opened =
       platform::openLocked(file, path, true, true, platform::LockKind::EXCLUSIVE, waitMs);
   if (opened != platform::LockedOpen::OPENED) return opened;
-  return appendToOpenHistory(file, records) ? platform::LockedOpen::OPENED : platform::LockedOpen::FAILED;
+  return appendToOpenHistory(file, records) && platform::syncFile(file) ? platform::LockedOpen::OPENED
+                                                                        : platform::LockedOpen::FAILED;
 }
 
 // Writes what is kept, oldest first, whenever the file can be had.

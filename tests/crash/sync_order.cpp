@@ -70,6 +70,11 @@ SyncOrder checkSyncOrder(const std::string& trace) {
   }
   for (const auto& [dir, commit] : unsyncedDirs)
     order.problems.push_back("the run ended before the directory of " + commit + " was synced");
+  for (const auto& [file, w] : written) {
+    if (w.write == 0) continue;
+    order.writtenInPlace.push_back(w.path);
+    if (w.sync == 0) order.unsyncedAtEnd.push_back(w.path);
+  }
   return order;
 }
 

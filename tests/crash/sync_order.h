@@ -15,6 +15,10 @@ namespace talmir::crash_test {
 struct SyncOrder {
   int commits = 0;                    // renames and links of files written by this process
   std::vector<std::string> problems;  // one line each
+  // Files written in place (no rename) and not synced after their last
+  // write: what a writer that appends must not leave at its end.
+  std::vector<std::string> unsyncedAtEnd;
+  std::vector<std::string> writtenInPlace;
 };
 
 SyncOrder checkSyncOrder(const std::string& trace);

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "outbound_inventory.h"
+#include "config/settings.h"
+#include "history/history_writer.h"
 #include "packets/packet_file.h"
 #include "packets/packet_index.h"
 #include "packets/packet_rewrite.h"
@@ -100,8 +102,8 @@ TEST(WriterSyncOrder, HistoryImportHistoryCutAndNodelistCompilerSyncBeforeTheirR
   }
   writeFile(dir.path + "NODELIST.017",
             testing::withListCrc(";A Nodelist for Friday, January 17, 2025 -- Day number 017 : 12345\r\n"
-                                 "Zone,2,Europe,Brussels,Zed_Smith,32-2-555-0100,33600,CM\r\n"
-                                 ",1,Plain_Node,Spandau,Karl_Smithson,49-30-201,300,\r\n"));
+                        "Zone,2,Europe,Brussels,Zed_Smith,32-2-555-0100,33600,CM\r\n"
+                        ",1,Plain_Node,Spandau,Karl_Smithson,49-30-201,300,\r\n"));
   RunResult nlc = testing::runProgram(TALMIR_NLC_BINARY, {dir.path + "NODELIST.017", dir.path + "nodelist"},
                                       dir.path, {{"TALMIR_CRASH_TRACE", dir.path + "nlc.trace"}}, 60);
   ASSERT_EQ(nlc.exitCode, 0) << nlc.out << nlc.err;
@@ -159,6 +161,23 @@ TEST(WriterSyncOrder, EventFileMessageDeletionAndARepackedBundleSyncBeforeTheirR
   SyncOrder repack = traced([&] { EXPECT_TRUE(platform::replaceFile(dir.path + "made.tmp", dir.path + "0000fffe.su0")); });
   EXPECT_TRUE(repack.problems.empty()) << "repacked bundle" << describe(repack);
   EXPECT_GT(repack.commits, 0);
+}
+
+// The interactive program records a session the mailer's feed ended: it is
+// on the disk when the writer says it is in the file, as the batch import's are.
+TEST(WriterSyncOrder, ASessionTheMonitorRecordsIsSyncedWhenItCountsAsWritten) {
+  ASSERT_TRUE(TRACE_OPENED_AT_START);
+  TempDir dir;
+  config::settings.historyPath = dir.path + "talmir.his";
+  history::SessionRecord record;
+  record.address = {2, 450, 1, 0, ftn::FORM_3D};
+  record.timeStamp = "17 Dec 10:00";
+  bool written = false;
+  SyncOrder order = traced([&] { written = history::appendHistoryRecord(record, 1); });
+  config::settings.historyPath.clear();
+  EXPECT_TRUE(written);
+  EXPECT_EQ(order.writtenInPlace, std::vector<std::string>{dir.path + "talmir.his"});
+  EXPECT_TRUE(order.unsyncedAtEnd.empty()) << "history append" << describe(order);
 }
 
 }  // namespace
