@@ -1,7 +1,8 @@
 // A packet of 10,000 and of 100,000 messages indexed and its message list
 // built, as the packet viewer does before it shows anything, against `cat` of
 // the same file to /dev/null. Both read a file the page cache holds; the
-// goal is to stay within twice the time of cat.
+// goal is to stay within twice the time of cat. The subjects are CP866 and
+// say so in a kludge: the list decodes them.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -24,16 +25,17 @@ void word(std::string& out, uint16_t value) {
   out += static_cast<char>(value >> 8);
 }
 
-// Messages of about a kilobyte of text, as echomail runs: kludges, twenty
-// lines of text, tear line and origin.
+// Messages of about a kilobyte of text, as echomail runs: kludges (its
+// character set among them), twenty lines of text, tear line and origin;
+// subjects in CP866.
 std::string message(size_t n) {
   std::string m;
   for (uint16_t v : {2, 100, 16, 450, 450, 0, 0}) word(m, v);
   m += std::string("16 Dec 26  21:30:00") + '\0';
   m += "All" + std::string(1, '\0');
   m += "Sysop number " + std::to_string(n % 997) + '\0';
-  m += "Re: a subject of message " + std::to_string(n) + '\0';
-  m += "AREA:NET450.LOCAL\r\x01MSGID: 2:450/100 " + std::to_string(n) + "\r";
+  m += "Re: \x92\xa5\xac\xa0 \xaf\xa8\xe1\xec\xac\xa0 " + std::to_string(n) + '\0';
+  m += "AREA:NET450.LOCAL\r\x01MSGID: 2:450/100 " + std::to_string(n) + "\r\x01" "CHRS: CP866 2\r";
   for (int line = 0; line < 20; ++line) m += "A line of text in the message body, of some fifty chars.\r";
   m += "--- TALMIR\r * Origin: Benchmark (2:450/100)\r";
   m += '\0';
@@ -57,6 +59,9 @@ const std::string& packetFile(size_t messages) {
   return files[messages] = path;
 }
 
+// The list's text on an 80-column screen.
+constexpr int LIST_WIDTH = 74;
+
 void BM_IndexAndListPacket(benchmark::State& state) {
   const size_t count = static_cast<size_t>(state.range(0));
   const std::string& path = packetFile(count);
@@ -65,7 +70,7 @@ void BM_IndexAndListPacket(benchmark::State& state) {
     PacketIndex index;
     if (openPacket(path, packet) != 0 || indexPacket(sourceOf(packet), index) != INDEX_OK)
       state.SkipWithError("packet not read");
-    talmir::ui::ListItems rows = messageListRows(index, {});
+    talmir::ui::ListItems rows = messageListRows(index, LIST_WIDTH, talmir::charset::Charset::CP437, {});
     if (rows.size() != count) state.SkipWithError("wrong message count");
     benchmark::DoNotOptimize(rows.data());
   }

@@ -1,6 +1,7 @@
 // The packet reader on arbitrary bytes: every block size gives the same
-// index, nothing is read outside the data, and a packet written without some
-// messages reads back as exactly the kept ones.
+// index (areas and character sets included), nothing is read outside the
+// data, and a packet written without some messages reads back as exactly the
+// kept ones.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,9 +17,9 @@ using namespace talmir::packets;
 namespace {
 
 bool sameMessage(const PacketIndex& ia, const MessageEntry& a, const PacketIndex& ib, const MessageEntry& b) {
-  for (HeaderText which : {DATE_TEXT, TO_USER_TEXT, FROM_USER_TEXT, SUBJECT_TEXT})
+  for (HeaderText which : {DATE_TEXT, TO_USER_TEXT, FROM_USER_TEXT, SUBJECT_TEXT, AREA_TEXT})
     if (headerText(ia, a, which) != headerText(ib, b, which)) return false;
-  return a.size == b.size && a.complete == b.complete;
+  return a.size == b.size && a.complete == b.complete && a.charset == b.charset;
 }
 
 void check(bool condition) {
@@ -43,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(sameMessage(index, m, small, small.messages[i]) && m.offset + m.size <= size);
     std::string text;
     check(readMessageText(source, m, text));
-    (void)wrapMessageText(text, static_cast<int>(i % 80));
+    (void)wrapMessageText(talmir::charset::decodeText(text, charsetOf(m, talmir::charset::Charset::CP437)),
+                          static_cast<int>(i % 80));
     remove[i] = (data[i % size] & 1) != 0;
     if (!remove[i]) kept.push_back(&m);
   }

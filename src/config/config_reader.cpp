@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "charset/charset_name.h"
 #include "config/settings.h"
 #include "core/app_state.h"
 #include "core/log.h"
@@ -280,6 +281,24 @@ const std::vector<Keyword>& keywordTable() {
            warn("Unknown mailer (binkd, ifcico or other; binkd kept)", "Mailer " + a.afterKeyword);
        }},
       {"MailerPidFile", false, [&](auto&, auto& a) { s.mailerPidFile = core::cutText(a.rest(), 255); }},
+      {"charset", false,
+       [&](auto&, auto& a) {
+         if (auto set = charset::charsetByName(a.rest()))
+           s.messageCharset = *set;
+         else
+           warn("Unknown character set, line ignored", "charset " + a.afterKeyword);
+       }},
+      {"nodelistcharset", false,
+       [&](auto& k, auto& a) {
+         std::string text = a.rest();
+         std::string domain = takeWord(text);
+         if (domain.empty() || Arguments::skipSpace(text).empty())
+           configError(k, core::RC_CONFIG_MISSING_PARAMETER);
+         if (auto set = charset::charsetByName(Arguments::skipSpace(text)))
+           s.nodelistCharsets.push_back({core::cutText(domain, ftn::DOMAIN_NAME_MAX), *set});
+         else
+           warn("Unknown character set, line ignored", "nodelistcharset " + a.afterKeyword);
+       }},
   };
   return table;
 }

@@ -1,5 +1,7 @@
 #include "config/settings.h"
 
+#include "core/text.h"
+
 namespace talmir::config {
 
 Settings settings;
@@ -23,6 +25,12 @@ const char* mailerName() {
       break;
   }
   return "binkd";
+}
+
+charset::Charset nodelistCharsetOf(const std::string& domain) {
+  for (const NodelistCharset& n : settings.nodelistCharsets)
+    if (core::equalsIgnoringCase(n.domain, domain)) return n.charset;
+  return charset::Charset::CP437;
 }
 
 }  // namespace talmir::config

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "charset/codepages.h"
+
 namespace talmir::config {
 
 struct TriggerDef {
@@ -61,6 +63,12 @@ constexpr size_t REMAP_MAX = 10;
 // The mailer that sends the outbound: what it sends and where it counts its calls.
 enum class Mailer { BINKD, IFCICO, OTHER };
 
+// A "nodelistcharset" line: the character set of one domain's nodelist.
+struct NodelistCharset {
+  std::string domain;
+  charset::Charset charset = charset::Charset::CP437;
+};
+
 struct Settings {
   std::string outboundDir;     // closing "/"
   std::string ownAddressText;  // up to 19
@@ -91,6 +99,9 @@ struct Settings {
   bool binkleyMode = false;
   Mailer mailer = Mailer::BINKD;
   std::string binkdLog;  // up to 255: binkd's log, followed and read into the history
+  // Messages whose kludges name no known character set are read in this one.
+  charset::Charset messageCharset = charset::Charset::CP437;
+  std::vector<NodelistCharset> nodelistCharsets;
 
   std::vector<MacroDef> macros;
   std::vector<TriggerDef> triggers;
@@ -123,5 +134,9 @@ extern Settings settings;
 // of that flavour letter (either case): such mail stays where it is.
 const char* flavourNeverSent(char letter);
 const char* mailerName();
+
+// The character set of the named domain's nodelist (ignoring case); CP437
+// when no "nodelistcharset" line names it.
+charset::Charset nodelistCharsetOf(const std::string& domain);
 
 }  // namespace talmir::config

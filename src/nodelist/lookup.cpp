@@ -1,5 +1,7 @@
 #include "nodelist/lookup.h"
 
+#include "config/settings.h"
+#include "ftn/domains.h"
 #include "nodelist/index_format.h"
 #include "nodelist/index_reader.h"
 #include "nodelist/node_line.h"
@@ -50,6 +52,8 @@ int lookupInIndex(const ByteSource& index, const ftn::FtnAddress& address, NodeI
   if (!findInIndex(index, address, hit) || !readNodelistLine(index, hit.locator, line))
     return LOOKUP_NOT_FOUND;
   fillFromLine(line, hit.shown, info);
+  std::string domain;
+  if (ftn::findDomainForZone(address.zone, &domain) >= 0) info.charset = config::nodelistCharsetOf(domain);
   return LOOKUP_FOUND;
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "charset/codepages.h"
 #include "ftn/address.h"
 #include "nodelist/byte_source.h"
 
@@ -37,6 +38,9 @@ struct NodeInfo {
   std::string phone;        // up to 28
   std::string nodeFlags;    // up to 78: speed and flags as written
   int32_t source = SOURCE_NONE;
+  // The texts are bytes of the nodelist's character set (its domain's
+  // "nodelistcharset", CP437 without one).
+  charset::Charset charset = charset::Charset::CP437;
 };
 
 // True when the text is a sysop's name rather than an address: a letter

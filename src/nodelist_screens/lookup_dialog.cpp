@@ -43,7 +43,7 @@ void runLookupDialog() {
     clearRecord(w);
     // Nothing of an earlier node stays on show when this one is not found.
     if (found)
-      showNodeRecord(w.left + 2, w.top + 2, info, ui::mainColour(14), ui::mainColour(15));
+      showNodeRecord(w.left + 2, w.top + 2, info, ui::mainColour(14), ui::mainColour(15), INFO_FLAG_LINES);
     else
       ui::writeText(w.left + 2, w.top + 2, "Node not found in list", ui::mainColour(14));
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,9 +25,19 @@ int searchUserlist(std::string_view name, uint16_t zone, NodeInfo& info);
 // The matches' list; the index chosen, or -1 for Escape.
 int chooseUser(const std::vector<NodeInfo>& matches);
 
-// The five labelled rows of a record from (column, row); every value is
-// kept to its column.
-void showNodeRecord(int column, int row, const NodeInfo& info, uint8_t labelAttr, uint8_t valueAttr);
+// The flags in rows of at most `columns`, each ending after a comma where
+// one fits; at most `rows` rows, the last cut where it is full.
+std::vector<std::string> flagRows(const std::string& flags, size_t columns, size_t rows);
+
+// The rows the node information window gives the flags: all of a
+// nodelist's 78 characters fit.
+constexpr int INFO_FLAG_LINES = 2;
+
+// The labelled rows of a record from (column, row); every value is kept to
+// its column, names shown in the nodelist's character set. The flags take
+// `flagLines` rows from row + 4.
+void showNodeRecord(int column, int row, const NodeInfo& info, uint8_t labelAttr, uint8_t valueAttr,
+                    int flagLines = 1);
 // Opens the shared infoWindow with the record; the caller closes it.
 void showNodeInfo(const NodeInfo& info);
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "config/settings.h"
 #include "core/result_codes.h"
 #include "core/text.h"
 #include "packet_screens/message_list.h"
@@ -19,6 +20,10 @@
 namespace talmir::packets {
 
 namespace {
+
+// The list stands one column in from each screen edge; its frame, mark
+// column and the blank before the frame take four more.
+constexpr int LIST_FRAME_COLUMNS = 6;
 
 ui::Window packetWindow() {
   return ui::Window{.left = 1,
@@ -116,14 +121,17 @@ int viewPacket(const std::string& path, DeletedMessages* deleted) {
   ui::Window w = packetWindow();
   ui::openWindow(w);
   showPacketHeader(w, path, index);
-  ui::ListItems rows = messageListRows(index, [&](int i, ui::ListContext&) {
-    showMessage(source, index, index.messages[static_cast<size_t>(i)]);
+  const charset::Charset fallback = config::settings.messageCharset;
+  const int width = ui::screen.cols - LIST_FRAME_COLUMNS;
+  ui::ListItems rows = messageListRows(index, width, fallback, [&](int i, ui::ListContext&) {
+    showMessage(source, index, index.messages[static_cast<size_t>(i)], fallback);
   });
+  const char* title = listColumns(index, width).area ? ECHO_LIST_TITLE : MESSAGE_LIST_TITLE;
   if (rows.empty())
     ui::messageBox("Information", "No messages found", 40, 0, ui::MSG_NOTICE);
   else
     ui::selectFromList(rows, w.left, w.bottom + 1, ui::screen.rows - 15, ui::colourSets.menu,
-                       ui::LIST_TITLE | ui::LIST_MARKING | ui::LIST_PLAIN_TEXT, MESSAGE_LIST_TITLE,
+                       ui::LIST_TITLE | ui::LIST_MARKING | ui::LIST_PLAIN_TEXT, title,
                        PACKET_LIST_STATUS_TEXT);
   int result = deleteMarked(packet, index, rows, deleted);
   ui::closeWindow(w);

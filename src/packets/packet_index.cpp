@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "charset/charset_name.h"
+
 namespace talmir::packets {
 
 namespace {
@@ -81,18 +83,63 @@ TextEnd readText(Stream& s, size_t limit, std::string& store, uint8_t& kept) {
   return end;
 }
 
-// Moves past the next zero byte; false when the data ends first.
-bool skipPastZero(Stream& s) {
+// The longest kludge or AREA line that is read.
+constexpr size_t KLUDGE_LINE_MAX = 80;
+
+// Up to `max` bytes of the line at `at` (without its ^A), ending before CR,
+// LF or a zero byte, from the buffer or, when it runs past it, from the source.
+std::string_view lineAt(Stream& s, uint64_t at, char (&out)[KLUDGE_LINE_MAX]) {
+  size_t got = 0;
+  if (at >= s.bufferStart && at + KLUDGE_LINE_MAX <= s.bufferStart + s.bufferLength) {
+    std::memcpy(out, s.buffer.data() + (at - s.bufferStart), KLUDGE_LINE_MAX);
+    got = KLUDGE_LINE_MAX;
+  } else if (at < s.source.size) {
+    size_t want = static_cast<size_t>(std::min<uint64_t>(KLUDGE_LINE_MAX, s.source.size - at));
+    if (!s.source.readAt(at, out, want, got)) got = 0;
+  }
+  size_t length = 0;
+  while (length < got && out[length] != '\r' && out[length] != '\n' && out[length] != '\0') ++length;
+  return std::string_view(out, length);
+}
+
+// Moves past the next zero byte, noting the character set kludges (^A
+// lines) met on the way; false when the data ends first. Only the ^A bytes
+// are looked at more closely: the text is searched as fast as for its end.
+bool skipPastZero(Stream& s, charset::CharsetKludges& kludges) {
+  char line[KLUDGE_LINE_MAX];
   for (;;) {
     size_t n = ahead(s);
     if (n == 0) return false;
     const uint8_t* p = here(s);
-    if (const void* zero = std::memchr(p, 0, n)) {
-      s.pos += static_cast<size_t>(static_cast<const uint8_t*>(zero) - p) + 1;
+    const void* zero = std::memchr(p, 0, n);
+    size_t span = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - p) : n;
+    for (const uint8_t* at = p; (at = static_cast<const uint8_t*>(std::memchr(at, 1, span - (at - p))));) {
+      ++at;
+      charset::noteCharsetKludge(lineAt(s, s.pos + static_cast<uint64_t>(at - p), line), kludges);
+    }
+    if (zero) {
+      s.pos += span + 1;
       return true;
     }
     s.pos += n;
   }
+}
+
+// An echomail text starts with "AREA:" and its tag; kept (up to AREA_MAX)
+// as the entry's fifth text.
+void readArea(Stream& s, MessageEntry& m, std::string& store) {
+  char line[KLUDGE_LINE_MAX];
+  std::string_view text = lineAt(s, s.pos, line);
+  uint8_t kept = 0;
+  if (text.size() > 5 && text.substr(0, 5) == "AREA:") {
+    text.remove_prefix(5);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    text = text.substr(0, AREA_MAX);
+    store.append(text);
+    kept = static_cast<uint8_t>(text.size());
+  }
+  m.textLengths[AREA_TEXT] = kept;
 }
 
 constexpr size_t TEXT_LIMITS[4] = {DATE_MAX, TO_USER_MAX, FROM_USER_MAX, SUBJECT_MAX};
@@ -110,7 +157,11 @@ bool readMessage(Stream& s, MessageEntry& m, std::string& store) {
   uint8_t fixed[MESSAGE_FIXED_SIZE];
   bool whole = readBytes(s, fixed, sizeof fixed) == sizeof fixed && readHeaderTexts(s, m, store);
   m.textOffset = s.pos;
-  whole = whole && skipPastZero(s);
+  charset::CharsetKludges kludges;
+  if (whole) readArea(s, m, store);
+  whole = whole && skipPastZero(s, kludges);
+  if (kludges.named || kludges.codepage)
+    m.charset = static_cast<int8_t>(charset::charsetOf(kludges, charset::Charset::CP437));
   m.complete = whole;
   m.size = (whole ? s.pos : s.source.size) - m.offset;
   return whole;
@@ -167,6 +218,10 @@ std::string_view headerText(const PacketIndex& index, const MessageEntry& messag
   uint64_t at = message.textsAt;
   for (int i = 0; i < which; ++i) at += message.textLengths[i];
   return std::string_view(index.texts).substr(at, message.textLengths[which]);
+}
+
+charset::Charset charsetOf(const MessageEntry& m, charset::Charset fallback) {
+  return m.charset == NO_CHARSET ? fallback : static_cast<charset::Charset>(m.charset);
 }
 
 bool readMessageText(const ByteSource& source, const MessageEntry& message, std::string& text) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "charset/codepages.h"
 #include "packets/byte_source.h"
 #include "packets/packet_header.h"
 
@@ -19,18 +20,26 @@ constexpr size_t DATE_MAX = 20;
 constexpr size_t TO_USER_MAX = 36;
 constexpr size_t FROM_USER_MAX = 36;
 constexpr size_t SUBJECT_MAX = 72;
+constexpr size_t AREA_MAX = 60;  // the echo area's tag, from the text's "AREA:" line
 constexpr size_t READ_BLOCK_SIZE = 1 << 17;
 
-// The four header texts of a message, in this order in the index's text store.
-enum HeaderText : int { DATE_TEXT = 0, TO_USER_TEXT = 1, FROM_USER_TEXT = 2, SUBJECT_TEXT = 3 };
+// The four header texts of a message, in this order in the index's text
+// store, and after them the echo area its text names (empty for netmail).
+enum HeaderText : int { DATE_TEXT = 0, TO_USER_TEXT = 1, FROM_USER_TEXT = 2, SUBJECT_TEXT = 3, AREA_TEXT = 4 };
+constexpr int HEADER_TEXTS = 5;
+
+// MessageEntry.charset when no kludge names a set this reader knows.
+constexpr int8_t NO_CHARSET = -1;
 
 struct MessageEntry {
   uint64_t offset = 0;      // its fixed part
   uint64_t textOffset = 0;  // its text, after the four header texts
   uint64_t size = 0;        // from offset up to and including the text's zero byte
   uint64_t textsAt = 0;     // its header texts in the index's store, each up to its limit
-  uint8_t textLengths[4] = {0, 0, 0, 0};
+  uint8_t textLengths[HEADER_TEXTS] = {0, 0, 0, 0, 0};
   bool complete = true;  // false: the data ended inside it (size runs to the end)
+  // The charset::Charset its kludges (CHRS, CHARSET, CODEPAGE) name, or NO_CHARSET.
+  int8_t charset = NO_CHARSET;
 };
 
 enum class PacketEnd {
@@ -63,6 +72,11 @@ inline std::string_view fromUserOf(const PacketIndex& i, const MessageEntry& m) 
 inline std::string_view subjectOf(const PacketIndex& i, const MessageEntry& m) {
   return headerText(i, m, SUBJECT_TEXT);
 }
+inline std::string_view areaOf(const PacketIndex& i, const MessageEntry& m) {
+  return headerText(i, m, AREA_TEXT);
+}
+// The message's character set: what its kludges name, else `fallback`.
+charset::Charset charsetOf(const MessageEntry& m, charset::Charset fallback);
 
 enum IndexResult : int {
   INDEX_OK = 0,

@@ -143,3 +143,24 @@ TEST_F(NodelistUiTest, WithoutAUserListTheNameIsRefused) {
   EXPECT_NE(row(ui::screen.infoWindow.top + 2).find("Plain Node"), std::string::npos);
   tt::finish(running, {Esc});
 }
+
+// Flags longer than the window's row go on in the row below, cut after a
+// comma.
+TEST_F(NodelistUiTest, LongFlagsGoOnInTheRowBelow) {
+  ASSERT_EQ(tt::compileNodelist(tmp.path, "Zone,2,Europe,Brussels,Zed_Zoner,32-2-1,33600,CM\r\n"
+                                          "Host,2448,Net,Berlin,Hans_Host,49-30-100,33600,CM\r\n"
+                                          ",103,Many_Flags,Berlin,Flo_Flag,49-30-103,"
+                                          "33600,CM,XA,V34,V42B,IBN:binkp.example.net,IFC,ITN,IVM,INA:fido.example.org,U\r\n")
+                .exitCode,
+            0);
+  const ui::Window& info = ui::screen.infoWindow;
+  auto running = tt::startUi([] { app::mainMenu(); });
+  tt::press({charKey('l')});
+  tt::typeText("2448/103");
+  tt::press({Enter});
+  EXPECT_EQ(tt::bytesAt(info.top + 6, info.left + 2, 68),
+            "Flags:    33600,CM,XA,V34,V42B,IBN:binkp.example.net,IFC,ITN,IVM,   ");
+  EXPECT_EQ(tt::bytesAt(info.top + 7, info.left + 2, 68),
+            "          INA:fido.example.org,U                                    ");
+  tt::finish(running, {Esc});
+}

@@ -277,3 +277,34 @@ TEST_F(ConfigFixture, MailerIsNamedAndAnUnknownOneReported) {
     EXPECT_EQ(config::settings.readerWarnings, c.warnings);
   }
 }
+
+// The character set of messages without a kludge naming theirs, and one per
+// domain for its nodelist: CP437 unless named; a name no set answers to
+// leaves the line out and is reported with it.
+TEST_F(ConfigFixture, CharacterSetsOfMessagesAndNodelists) {
+  struct Case {
+    const char* lines;
+    charset::Charset messages;
+    charset::Charset fidonet, othernet;
+    std::vector<std::string> warnings;
+  };
+  using charset::Charset;
+  for (const Case& c :
+       {Case{"adress 2:450/7\n", Charset::CP437, Charset::CP437, Charset::CP437, {}},
+        Case{"charset CP866\n", Charset::CP866, Charset::CP437, Charset::CP437, {}},
+        Case{"Charset latin-1 ; western mail\n", Charset::LATIN1, Charset::CP437, Charset::CP437, {}},
+        Case{"charset UTF-8\ncharset KLINGON\n", Charset::UTF8, Charset::CP437, Charset::CP437,
+             {"Unknown character set, line ignored in line 2: charset KLINGON"}},
+        Case{"nodelistcharset othernet CP866\nnodelistcharset FidoNet ascii\n", Charset::CP437, Charset::ASCII,
+             Charset::CP866, {}},
+        Case{"nodelistcharset othernet EBCDIC\n", Charset::CP437, Charset::CP437, Charset::CP437,
+             {"Unknown character set, line ignored in line 1: nodelistcharset othernet EBCDIC"}}}) {
+    SCOPED_TRACE(c.lines);
+    reset();
+    ASSERT_TRUE(read(c.lines));
+    EXPECT_EQ(config::settings.messageCharset, c.messages);
+    EXPECT_EQ(config::nodelistCharsetOf("fidonet"), c.fidonet);
+    EXPECT_EQ(config::nodelistCharsetOf("othernet"), c.othernet);
+    EXPECT_EQ(config::settings.readerWarnings, c.warnings);
+  }
+}

@@ -168,3 +168,33 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedCase{"DataAfterTheEndMarker", packetBytes({{}, {}}) + "more data", INDEX_OK, 2,
                                   PacketEnd::MARKER, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The echo area and the character set each message's text names are in the
+// index, so that the list shows them without reading the texts again; a
+// kludge that straddles the reader's blocks is read as well.
+TEST(PacketIndex, KeepsEachMessagesAreaAndCharacterSet) {
+  auto messages = numberedMessages(5);
+  messages[0].text = "AREA:RU.FIDO \r\x01MSGID: 2:5020/1 1\r\x01" "CHRS: CP866 2\rText\r";
+  messages[1].text = "Netmail without kludges\r";
+  messages[2].text = std::string(300, 'x') + "\r\x01" "CHRS: IBMPC 2\r\x01" "CODEPAGE: 850\rSEEN-BY: 1/1\r";
+  messages[3].text = "AREA:" + std::string(70, 'A') + "\r\x01" "CHRS: UTF-8 4\r";
+  messages[4].text = "\x01" "CHRS: NOSUCH 2\rarea:lower case is no area\r";
+  const std::string bytes = packetBytes(messages);
+  for (size_t block : {size_t(READ_BLOCK_SIZE), size_t(1), size_t(5), size_t(64)}) {
+    PacketIndex index = indexOf(bytes, block);
+    ASSERT_EQ(index.messages.size(), 5u);
+    const auto& m = index.messages;
+    EXPECT_EQ(areaOf(index, m[0]), "RU.FIDO") << block;
+    EXPECT_EQ(charsetOf(m[0], charset::Charset::LATIN1), charset::Charset::CP866) << block;
+    EXPECT_EQ(areaOf(index, m[1]), "") << block;
+    EXPECT_EQ(m[1].charset, NO_CHARSET) << block;
+    EXPECT_EQ(charsetOf(m[1], charset::Charset::LATIN1), charset::Charset::LATIN1) << block;
+    EXPECT_EQ(charsetOf(m[2], charset::Charset::LATIN1), charset::Charset::CP850) << block;
+    EXPECT_EQ(areaOf(index, m[3]), std::string(AREA_MAX, 'A')) << block;
+    EXPECT_EQ(charsetOf(m[3], charset::Charset::LATIN1), charset::Charset::UTF8) << block;
+    EXPECT_EQ(areaOf(index, m[4]), "") << block;
+    EXPECT_EQ(m[4].charset, NO_CHARSET) << block;
+    // The header texts are where they were.
+    for (size_t i = 0; i < m.size(); ++i) EXPECT_EQ(subjectOf(index, m[i]), messages[i].subject);
+  }
+}

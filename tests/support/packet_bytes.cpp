@@ -86,13 +86,23 @@ std::string writeCrashmailPrefs(const std::string& dir, bool zipBundles) {
 }
 
 void crashmailExport(const std::string& dir, const std::vector<std::string>& subjects) {
+  std::vector<TestMessage> messages(subjects.size());
   for (size_t i = 0; i < subjects.size(); ++i) {
+    messages[i].from = "Joe " + std::to_string(i);
+    messages[i].to = "Ann " + std::to_string(i);
+    messages[i].subject = subjects[i];
+    messages[i].text = "Body of " + subjects[i] + "\rSecond line of message " + std::to_string(i) + "\r";
+  }
+  crashmailExportMessages(dir, messages);
+}
+
+void crashmailExportMessages(const std::string& dir, const std::vector<TestMessage>& messages) {
+  for (const TestMessage& m : messages) {
     std::string body = dir + "body.txt";
-    writeFile(body, "Body of " + subjects[i] + "\rSecond line of message " + std::to_string(i) + "\r");
-    runShell("crashwrite DIR " + shellQuote(dir + "in") + " FROMNAME " +
-             shellQuote("Joe " + std::to_string(i)) + " FROMADDR 2:450/100 TONAME " +
-             shellQuote("Ann " + std::to_string(i)) + " TOADDR 2:450/16 SUBJECT " + shellQuote(subjects[i]) +
-             " TEXT " + shellQuote(body) + " >/dev/null 2>&1");
+    writeFile(body, m.text);
+    runShell("crashwrite DIR " + shellQuote(dir + "in") + " FROMNAME " + shellQuote(m.from) +
+             " FROMADDR 2:450/100 TONAME " + shellQuote(m.to) + " TOADDR 2:450/16 SUBJECT " +
+             shellQuote(m.subject) + " TEXT " + shellQuote(body) + " >/dev/null 2>&1");
   }
   runShell("crashmail SETTINGS " + shellQuote(dir + "crashmail.prefs") + " TOSSDIR " +
            shellQuote(dir + "in") + " NOSECURITY >/dev/null 2>&1");

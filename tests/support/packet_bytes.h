@@ -39,6 +39,9 @@ std::string writeCrashmailPrefs(const std::string& dir, bool zipBundles = false)
 // Writes one netmail per subject with crashwrite into `dir` + "in/" and exports
 // them with crashmail into `dir` + "out/" (the outbound).
 void crashmailExport(const std::string& dir, const std::vector<std::string>& subjects);
+// The same for messages of its own: names, subject and text (the text's
+// kludges are kept by crashmail, which adds INTL, MSGID and Via of its own).
+void crashmailExportMessages(const std::string& dir, const std::vector<TestMessage>& messages);
 // Tosses a copy of the packet (under an 8.3 .pkt name) and answers crashmail's
 // "Read messages: N", or -1 when its output does not say. What it exports
 // again lands in a fresh `dir` + "tossed/".

@@ -1,0 +1,168 @@
+// Packets in the character sets mail is written in, on the headless screen:
+// the list and the viewer show the characters the message's kludge (or the
+// configured default) says, bad bytes as '?', and the viewer's own keys for
+// reading real mail: kludges on demand, Home/End and search.
+#include <gtest/gtest.h>
+
+#include "charset/codepages.h"
+#include "config/settings.h"
+#include "packet_screens/message_viewer.h"
+#include "packet_screens/packet_viewer.h"
+#include "support/packet_bytes.h"
+#include "support/test_support.h"
+#include "ui/headless_ui.h"
+
+using namespace talmir;
+using namespace talmir::testing;
+using namespace talmir::testing::keys;
+using charset::Charset;
+namespace headless = platform::headless;
+
+namespace {
+
+// UTF-8 text in an 8-bit set, through the decoder's own table backwards.
+std::string in(Charset set, const std::string& utf8) {
+  std::string out;
+  for (char32_t c : charset::decodeText(utf8, Charset::UTF8)) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    int byte = 0x80;
+    while (byte < 0x100 && charset::byteToUnicode(set, static_cast<uint8_t>(byte)) != c) ++byte;
+    EXPECT_LT(byte, 0x100) << "no byte for U+" << std::hex << static_cast<uint32_t>(c);
+    out += static_cast<char>(byte);
+  }
+  return out;
+}
+
+const int LIST_ROW = 12;  // the list's first entry
+const int TEXT_ROW = 8;   // the viewer's first text row
+const int LAST_TEXT_ROW = 22;
+const int STATUS_ROW = 24;
+
+struct MessageCharsetTest : HeadlessUi {
+  TempDir tmp;
+  std::string path = tmp / "01c20010.cut";
+
+  void TearDown() override {
+    config::settings.messageCharset = Charset::CP437;
+    HeadlessUi::TearDown();
+  }
+  std::string listRow(int i) { return headless::screenText(LIST_ROW + i, 3, 74); }
+};
+
+std::vector<TestMessage> mixedMessages() {
+  std::vector<TestMessage> m(5);
+  m[0].from = in(Charset::CP866, "Иван Петров");
+  m[0].to = "All";
+  m[0].subject = in(Charset::CP866, "Тема письма");
+  m[0].text = "AREA:RU.FIDO\r\x01MSGID: 2:5020/1 1\r\x01" "CHRS: CP866 2\r" +
+              in(Charset::CP866, "Привет всем") + "\rSEEN-BY: 5020/1\r\x01PATH: 5020/1\r";
+  m[1].from = in(Charset::LATIN1, "Jürgen");
+  m[1].subject = in(Charset::LATIN1, "Grüße aus Köln");
+  m[1].text = "\x01" "CHRS: LATIN-1 2\r" + in(Charset::LATIN1, "Schöne Grüße") + "\r";
+  m[2].from = "Zoë";
+  m[2].subject = "Grüße, Тема, 日本";
+  m[2].text = "\x01" "CHRS: UTF-8 4\rGrüße\r";
+  m[3].subject = "Gr\xC3(e \xE2\x82";
+  m[3].text = "\x01" "CHRS: UTF-8 4\rbad \xE2\x82 end \xFF\r";
+  m[4].subject = in(Charset::CP866, "Тема");
+  m[4].text = in(Charset::CP866, "Без кладжа") + "\r";
+  return m;
+}
+
+}  // namespace
+
+TEST_F(MessageCharsetTest, KludgeLinesAreHiddenUntilK) {
+  std::vector<TestMessage> messages(1);
+  messages[0].text = "AREA:LINUX.GER\r\x01MSGID: 2:240/1 1\r\x01" "CHRS: LATIN-1 2\r" +
+                     in(Charset::LATIN1, "Schöne Grüße") + "\rSEEN-BY: 240/1\r\x01PATH: 240/1\r";
+  writeFile(path, packetBytes(messages));
+  auto running = startUi([&] { return packets::viewPacket(path); });
+  press({Enter});
+  EXPECT_EQ(headless::screenText(2, 2, 20), "AREA: LINUX.GER     ");
+  EXPECT_EQ(headless::screenText(TEXT_ROW, 1, 13), "Schöne Grüße ");
+  EXPECT_EQ(headless::screenText(TEXT_ROW + 1, 1, 10), std::string(10, ' '));
+  EXPECT_NE(headless::screenLine(STATUS_ROW).find("K=kludges"), std::string::npos);
+
+  press({charKey('k')});
+  EXPECT_EQ(headless::screenText(TEXT_ROW, 1, 14), "AREA:LINUX.GER");
+  EXPECT_EQ(headless::screenText(TEXT_ROW + 1, 1, 20), "@MSGID: 2:240/1 1   ");
+  EXPECT_EQ(headless::screenText(TEXT_ROW + 2, 1, 16), "@CHRS: LATIN-1 2");
+  EXPECT_EQ(headless::screenText(TEXT_ROW + 3, 1, 12), "Schöne Grüße");
+  EXPECT_EQ(headless::screenText(TEXT_ROW + 4, 1, 14), "SEEN-BY: 240/1");
+  EXPECT_EQ(headless::screenText(TEXT_ROW + 5, 1, 12), "@PATH: 240/1");
+  EXPECT_EQ(attrAt(TEXT_ROW, 1), 0x78);  // kludges stand back
+  EXPECT_EQ(attrAt(TEXT_ROW + 3, 1), 0x71);
+  press({charKey('K')});
+  EXPECT_EQ(headless::screenText(TEXT_ROW, 1, 12), "Schöne Grüße");
+  press({Esc});
+  EXPECT_EQ(finish(running, {Esc}), 0);
+}
+
+// Bytes that are no character in UTF-8 are a '?' each; the screen stays whole.
+TEST_F(MessageCharsetTest, BrokenUtf8ShowsQuestionMarks) {
+  writeFile(path, packetBytes(mixedMessages()));
+  auto running = startUi([&] { return packets::viewPacket(path); });
+  EXPECT_EQ(listRow(3), "003         Joe Sysop            Ann Point            Gr?(e ??            ");
+  press({Down, Down, Down, Enter});
+  EXPECT_EQ(headless::screenText(5, 2, 14), "SUBJ: Gr?(e ??");
+  EXPECT_EQ(headless::screenText(TEXT_ROW, 1, 14), "bad ?? end ?  ");
+  EXPECT_EQ(headless::screenText(TEXT_ROW - 1, 0, 1), "┌");
+  EXPECT_EQ(headless::screenText(TEXT_ROW, 79, 1), "│");
+  press({Esc});
+  EXPECT_EQ(finish(running, {Esc}), 0);
+}
+
+TEST_F(MessageCharsetTest, HomeEndAndSearchWithNext) {
+  std::vector<TestMessage> messages(1);
+  messages[0].text.clear();
+  for (int i = 0; i < 60; ++i) {
+    messages[0].text += "Line " + std::to_string(i);
+    if (i == 30) messages[0].text += " with the needle";
+    if (i == 45) messages[0].text += " and a NEEDLE again";
+    messages[0].text += "\r";
+  }
+  writeFile(path, packetBytes(messages));
+  auto running = startUi([&] { return packets::viewPacket(path); });
+  press({Enter});
+  EXPECT_EQ(headless::screenText(TEXT_ROW, 1, 7), "Line 0 ");
+  press({extendedKey(platform::SCAN_END)});
+  EXPECT_EQ(headless::screenText(LAST_TEXT_ROW, 1, 8), "Line 59 ");
+  press({extendedKey(platform::SCAN_HOME)});
+  EXPECT_EQ(headless::screenText(TEXT_ROW, 1, 7), "Line 0 ");
+
+  press({charKey('/')});
+  EXPECT_EQ(headless::screenText(STATUS_ROW, 0, 8), "Search: ");
+  typeText("needle");
+  press({Enter});
+  // The row found stands two rows below the top; the match is marked.
+  EXPECT_EQ(headless::screenText(TEXT_ROW + 2, 1, 24), "Line 30 with the needle ");
+  EXPECT_EQ(attrAt(TEXT_ROW + 2, 1 + 17), 0x4F);
+  EXPECT_EQ(attrAt(TEXT_ROW + 2, 1 + 16), 0x71);
+  press({charKey('n')});
+  EXPECT_EQ(headless::screenText(TEXT_ROW + 2, 1, 27), "Line 45 and a NEEDLE again ");
+  EXPECT_EQ(attrAt(TEXT_ROW + 2, 1 + 14), 0x4F);
+  press({charKey('n')});  // round to the first again
+  EXPECT_EQ(headless::screenText(TEXT_ROW + 2, 1, 24), "Line 30 with the needle ");
+
+  press({charKey('/')});
+  typeText("haystack");
+  press({Enter});
+  EXPECT_EQ(headless::screenText(STATUS_ROW, 0, 20), "Not found: haystack ");
+  press({Esc});
+  EXPECT_EQ(finish(running, {Esc}), 0);
+}
+
+// Deleting keeps every other message's bytes as they were, whatever set
+// they are in.
+TEST_F(MessageCharsetTest, DeletingKeepsTheOtherMessagesByteForByte) {
+  std::vector<TestMessage> messages = mixedMessages();
+  writeFile(path, packetBytes(messages));
+  auto running = startUi([&] { return packets::viewPacket(path); });
+  press({Down, Space, Down, Down, Space, Esc});
+  EXPECT_EQ(finish(running, {Enter}), packets::PACKET_CHANGED);
+  EXPECT_EQ(readFile(path), packetBytes({messages[0], messages[2], messages[4]}));
+}
+
