@@ -8,12 +8,20 @@
 //   BM_ChangeLatency     a file created by another process to the list
 //                        updated and drawn, through the real watcher thread
 //                        (headless screen); median and worst in the counters
+//   BM_FollowChangeAll   the process's CPU (both threads) while it follows a
+//                        batch `talmir CHANGE * C` over every node, until the
+//                        list shows them all crash; "of_rescan" is its ratio
+//                        to one full scan, "updates" how many it made,
+//                        "full_scans" how many of them read everything
 #include <benchmark/benchmark.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <chrono>
 #include <map>
 #include <vector>
@@ -25,6 +33,7 @@
 #include "core/app_state.h"
 #include "outbound/live_update.h"
 #include "outbound/node_entry.h"
+#include "outbound/outbound_state.h"
 #include "outbound/scanner.h"
 #include "platform/sync.h"
 #include "terminal/console.h"
@@ -74,7 +83,7 @@ void BM_OneNodeChange(benchmark::State& state) {
   for (auto _ : state) {
     bench::fs::rename(dir + from, dir + to);
     outbound::OutboundChanges changes;
-    changes.names[dir] = {from, to};
+    changes.names[dir] = {{from, outbound::NameNow::GONE}, {to, outbound::NameNow::FILE}};
     double before = threadCpuMs();
     outbound::applyOutboundChanges(changes);
     double spent = threadCpuMs() - before;
@@ -152,6 +161,89 @@ void BM_ChangeLatency(benchmark::State& state) {
   }
 }
 
+bool allCrash() {
+  return std::all_of(outbound::nodes.begin(), outbound::nodes.end(), [](const outbound::NodeEntry& e) {
+    return outbound::hasFlavour(e.status, outbound::Flavour::CRASH) &&
+           !outbound::hasFlavour(e.status, outbound::Flavour::HOLD);
+  });
+}
+
+pid_t startBatch(const bench::fs::path& root, const char* const* args) {
+  pid_t child = fork();
+  if (child == 0) {
+    setenv("TALMIR", root.c_str(), 1);
+    if (chdir(root.c_str()) != 0) _exit(127);
+    execv(TALMIR_BINARY, const_cast<char* const*>(args));
+    _exit(127);
+  }
+  return child;
+}
+
+void BM_FollowChangeAll(benchmark::State& state) {
+  const int nodes = static_cast<int>(state.range(0));
+  bench::GeneratedOutbound generated(nodes);
+  std::ofstream(generated.root / "talmir.cfg")
+      << "outbound " << (generated.root / "out").string() << "\nadress 2:450/1\nlogfile "
+      << (generated.root / "talmir.log").string() << "\ndomain 1-6 fidonet out nodelist\nBinkleyMode\n";
+  core::appState.batchMode = false;
+  outbound::scanOutbound();
+  platform::EventSemaphore wake;
+  std::string error;
+  platform::ConsoleOptions options;
+  options.backend = platform::ConsoleBackend::Headless;
+  if (!platform::initConsole(options, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  ui::initScreen();
+  app::layOutMainScreen();
+  app::startOutboundWatcher([&wake] { platform::postEventSem(wake); });
+  const char* toCrash[] = {TALMIR_BINARY, "CHANGE", "*", "C", nullptr};
+  const char* toHold[] = {TALMIR_BINARY, "CHANGE", "*", "H", nullptr};
+  double cpu = 0, updates = 0;
+  bool crash = true, failed = false;
+  const uint64_t scansBefore = outbound::outboundState.scans;
+  for (auto _ : state) {
+    const double before = threadCpuMs(), startedAt = monotonicMs();
+    pid_t child = startBatch(generated.root, crash ? toCrash : toHold);
+    int status = 0;
+    bool ended = false;
+    // Followed as the main loop would, until the batch has ended and the
+    // list shows what it did (or a second passes without that).
+    double endedAt = 0;
+    for (;;) {
+      platform::waitEventSem(wake, 100);
+      platform::resetEventSem(wake);
+      if (app::followOutboundChanges()) ++updates;
+      if (!ended && waitpid(child, &status, WNOHANG) == child) {
+        ended = true;
+        endedAt = monotonicMs();
+      }
+      const bool done = crash ? allCrash() : std::none_of(outbound::nodes.begin(), outbound::nodes.end(),
+                                                         [](const outbound::NodeEntry& e) {
+                                                           return outbound::hasFlavour(e.status,
+                                                                                       outbound::Flavour::CRASH);
+                                                         });
+      if (ended && (done || monotonicMs() - endedAt > 1000)) {
+        failed = failed || !done || status != 0;
+        break;
+      }
+    }
+    const double spent = threadCpuMs() - before;
+    cpu += spent;
+    state.SetIterationTime((monotonicMs() - startedAt) / 1e3);
+    crash = !crash;
+  }
+  app::stopOutboundWatcher();
+  platform::restoreScreen();
+  if (failed) state.SkipWithError("the list did not show what the batch run did");
+  const double n = static_cast<double>(state.iterations());
+  state.counters["cpu_ms"] = cpu / n;
+  state.counters["updates"] = updates / n;
+  state.counters["full_scans"] = static_cast<double>(outbound::outboundState.scans - scansBefore) / n;
+  if (fullRescanMs.count(nodes)) state.counters["of_rescan"] = cpu / n / fullRescanMs[nodes];
+}
+
 }  // namespace
 
 BENCHMARK(BM_FullRescan)->Arg(1000)->Arg(16000)->Arg(64000)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -166,6 +258,13 @@ BENCHMARK(BM_ChangeLatency)
     ->Arg(16000)
     ->Arg(64000)
     ->Iterations(50)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_FollowChangeAll)
+    ->Arg(16000)
+    ->Arg(64000)
+    ->Iterations(4)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,6 @@
 // A generated outbound for the benchmarks: `nodes` destinations with three
-// files each, a hundred of them points, a tenth each in two zone directories.
+// files each, a hundred of them points, a tenth each in two zone directories;
+// made under $TMPDIR (default /tmp).
 #pragma once
 
 #include <cstdio>
@@ -63,8 +64,9 @@ inline void generateOutbound(const fs::path& root, int nodes) {
 struct GeneratedOutbound {
   fs::path root;
   explicit GeneratedOutbound(int nodes) {
-    char pattern[] = "/tmp/talmir-bench-XXXXXX";
-    root = mkdtemp(pattern);
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/talmir-bench-XXXXXX";
+    root = mkdtemp(pattern.data());
     generateOutbound(root, nodes);
   }
   ~GeneratedOutbound() { fs::remove_all(root); }

@@ -1,12 +1,15 @@
 #include "app/outbound_watcher.h"
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
+#include "app/change_coalescing.h"
 #include "app/main_loop.h"
 #include "core/log.h"
 #include "core/shutdown.h"
@@ -42,40 +45,49 @@ Watcher watcher;
 
 void collect(std::vector<platform::DirectoryNotice>& notices) {
   std::lock_guard lock(watcher.mutex);
+  // Notices come in runs of one directory.
+  const std::string* lastDir = nullptr;
+  std::unordered_map<std::string, outbound::NameNow>* names = nullptr;
   for (auto& n : notices) {
-    if (n.kind == platform::DirectoryNotice::OVERFLOW)
+    if (n.kind == platform::DirectoryNotice::OVERFLOW) {
       watcher.pending.everything = true;
-    else if (n.kind == platform::DirectoryNotice::DIRECTORY_GONE)
+    } else if (n.kind == platform::DirectoryNotice::DIRECTORY_GONE) {
       watcher.pending.wholeDirs.insert(n.dir);
-    else
-      watcher.pending.names[n.dir].insert(std::move(n.name));
+    } else {
+      if (!lastDir || *lastDir != n.dir) {
+        names = &watcher.pending.names[n.dir];
+        lastDir = &n.dir;
+      }
+      (*names)[std::move(n.name)] = !n.present       ? outbound::NameNow::GONE
+                                    : n.isDirectory ? outbound::NameNow::DIRECTORY
+                                                    : outbound::NameNow::FILE;
+    }
   }
   notices.clear();
 }
 
-// The first change after a quiet time is handed over at once, the ones that
-// follow it gather until COALESCE_MS have passed since.
+// While changes wait, the thread naps between reads so that a burst is read
+// in large blocks, not a wake-up per notice; far below the system's queue.
+constexpr auto GATHER_NAP = std::chrono::milliseconds(2);
+
 void watchLoop() {
   std::vector<platform::DirectoryNotice> notices;
-  bool waiting = false;
-  uint32_t lastHandover = platform::millisecondCounter() - COALESCE_MS;
+  ChangeCoalescing timing;
   while (watcher.running) {
-    int timeout = platform::WAIT_FOREVER;
-    if (waiting) {
-      uint32_t since = platform::millisecondCounter() - lastHandover;
-      timeout = since >= COALESCE_MS ? 0 : static_cast<int>(COALESCE_MS - since);
-    }
-    platform::waitForDirectoryNotices(watcher.watch, timeout, notices);
+    int timeout = msUntilChangesDue(timing, platform::millisecondCounter());
+    if (timeout != 0) platform::waitForDirectoryNotices(watcher.watch, timeout, notices);
     if (!watcher.running) break;
-    if (!notices.empty()) {
+    const bool came = !notices.empty();
+    if (came) {
       collect(notices);
-      waiting = true;
+      noteChangesArrived(timing, platform::millisecondCounter());
     }
-    if (waiting && platform::millisecondCounter() - lastHandover >= COALESCE_MS) {
-      lastHandover = platform::millisecondCounter();
-      waiting = false;
+    if (msUntilChangesDue(timing, platform::millisecondCounter()) == 0) {
+      noteChangesHandedOver(timing);
       watcher.handedOver = true;
       watcher.tell();
+    } else if (came) {
+      std::this_thread::sleep_for(GATHER_NAP);
     }
   }
 }
@@ -143,7 +155,7 @@ void startOutboundWatcher(std::function<void()> tell) {
   watcher.scansSeen = outbound::outboundState.scans;
   syncWatches();
   watcher.running = true;
-  watcher.thread = std::thread(watchLoop);
+  watcher.thread = platform::startThread("outbound-watch", watchLoop);
   core::shutdownSteps.stopOutboundWatcher = [] { stopOutboundWatcher(); };
 }
 

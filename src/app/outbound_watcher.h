@@ -1,16 +1,16 @@
 // Following the outbound as others change it: a thread waits for the
 // system's notices about the directories the node list is made of and tells
-// the main loop, at most once per COALESCE_MS; the main loop reads what
+// the main loop (change_coalescing.h says when); the main loop reads what
 // changed, only that, and updates the list in place. Directories that
 // cannot be watched are left to the forced rescan by timer.
 #pragma once
 
 #include <cstdint>
+
+#include "app/change_coalescing.h"
 #include <functional>
 
 namespace talmir::app {
-
-constexpr uint32_t COALESCE_MS = 100;
 
 // Watches every followed directory and starts the thread, which calls `tell`
 // when changes wait. Nothing happens in batch mode.

@@ -43,12 +43,11 @@ ScannedDirectory* findDir(const std::string& path) {
 
 platform::EntryKind kindNow(const std::string& path) { return platform::entryStatus(path).kind; }
 
-// The listing takes the name as it is on disk now, whatever the notices said.
-void refreshName(const std::string& dir, const std::string& name, platform::EntryKind kind) {
+// The listing takes the name as the last notice left it.
+void refreshName(const std::string& dir, const std::string& name, NameNow now) {
   DirectoryCache* live = &outboundState.liveListings;
   noteEntryRemoved(live, dir, name);
-  if (kind == platform::EntryKind::REGULAR || kind == platform::EntryKind::DIRECTORY)
-    noteEntryAdded(live, dir, name, kind == platform::EntryKind::DIRECTORY);
+  if (now != NameNow::GONE) noteEntryAdded(live, dir, name, now == NameNow::DIRECTORY);
 }
 
 void forgetDirAndPoints(const std::string& path) {
@@ -120,17 +119,16 @@ void pointDirChanged(Update& update, const ScannedDirectory& zoneDir, const std:
 }
 
 // The changed names of one directory: their nodes are made again from the listing.
-void namesChanged(Update& update, const std::string& path, const std::unordered_set<std::string>& names) {
+void namesChanged(Update& update, const std::string& path, const std::unordered_map<std::string, NameNow>& names) {
   ScannedDirectory* found = findDir(path);
   if (!found) return;
   const ScannedDirectory dir = *found;
   cachedDirectory(outboundState.liveListings, path);  // read once when no scan kept it
   std::unordered_set<std::string> bases;
-  for (const std::string& name : names) {
-    const platform::EntryKind kind = kindNow(path + name);
-    refreshName(path, name, kind);
+  for (const auto& [name, now] : names) {
+    refreshName(path, name, now);
     if (dir.pointDir.empty() && isPointDirectory(name)) {
-      pointDirChanged(update, dir, name, kind == platform::EntryKind::DIRECTORY);
+      pointDirChanged(update, dir, name, now == NameNow::DIRECTORY);
       continue;
     }
     if (!hasOutboundShape(name)) continue;
@@ -229,7 +227,7 @@ LiveUpdate applyOutboundChanges(const OutboundChanges& changes) {
   const std::string& parent = core::appState.outboundParent;
   for (const auto& [dir, names] : changes.names) {
     if (dir == parent && !findDir(dir)) {
-      for (const std::string& name : names) zoneDirChanged(update, parent, name);
+      for (const auto& [name, now] : names) zoneDirChanged(update, parent, name);
       continue;
     }
     namesChanged(update, dir, names);

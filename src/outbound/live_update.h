@@ -4,6 +4,7 @@
 // were lost. The list is changed in place, so marks stay on their nodes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -11,8 +12,12 @@
 
 namespace talmir::outbound {
 
+// A changed name as the last notice about it left it: the notices come in
+// order, so no name needs to be looked at again.
+enum class NameNow : uint8_t { GONE, FILE, DIRECTORY };
+
 struct OutboundChanges {
-  std::unordered_map<std::string, std::unordered_set<std::string>> names;  // directory -> changed names
+  std::unordered_map<std::string, std::unordered_map<std::string, NameNow>> names;  // directory -> changed names
   std::unordered_set<std::string> wholeDirs;                               // read again whole
   bool everything = false;                                                 // notices were lost: scan all
   bool empty() const { return names.empty() && wholeDirs.empty() && !everything; }

@@ -42,19 +42,21 @@ void forgetDescriptor(DirectoryWatch& watch, int wd) {
 
 void decode(DirectoryWatch& watch, const inotify_event& event, std::vector<DirectoryNotice>& out) {
   if (event.mask & IN_Q_OVERFLOW) {
-    out.push_back({DirectoryNotice::OVERFLOW, {}, {}});
+    out.push_back({DirectoryNotice::OVERFLOW, {}, {}, false, false});
     return;
   }
   std::lock_guard lock(watch.mutex);
   auto it = watch.dirs.find(event.wd);
   if (it == watch.dirs.end()) return;  // removed meanwhile
   if (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) {
-    out.push_back({DirectoryNotice::DIRECTORY_GONE, it->second, {}});
+    out.push_back({DirectoryNotice::DIRECTORY_GONE, it->second, {}, false, false});
     if (event.mask & IN_MOVE_SELF) ::inotify_rm_watch(watch.notifyFd, event.wd);
     forgetDescriptor(watch, event.wd);
     return;
   }
-  if (event.len > 0) out.push_back({DirectoryNotice::NAME, it->second, std::string(event.name)});
+  if (event.len == 0) return;
+  const bool present = (event.mask & (IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE | IN_MODIFY)) != 0;
+  out.push_back({DirectoryNotice::NAME, it->second, std::string(event.name), present, (event.mask & IN_ISDIR) != 0});
 }
 
 void readNotices(DirectoryWatch& watch, std::vector<DirectoryNotice>& out) {

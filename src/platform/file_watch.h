@@ -66,6 +66,10 @@ struct DirectoryNotice {
   Kind kind = NAME;
   std::string dir;   // closing "/"
   std::string name;  // NAME only
+  // NAME: whether the name is there after this notice (made, moved in,
+  // written) or not (removed, moved away), and whether it is a directory.
+  bool present = false;
+  bool isDirectory = false;
 };
 
 enum class WatchAdd { ADDED, LIMIT, FAILED };

@@ -10,7 +10,9 @@
 #include <functional>
 #include <set>
 #include <thread>
+#include <vector>
 
+#include "app/change_coalescing.h"
 #include "app/main_loop.h"
 #include "app/outbound_watcher.h"
 #include "ftn/domains.h"
@@ -136,8 +138,9 @@ TEST_F(OutboundWatchTest, NewDirectoriesAreWatchedAndMarksStay) {
   EXPECT_TRUE(gone("2:450/16.7"));
 }
 
-// A burst is followed by a few updates, each at least the coalescing time
-// apart, and ends with the list a full scan makes.
+// A burst is followed by a few updates, one per coalescing time while the
+// writes go on (a pause in them ends a gathering early), and ends with the
+// list a full scan makes.
 TEST_F(OutboundWatchTest, ABurstOfChangesGivesFewUpdatesAndTheRightList) {
   for (int i = 0; i < 200; ++i) {
     char name[16];
@@ -147,9 +150,14 @@ TEST_F(OutboundWatchTest, ABurstOfChangesGivesFewUpdatesAndTheRightList) {
   start();
   // Written by another thread while this one follows, as the mailer would.
   std::atomic<long long> ms{-1};
+  std::atomic<int> pauses{0};
   std::thread writer([&] {
     auto begin = std::chrono::steady_clock::now();
+    auto last = begin;
     for (int i = 0; i < 1000; ++i) {
+      auto now = std::chrono::steady_clock::now();
+      if (now - last >= std::chrono::milliseconds(app::QUIET_MS)) ++pauses;  // a loaded machine
+      last = now;
       char name[16];
       std::snprintf(name, sizeof name, "%08x.cut", 0x01c20000 + i);
       tt::writeFile(out + name, tt::packet());
@@ -172,12 +180,58 @@ TEST_F(OutboundWatchTest, ABurstOfChangesGivesFewUpdatesAndTheRightList) {
            }) == 200;
   }));
   // The last update may come up to a coalescing time after the last write.
-  EXPECT_LE(updates, ms.load() / app::COALESCE_MS + 3) << ms.load() << " ms of writes";
+  EXPECT_LE(updates, ms.load() / app::COALESCE_MS + 3 + pauses.load())
+      << ms.load() << " ms of writes, " << pauses.load() << " pauses";
   EXPECT_GE(updates, 2) << "followed while it was written";
   const auto followed = listed();
   EXPECT_EQ(followed.size(), 1200u);
   outbound::scanOutbound();
   EXPECT_EQ(followed, listed());
+}
+
+// When gathered notices are handed over, on a made-up millisecond counter
+// (near its wrap in one case): a lone change goes after a short pause even
+// right after an update, a steady stream once per coalescing time counted
+// from its first notice.
+TEST(ChangeCoalescing, ALoneChangeGoesAfterAPauseAStreamOncePerCoalescingTime) {
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> notices;  // times of the notices, in order
+    std::vector<uint32_t> handovers;
+  };
+  const uint32_t wrap = UINT32_MAX - 20;
+  const Case cases[] = {
+      {"lone change", {1000}, {1000 + app::QUIET_MS}},
+      {"back to back", {1000, 1000 + app::QUIET_MS + 1}, {1000 + app::QUIET_MS, 1000 + 2 * app::QUIET_MS + 1}},
+      {"two together", {1000, 1002}, {1002 + app::QUIET_MS}},
+      {"stream every 5 ms", {}, {}},
+      {"across the wrap", {wrap, wrap + 15}, {wrap + app::QUIET_MS, wrap + 15 + app::QUIET_MS}},
+  };
+  for (Case c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.notices.empty()) {
+      for (uint32_t t = 0; t < 250; t += 5) c.notices.push_back(1000 + t);
+      c.handovers = {1000 + app::COALESCE_MS, 1000 + 2 * app::COALESCE_MS + 5, 1245 + app::QUIET_MS};
+    }
+    // Steps the counter a millisecond at a time, as the watcher's waits would.
+    app::ChangeCoalescing timing;
+    std::vector<uint32_t> handed;
+    size_t next = 0;
+    for (uint32_t now = c.notices.front(); now != c.notices.back() + 2 * app::COALESCE_MS; ++now) {
+      if (next < c.notices.size() && c.notices[next] == now) {
+        app::noteChangesArrived(timing, now);
+        ++next;
+      }
+      const int due = app::msUntilChangesDue(timing, now);
+      ASSERT_LE(due, static_cast<int>(app::COALESCE_MS));
+      if (due == 0) {
+        handed.push_back(now);
+        app::noteChangesHandedOver(timing);
+      }
+    }
+    EXPECT_EQ(handed, c.handovers);
+    EXPECT_EQ(app::msUntilChangesDue(timing, 0), -1) << "nothing waits: the thread sleeps";
+  }
 }
 
 // Where no watch can be added the sysop is told once, and the directories
