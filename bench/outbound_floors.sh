@@ -2,13 +2,16 @@
 # TALMIR's outbound work against its floors, on generated outbounds of 1k to
 # 64k destinations (bench/floor/floor.c says how they are laid out):
 #
-#   scan         talmir KILL          against a C readdir + fstatat walk, and find -printf
+#   scan         talmir KILL          against a C readdir walk that stats nothing (the
+#                                     batch scan needs only names), a walk that stats
+#                                     every entry, and find -printf
 #   no change    talmir CHANGE D C    (visits every node, changes nothing) against the scan
 #   renames      talmir CHANGE N H    against a C loop of rename(2) over the same files
 #   all mail     talmir CHANGE * N    against the same loop
 #   memory       peak of the batch runs against find's
 #   first screen the interactive start (in tmux) against talmir KILL
-#   idle         CPU and wake-ups of the idle interactive program
+#   idle         CPU and wake-ups of the idle interactive program over a window
+#                that holds two forced rescans (autoscan 20: one every 30 s)
 #
 # Every figure is the CPU time (user + system) of whole processes, measured in
 # pairs in one run, the median of PAIRS pairs; the load of the machine is
@@ -16,7 +19,7 @@
 #
 #   bash bench/outbound_floors.sh [NODES...]     (default 1000 4000 16000 64000)
 #
-# Environment: PAIRS (7), IDLE_SECONDS (30; 0 skips the idle figure),
+# Environment: PAIRS (7), IDLE_SECONDS (60; 0 skips the idle figure),
 # BENCH_DIR (a directory on the file system to measure; default under /tmp),
 # TALMIR_BIN (default: build-bench/talmir, built Release when missing).
 set -euo pipefail
@@ -24,7 +27,10 @@ cd "$(dirname "$0")/.."
 SIZES=("$@")
 [ ${#SIZES[@]} -gt 0 ] || SIZES=(1000 4000 16000 64000)
 PAIRS=${PAIRS:-7}
-IDLE_SECONDS=${IDLE_SECONDS:-30}
+IDLE_SECONDS=${IDLE_SECONDS:-60}
+# The scheduler's rescan comes when more than `autoscan` seconds have gathered
+# in steps of `flagscan`: every 30 s with these, twice in the default window.
+AUTOSCAN=20 FLAGSCAN=10 RESCAN_EVERY=30
 BENCH_DIR=${BENCH_DIR:-$(mktemp -d /tmp/talmir-floors.XXXXXX)}
 source bench/bench_common.sh
 TMUX_SOCKET=talmir-floors-$$
@@ -45,6 +51,8 @@ adress 2:450/1
 logfile $1/talmir.log
 domain 1-4 fidonet out nodelist
 BinkleyMode
+autoscan $AUTOSCAN
+flagscan $FLAGSCAN
 CFG
 }
 
@@ -90,11 +98,12 @@ for nodes in "${SIZES[@]}"; do
   config "$ROOT"
   "$FLOOR" walk "$ROOT" >/dev/null
   talmir KILL >/dev/null
-  declare -a scan=() walk=() find=() nochange=() change=() renames=() all=() back=() mem=()
+  declare -a scan=() names=() walk=() find=() nochange=() change=() renames=() all=() back=() mem=()
   findMem=0
   for _ in $(seq 1 "$PAIRS"); do
-    walk+=("$(measure "$FLOOR" walk "$ROOT" | cut -d' ' -f1)")
+    names+=("$(measure "$FLOOR" names "$ROOT" | cut -d' ' -f1)")
     read -r ms kb _ < <(talmir KILL); scan+=("$ms"); mem+=("$kb")
+    walk+=("$(measure "$FLOOR" walk "$ROOT" | cut -d' ' -f1)")
     read -r ms kb _ < <(measure find "$ROOT/out" "$ROOT"/out.* -printf '%f %s\n')
     find+=("$ms"); [ "$kb" -gt "$findMem" ] && findMem=$kb
     read -r ms kb _ < <(talmir CHANGE D C); nochange+=("$ms"); mem+=("$kb")
@@ -106,9 +115,10 @@ for nodes in "${SIZES[@]}"; do
     read -r ms kb _ < <(talmir CHANGE '*' N); all+=("$ms"); mem+=("$kb")
   done
   m() { printf '%s\n' "$@" | median; }
-  S=$(m "${scan[@]}") W=$(m "${walk[@]}") F=$(m "${find[@]}") D=$(m "${nochange[@]}")
+  S=$(m "${scan[@]}") N=$(m "${names[@]}") W=$(m "${walk[@]}") F=$(m "${find[@]}") D=$(m "${nochange[@]}")
   C=$(m "${change[@]}") R=$(m "${renames[@]}") A=$(m "${all[@]}") B=$(m "${back[@]}")
   peak=$(printf '%s\n' "${mem[@]}" | sort -n | tail -1)
+  report scan "$nodes" "C readdir walk, no stat" "$S" "$N" "$(ratio "$S" "$N")"
   report scan "$nodes" "C readdir+fstatat walk" "$S" "$W" "$(ratio "$S" "$W")"
   report scan "$nodes" "find -printf '%f %s'" "$S" "$F" "$(ratio "$S" "$F")"
   report "CHANGE D C" "$nodes" "the scan (talmir KILL)" "$D" "$S" "$(ratio "$D" "$S")"
@@ -145,9 +155,16 @@ if command -v tmux >/dev/null && [ "$IDLE_SECONDS" -gt 0 ]; then
   cpu0=$(cpuOf "$pid") sw0=$(switchesOf "$pid")
   sleep "$IDLE_SECONDS"
   cpu1=$(cpuOf "$pid") sw1=$(switchesOf "$pid")
-  awk -v c="$((cpu1 - cpu0))" -v s="$((sw1 - sw0))" -v t="$IDLE_SECONDS" -v n="$last" 'BEGIN {
-    printf "idle, %d nodes, %d s (default timers: a tick every 10 s, a rescan every 60 s):\n", n, t
-    printf "  %.3f%% of a core, %.2f wake-ups a second\n", c / (t * 1e7), s / t }'
+  # The ticks and rescans the configured timers give in the window: every
+  # wake-up beyond them would be the program polling.
+  awk -v c="$((cpu1 - cpu0))" -v s="$((sw1 - sw0))" -v t="$IDLE_SECONDS" -v n="$last" \
+    -v tick="$FLAGSCAN" -v every="$RESCAN_EVERY" 'BEGIN {
+    ticks = int(t / tick); rescans = int(t / every)
+    printf "idle, %d nodes, %d s (timers: a tick every %d s, a forced rescan every %d s: %d ticks, %d rescans):\n", \
+      n, t, tick, every, ticks, rescans
+    printf "  %.3f%% of a core, %.1f ms of CPU a forced rescan (all the window'"'"'s CPU)\n", c / (t * 1e7), \
+      (rescans > 0) ? c / 1e6 / rescans : 0
+    printf "  %d wake-ups (context switches of every thread), %.1f a timer event\n", s, s / (ticks + rescans) }'
   tmux -L "$TMUX_SOCKET" kill-server
 fi
 echo

@@ -2,7 +2,10 @@
  * bench/outbound_floors.sh:
  *
  *   floor generate ROOT NODES   an outbound of NODES destinations under ROOT
- *   floor walk ROOT             readdir + fstatat of every entry, as a scan reads
+ *   floor names ROOT            readdir of every directory a scan reads, no stat:
+ *                               the batch scan's floor, since it needs only names
+ *   floor walk ROOT             readdir + fstatat of every entry (what a scan
+ *                               with sizes, `verbose`, reads)
  *   floor rename ROOT FROM TO [FROM TO]...
  *                               rename(2) of every file whose extension is a FROM
  *   floor measure CMD ARG...    runs CMD; prints its CPU milliseconds and peak KB
@@ -123,6 +126,12 @@ static long visitOutbound(const char* root, Visit visit, void* context) {
   return count;
 }
 
+static void nameOne(int dirFd, const char* name, const char* ext, void* context) {
+  (void)dirFd;
+  (void)ext;
+  *(long long*)context += (long long)strlen(name);
+}
+
 static void statOne(int dirFd, const char* name, const char* ext, void* context) {
   (void)ext;
   struct stat st;
@@ -223,6 +232,12 @@ static int measure(char** argv) {
 
 int main(int argc, char** argv) {
   if (argc >= 4 && strcmp(argv[1], "generate") == 0) return generate(argv[2], atoi(argv[3]));
+  if (argc == 3 && strcmp(argv[1], "names") == 0) {
+    long long bytes = 0;
+    long count = visitOutbound(argv[2], nameOne, &bytes);
+    printf("%ld entries, %lld bytes of names\n", count, bytes);
+    return 0;
+  }
   if (argc == 3 && strcmp(argv[1], "walk") == 0) {
     long long bytes = 0;
     long count = visitOutbound(argv[2], statOne, &bytes);
@@ -237,6 +252,6 @@ int main(int argc, char** argv) {
   }
   if (argc >= 3 && strcmp(argv[1], "measure") == 0) return measure(argv + 2);
   if (argc == 4 && strcmp(argv[1], "history") == 0) return history(argv[2], atol(argv[3]));
-  fprintf(stderr, "usage: floor generate ROOT NODES | walk ROOT | rename ROOT FROM TO... | measure CMD... | history FILE SESSIONS\n");
+  fprintf(stderr, "usage: floor generate ROOT NODES | names ROOT | walk ROOT | rename ROOT FROM TO... | measure CMD... | history FILE SESSIONS\n");
   return 2;
 }

@@ -24,8 +24,10 @@ int hexValue(char c) {
 
 // A name whose base is 8 hexadecimal digits is found by that number, so that
 // all files of one node share a key; any other name by a hash of it. Case
-// does not count either way.
-uint32_t lookupKey(std::string_view name) {
+// does not count either way. `hexBase` (when asked) tells whether the name
+// is such a base, a dot and an extension without dots.
+uint32_t lookupKey(std::string_view name, bool* hexBase = nullptr) {
+  if (hexBase) *hexBase = false;
   if (name.size() >= 8 && (name.size() == 8 || name[8] == '.')) {
     uint32_t value = 0;
     bool hex = true;
@@ -34,7 +36,10 @@ uint32_t lookupKey(std::string_view name) {
       hex = digit >= 0;
       value = value << 4 | static_cast<uint32_t>(digit);
     }
-    if (hex) return value;
+    if (hex) {
+      if (hexBase) *hexBase = name.size() >= 10 && name.find('.', 9) == std::string_view::npos;
+      return value;
+    }
   }
   uint32_t hash = 2166136261u;
   for (char c : name) hash = (hash ^ static_cast<uint8_t>(lowerAscii(c))) * 16777619u;
@@ -88,12 +93,11 @@ uint8_t kindOf(bool isDirectory, bool isRegular) {
 
 uint32_t appendSlot(CachedDirectory& listing, std::string_view name, uint8_t kind) {
   CachedSlot slot;
-  slot.key = lookupKey(name);
+  slot.key = lookupKey(name, &slot.hexBase);
   slot.next = NO_SLOT;
   slot.nameAt = static_cast<uint32_t>(listing.nameBytes.size());
   slot.nameSize = static_cast<uint8_t>(name.size());
   slot.kind = kind;
-  slot.hexBase = isHexBase(name);
   listing.nameBytes.append(name);
   listing.nameBytes.push_back('\0');
   listing.slots.push_back(slot);
@@ -103,13 +107,19 @@ uint32_t appendSlot(CachedDirectory& listing, std::string_view name, uint8_t kin
 void readListing(CachedDirectory& listing, const std::string& dir) {
   listing = CachedDirectory{};
   std::string path = dir.size() > 1 && dir.back() == '/' ? dir.substr(0, dir.size() - 1) : dir;
-  listing.self = platform::entryStatus(path).kind;
+  const platform::EntryStatus self = platform::entryStatus(path);
+  listing.self = self.kind;
+  // A directory's size says about how many names it holds (20 to 30 bytes a
+  // name on ext4 and tmpfs): room made once, not grown and copied many times.
+  const size_t expected = std::min<uint64_t>(self.size / 24, 1u << 20);
+  listing.slots.reserve(expected);
+  listing.nameBytes.reserve(expected * 13);
   listing.readable =
       platform::visitEntryNames(dir, [&](std::string_view name, bool isDirectory, bool isRegular) {
         if (name.size() <= UINT8_MAX) appendSlot(listing, name, kindOf(isDirectory, isRegular));
       });
-  listing.nameBytes.shrink_to_fit();
-  listing.slots.shrink_to_fit();
+  if (listing.nameBytes.capacity() > listing.nameBytes.size() * 3 / 2 + 4096) listing.nameBytes.shrink_to_fit();
+  if (listing.slots.capacity() > listing.slots.size() * 3 / 2 + 256) listing.slots.shrink_to_fit();
   rebuildBuckets(listing, listing.slots.size());
 }
 

@@ -113,23 +113,35 @@ uint16_t variantOf(Scan& scan, const std::string& dirPath) {
   return static_cast<uint16_t>(at - met.begin());
 }
 
+// Four hexadecimal digits; `value` is left alone when they are not. Every
+// name of the outbound goes through here, so no general parser.
 bool readHex(std::string_view text, uint16_t& value) {
+  if (text.size() != 4) return false;
   unsigned parsed = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed, 16);
-  if (error != std::errc() || end != text.data() + text.size() || parsed > 0xFFFF) return false;
+  for (char c : text) {
+    unsigned digit = c >= '0' && c <= '9'   ? static_cast<unsigned>(c - '0')
+                     : c >= 'a' && c <= 'f' ? static_cast<unsigned>(c - 'a' + 10)
+                     : c >= 'A' && c <= 'F' ? static_cast<unsigned>(c - 'A' + 10)
+                                            : 16;
+    if (digit == 16) return false;
+    parsed = parsed << 4 | digit;
+  }
   value = static_cast<uint16_t>(parsed);
   return true;
 }
 
 bool isPointDirectoryName(std::string_view name) {
-  return name.size() == 12 && hasOutboundShape(name) && core::equalsIgnoringCase(name.substr(9), "pnt");
+  // The extension first: it rules out nearly every name at once.
+  return name.size() == 12 && (name[9] | 0x20) == 'p' && (name[10] | 0x20) == 'n' && (name[11] | 0x20) == 't' &&
+         hasOutboundShape(name);
 }
 
+// Flow files, packets, requests and dial counters, by upper-case extension.
 bool isOfInterest(std::string_view ext) {
   if (ext.size() != 3) return false;
-  std::string_view tail = ext.substr(1);
-  return tail == "LO" || tail == "UT" || tail == "UX" || ext == "REQ" || ext == "REX" ||
-         ext.substr(0, 2) == "$$";
+  const char a = ext[0], b = ext[1], c = ext[2];
+  return (b == 'L' && c == 'O') || (b == 'U' && (c == 'T' || c == 'X')) ||
+         (a == 'R' && b == 'E' && (c == 'Q' || c == 'X')) || (a == '$' && b == '$');
 }
 
 void showStatus(const std::string& text) {
@@ -243,7 +255,8 @@ size_t readAll(Scan& scan, const std::vector<std::pair<uint16_t, std::string>>& 
   return nodes;
 }
 
-void addFile(Scan& scan, const ScannedDirectory& place, std::string_view name);
+// `shaped`: the listing already found the name to be of the outbound's shape.
+void addFile(Scan& scan, const ScannedDirectory& place, std::string_view name, bool shaped = false);
 
 size_t scanDirectory(Scan& scan, const ScannedDirectory& place) {
   const std::string& dirPath = place.path;
@@ -267,7 +280,7 @@ size_t scanDirectory(Scan& scan, const ScannedDirectory& place) {
       continue;
     }
     ++examined;
-    addFile(scan, place, name);
+    addFile(scan, place, name, listing.slots[slot].hexBase && name.size() == 12);
   }
   return examined;
 }
@@ -338,9 +351,9 @@ void applyMailerFiles(Scan& scan) {
   }
 }
 
-void addFile(Scan& scan, const ScannedDirectory& place, std::string_view name) {
+void addFile(Scan& scan, const ScannedDirectory& place, std::string_view name, bool shaped) {
   const std::string& dirPath = place.path;
-  if (!hasOutboundShape(name)) return;
+  if (!shaped && !hasOutboundShape(name)) return;
   const char extText[3] = {upperAscii(name[9]), upperAscii(name[10]), upperAscii(name[11])};
   std::string_view ext(extText, 3);
   if (!isOfInterest(ext)) {
@@ -349,7 +362,7 @@ void addFile(Scan& scan, const ScannedDirectory& place, std::string_view name) {
     return;
   }
   char letter = ext[2] == 'X' ? 'X' : ext[0];
-  std::string counterExt = ext.substr(0, 2) == "$$" ? std::string(ext) : std::string();
+  std::string counterExt = ext[0] == '$' ? std::string(ext) : std::string();
 
   uint16_t form = 0;
   uint64_t key = nodeKeyOf(place.zone, name, place.pointDir, form);
@@ -378,8 +391,8 @@ void addFile(Scan& scan, const ScannedDirectory& place, std::string_view name) {
   probe.node = static_cast<uint16_t>(key >> 16);
   probe.point = static_cast<uint16_t>(key);
   probe.form = form;
-  probe.fileName = core::cutText(std::string(name), FILE_NAME_MAX);
-  probe.pointDirName = core::cutText(place.pointDir, POINT_DIR_NAME_MAX);
+  probe.fileName.assign(name.substr(0, FILE_NAME_MAX));
+  if (!place.pointDir.empty()) probe.pointDirName = core::cutText(place.pointDir, POINT_DIR_NAME_MAX);
   probe.fileCount = 1;
   probe.oldest = written;
   applyFlavourAt(probe, letter, false, counterExt, counterPath);
