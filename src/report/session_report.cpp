@@ -1,6 +1,8 @@
 #include "report/session_report.h"
 
-#include <unordered_map>
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "ftn/address.h"
 #include "history/call_cost.h"
@@ -82,28 +84,115 @@ const char* const SESSION_FIELDS[] = {"date",           "direction",
                                       "line",           "speed",
                                       "cost",           "currency"};
 
+// A text line is made in a buffer of its own, a pointer moving along (a
+// local one: a char written through a member pointer could be the pointer
+// itself, so the compiler would keep storing it), and handed to the output
+// whole: a million lines should cost about what their bytes cost.
+char* putText(char* p, std::string_view s) {
+  for (char c : s) *p++ = c;
+  return p;
+}
+
+char* putTwoDigits(char* p, unsigned value) {
+  p[0] = static_cast<char>('0' + value / 10 % 10);
+  p[1] = static_cast<char>('0' + value % 10);
+  return p + 2;
+}
+
+// Right-aligned in `width` places (more when it needs them), two digits a step.
+char* putNumber(char* p, uint64_t value, size_t width = 0) {
+  static constexpr char PAIRS[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  size_t digits = 1;
+  for (uint64_t power = 10; digits < 20 && value >= power; power *= 10) ++digits;
+  for (size_t i = digits; i < width; ++i) *p++ = ' ';
+  char* end = p + digits;
+  char* d = end;
+  while (value > UINT32_MAX) {
+    const size_t pair = static_cast<size_t>(value % 100) * 2;
+    value /= 100;
+    *--d = PAIRS[pair + 1];
+    *--d = PAIRS[pair];
+  }
+  // The session's figures fit 32 bits, where a division is cheaper.
+  uint32_t small = static_cast<uint32_t>(value);
+  while (small >= 100) {
+    const size_t pair = (small % 100) * 2;
+    small /= 100;
+    *--d = PAIRS[pair + 1];
+    *--d = PAIRS[pair];
+  }
+  if (small >= 10) {
+    *--d = PAIRS[small * 2 + 1];
+    *--d = PAIRS[small * 2];
+  } else {
+    *--d = static_cast<char>('0' + small);
+  }
+  return end;
+}
+
+char* padTo(char* from, char* p, size_t width) {
+  const size_t length = static_cast<size_t>(p - from);
+  if (length >= width) return p;
+  std::memmove(from + (width - length), from, length);
+  std::memset(from, ' ', width - length);
+  return p + (width - length);
+}
+
 void writeSessionText(Output& out, const SessionRecord& r, const history::SessionDate& date, uint32_t cost) {
-  if (!putDate(out, date, ' ')) out.left(r.timeStamp, 19);
-  out.put(outgoing(r) ? " OUT " : " IN  ");
-  size_t before = out.buffer.size();
-  putAddress(out, r.address);
-  size_t width = out.buffer.size() - before;
-  if (width < 18) out.buffer.append(18 - width, ' ');
-  out.put(failed(r) ? " failed" : " OK    ");
-  out.put(secure(r) ? " secure " : " plain  ");
-  out.right(r.duration, 6);
-  out.number(r.mailSent, 6);
-  out.number(r.mailBytesSent, 11);
-  out.number(r.filesSent, 6);
-  out.number(r.fileBytesSent, 11);
-  out.number(r.mailReceived, 6);
-  out.number(r.mailBytesReceived, 11);
-  out.number(r.filesReceived, 6);
-  out.number(r.fileBytesReceived, 11);
-  out.number(r.lineNumber, 5);
-  out.put(' ');
-  putAmount(out, cost, 8);
-  out.endLine();
+  char line[512];  // every field at its widest (texts from an 84-byte record): about 400 bytes
+  char* p = line;
+  if (date.month <= 12 && date.day != 0) {
+    p = putNumber(p, static_cast<uint64_t>(date.year), 4);
+    *p++ = '-';
+    p = putTwoDigits(p, date.month);
+    *p++ = '-';
+    p = putTwoDigits(p, date.day);
+    *p++ = ' ';
+    p = putTwoDigits(p, date.hour);
+    *p++ = ':';
+    p = putTwoDigits(p, date.minute);
+    *p++ = ':';
+    p = putTwoDigits(p, date.second);
+  } else {
+    p = putText(p, r.timeStamp);
+    for (size_t i = r.timeStamp.size(); i < 19; ++i) *p++ = ' ';
+  }
+  p = putText(p, outgoing(r) ? " OUT " : " IN  ");
+  char* address = p;
+  p = putNumber(p, r.address.zone);
+  *p++ = ':';
+  p = putNumber(p, r.address.net);
+  *p++ = '/';
+  p = putNumber(p, r.address.node);
+  if (r.address.point != 0 || r.address.form == ftn::FORM_4D) {
+    *p++ = '.';
+    p = putNumber(p, r.address.point);
+  }
+  while (p - address < 18) *p++ = ' ';
+  p = putText(p, failed(r) ? " failed" : " OK    ");
+  p = putText(p, secure(r) ? " secure " : " plain  ");
+  char* duration = p;
+  p = padTo(duration, putText(p, r.duration), 6);
+  p = putNumber(p, r.mailSent, 6);
+  p = putNumber(p, r.mailBytesSent, 11);
+  p = putNumber(p, r.filesSent, 6);
+  p = putNumber(p, r.fileBytesSent, 11);
+  p = putNumber(p, r.mailReceived, 6);
+  p = putNumber(p, r.mailBytesReceived, 11);
+  p = putNumber(p, r.filesReceived, 6);
+  p = putNumber(p, r.fileBytesReceived, 11);
+  p = putNumber(p, r.lineNumber, 5);
+  *p++ = ' ';
+  char* amount = p;
+  p = putNumber(p, cost / 100);
+  *p++ = '.';
+  p = putTwoDigits(p, cost % 100);
+  p = padTo(amount, p, 8);
+  *p++ = '\n';
+  out.add(std::string_view(line, static_cast<size_t>(p - line)));
 }
 
 // The fields in SESSION_FIELDS order, as JSON values or CSV fields.
@@ -252,6 +341,41 @@ std::string groupLabel(GroupBy by, uint64_t key, const SessionRecord& r) {
   return std::string();
 }
 
+// The groups met so far by key: open addressing, a multiply and a step or two
+// a session (a million sessions of a few thousand nodes).
+struct GroupIndex {
+  struct Slot {
+    uint64_t key = 0;
+    StatsGroup* group = nullptr;  // null: free
+  };
+  std::vector<Slot> slots = std::vector<Slot>(256);
+  size_t used = 0;
+
+  size_t home(uint64_t key) const {
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (slots.size() - 1);
+  }
+  StatsGroup*& at(uint64_t key) {
+    if (2 * (used + 1) > slots.size()) grow();
+    size_t i = home(key);
+    while (slots[i].group && slots[i].key != key) i = (i + 1) & (slots.size() - 1);
+    if (!slots[i].group) {
+      slots[i].key = key;
+      ++used;
+    }
+    return slots[i].group;
+  }
+  void grow() {
+    std::vector<Slot> old = std::move(slots);
+    slots.assign(old.size() * 2, Slot{});
+    for (const Slot& s : old) {
+      if (!s.group) continue;
+      size_t i = home(s.key);
+      while (slots[i].group) i = (i + 1) & (slots.size() - 1);
+      slots[i] = s;
+    }
+  }
+};
+
 }  // namespace
 
 history::HistoryAccess sumSessions(const std::string& historyPath, const history::SessionFilter& filter,
@@ -259,7 +383,7 @@ history::HistoryAccess sumSessions(const std::string& historyPath, const history
   StatsGroup* last = nullptr;
   uint64_t lastKey = 0;
   // The ordered groups found by hashing: a lookup a session.
-  std::unordered_map<uint64_t, StatsGroup*> found;
+  GroupIndex found;
   auto visit = [&](const char* records, size_t count) {
     for (size_t i = 0; i < count; ++i) {
       const char* raw = records + i * history::SESSION_RECORD_BYTES;
@@ -268,7 +392,7 @@ history::HistoryAccess sumSessions(const std::string& historyPath, const history
       uint64_t key = groupKey(by, r);
       // Sessions come in runs of one day, one line, often one node.
       if (!last || key != lastKey) {
-        StatsGroup*& group = found[key];
+        StatsGroup*& group = found.at(key);
         if (!group) {
           auto [it, added] = groups.try_emplace(key);
           if (added) it->second.label = groupLabel(by, key, r);
