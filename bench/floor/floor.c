@@ -8,7 +8,11 @@
  *                               with sizes, `verbose`, reads)
  *   floor rename ROOT FROM TO [FROM TO]...
  *                               rename(2) of every file whose extension is a FROM
- *   floor measure CMD ARG...    runs CMD; prints its CPU milliseconds and peak KB
+ *   floor measure CMD ARG...    runs CMD; prints its CPU milliseconds, peak KB, exit
+ *                               code and the bytes it wrote to storage
+ *   floor append TARGET SOURCE...
+ *                               appends each SOURCE to TARGET and unlinks it: the
+ *                               floor of joining many nodes' mail into one
  *   floor history FILE SESSIONS a history file of SESSIONS sessions (TALMIR.HIS
  *                               layout): 2,000 nodes and their points, both
  *                               directions, a tenth failed, over a year's days
@@ -225,8 +229,25 @@ static int measure(char** argv) {
   int status = 0;
   struct rusage usage;
   if (wait4(child, &status, 0, &usage) < 0) die("cannot wait for", argv[0]);
-  printf("%.3f %ld %d\n", millis(usage.ru_utime) + millis(usage.ru_stime), usage.ru_maxrss,
-         WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+  printf("%.3f %ld %d %lld\n", millis(usage.ru_utime) + millis(usage.ru_stime), usage.ru_maxrss,
+         WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), (long long)usage.ru_oublock * 512);
+  return 0;
+}
+
+static int append(const char* target, char** sources, int count) {
+  int out = open(target, O_WRONLY | O_CREAT | O_APPEND, 0644);
+  if (out < 0) die("cannot write", target);
+  static char buffer[1 << 16];
+  for (int i = 0; i < count; ++i) {
+    int in = open(sources[i], O_RDONLY);
+    if (in < 0) die("cannot read", sources[i]);
+    ssize_t got;
+    while ((got = read(in, buffer, sizeof buffer)) > 0)
+      if (write(out, buffer, (size_t)got) != got) die("cannot write", target);
+    close(in);
+    if (unlink(sources[i]) != 0) die("cannot remove", sources[i]);
+  }
+  if (fsync(out) != 0 || close(out) != 0) die("cannot write", target);
   return 0;
 }
 
@@ -251,7 +272,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc >= 3 && strcmp(argv[1], "measure") == 0) return measure(argv + 2);
+  if (argc >= 4 && strcmp(argv[1], "append") == 0) return append(argv[2], argv + 3, argc - 3);
   if (argc == 4 && strcmp(argv[1], "history") == 0) return history(argv[2], atol(argv[3]));
-  fprintf(stderr, "usage: floor generate ROOT NODES | names ROOT | walk ROOT | rename ROOT FROM TO... | measure CMD... | history FILE SESSIONS\n");
+  fprintf(stderr, "usage: floor generate ROOT NODES | names ROOT | walk ROOT | append TARGET SOURCE... | rename ROOT FROM TO... | measure CMD... | history FILE SESSIONS\n");
   return 2;
 }
