@@ -7,7 +7,7 @@ namespace talmir::charset {
 namespace {
 
 struct NamedSet {
-  const char* name;
+  std::string_view name;
   Charset charset;
 };
 
@@ -50,10 +50,10 @@ constexpr NamedSet NAMES[] = {
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool sameName(std::string_view a, const char* b) {
-  size_t n = std::strlen(b);
-  if (a.size() != n) return false;
-  for (size_t i = 0; i < n; ++i)
+// `b` in upper case.
+bool sameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < b.size(); ++i)
     if (upper(a[i]) != b[i]) return false;
   return true;
 }
@@ -68,10 +68,9 @@ std::string_view trimmed(std::string_view s) {
 
 // "CHRS: CP866 2" -> "CP866 2" when the line starts with the keyword and a
 // colon or a blank (some writers leave the colon out); nothing otherwise.
-std::optional<std::string_view> afterKeyword(std::string_view line, const char* keyword) {
-  size_t n = std::strlen(keyword);
-  if (line.size() < n || !sameName(line.substr(0, n), keyword)) return std::nullopt;
-  line.remove_prefix(n);
+std::optional<std::string_view> afterKeyword(std::string_view line, std::string_view keyword) {
+  if (line.size() < keyword.size() || !sameName(line.substr(0, keyword.size()), keyword)) return std::nullopt;
+  line.remove_prefix(keyword.size());
   const bool colon = !line.empty() && line.front() == ':';
   if (colon) line.remove_prefix(1);
   if (!colon && (line.empty() || !isBlank(line.front()))) return std::nullopt;
@@ -97,9 +96,23 @@ std::optional<Charset> codepageByNumber(std::string_view number) {
 
 std::optional<Charset> charsetByName(std::string_view name) {
   name = trimmed(name);
+  // A packet's messages mostly name one set: the last answer is kept.
+  thread_local char lastName[16];
+  thread_local size_t lastLength = sizeof lastName;
+  thread_local std::optional<Charset> lastAnswer;
+  if (name.size() == lastLength && std::memcmp(name.data(), lastName, lastLength) == 0) return lastAnswer;
+  std::optional<Charset> answer;
   for (const NamedSet& n : NAMES)
-    if (sameName(name, n.name)) return n.charset;
-  return std::nullopt;
+    if (sameName(name, n.name)) {
+      answer = n.charset;
+      break;
+    }
+  if (name.size() < sizeof lastName) {
+    std::memcpy(lastName, name.data(), name.size());
+    lastLength = name.size();
+    lastAnswer = answer;
+  }
+  return answer;
 }
 
 bool noteCharsetKludge(std::string_view line, CharsetKludges& seen) {

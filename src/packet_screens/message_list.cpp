@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <vector>
 
 #include "charset/char_width.h"
 #include "charset/cp437.h"
+#include "charset/utf8.h"
 #include "packets/message_wrap.h"
 
 namespace talmir::packets {
@@ -15,30 +18,98 @@ constexpr int NUMBER_COLUMNS = 3;
 constexpr int AREA_COLUMNS_MAX = 20;
 constexpr int NARROW_NAME = 15;
 constexpr int SUBJECT_WANTED = 20;
+// No header text the index keeps is longer.
+constexpr size_t FIELD_BYTES_MAX = std::max({SUBJECT_MAX, FROM_USER_MAX, TO_USER_MAX, AREA_MAX});
 
-// The decoded text in exactly `columns` columns: cut (a wide character that
-// would stand half outside is left out) or filled with blanks.
-void appendField(std::u32string& row, std::string_view bytes, charset::Charset set, int columns,
-                 std::u32string& scratch) {
-  scratch.clear();
-  charset::decodeAppend(scratch, bytes, set);
-  int used = 0;
-  for (char32_t c : scratch) {
-    c = shownChar(c);
-    const int w = charset::charColumns(c);
-    if (used + w > columns) break;
-    row += c;
-    used += w;
-  }
-  row.append(static_cast<size_t>(columns - used), U' ');
+// How the list's text carries a character: as the screen's cells take it.
+void appendListChar(std::string& out, char32_t c) {
+  out += static_cast<char>(charset::unicodeToCp437(c).value_or('?'));
 }
 
-// The list shows a row as the screen's cells take text today.
-std::string listText(const std::u32string& row) {
-  std::string text;
-  text.reserve(row.size());
-  for (char32_t c : row) text += static_cast<char>(charset::unicodeToCp437(c).value_or('?'));
-  return text;
+// Every byte of an 8-bit set as the list shows it, worked out once per set:
+// a list of many thousand messages is built without a table search a byte.
+// Each of these characters takes one column.
+struct ShownBytes {
+  char text[256][4];
+  uint8_t length[256];
+  bool single = true;  // every byte is one byte of the list's text
+  char byte[256];      // then this one
+};
+
+std::vector<ShownBytes> buildShownBytes() {
+  std::vector<ShownBytes> tables(charset::CHARSET_COUNT);
+  for (int i = 0; i < charset::CHARSET_COUNT; ++i)
+    for (int b = 0; b < 256; ++b) {
+      std::string shown;
+      appendListChar(shown, shownChar(charset::byteToUnicode(static_cast<charset::Charset>(i), uint8_t(b))));
+      tables[i].length[b] = static_cast<uint8_t>(std::min<size_t>(shown.size(), 4));
+      std::copy_n(shown.data(), tables[i].length[b], tables[i].text[b]);
+      tables[i].single = tables[i].single && shown.size() == 1;
+      tables[i].byte[b] = shown.empty() ? '?' : shown[0];
+    }
+  return tables;
+}
+
+const ShownBytes& shownBytes(charset::Charset set) {
+  static const std::vector<ShownBytes> tables = buildShownBytes();
+  return tables[static_cast<size_t>(set)];
+}
+
+// The text in exactly `columns` columns: cut (a wide character that would
+// stand half outside is left out) or filled with blanks.
+void appendField(std::string& row, std::string_view bytes, charset::Charset set, int columns) {
+  int used = 0;
+  if (set != charset::Charset::UTF8) {
+    // A header text is at most SUBJECT_MAX bytes: written on the stack
+    // without a check a byte, appended at once.
+    const ShownBytes& shown = shownBytes(set);
+    bytes = bytes.substr(0, std::min<size_t>(static_cast<size_t>(columns), FIELD_BYTES_MAX));
+    char text[4 * FIELD_BYTES_MAX];
+    char* out = text;
+    if (shown.single) {
+      for (unsigned char b : bytes) *out++ = shown.byte[b];
+    } else {
+      for (unsigned char b : bytes) {
+        std::memcpy(out, shown.text[b], 4);
+        out += shown.length[b];
+      }
+    }
+    row.append(text, static_cast<size_t>(out - text));
+    used = static_cast<int>(bytes.size());
+  } else {
+    for (char32_t c : charset::decodeUtf8(bytes)) {
+      c = shownChar(c);
+      const int w = charset::charColumns(c);
+      if (w == 0) continue;  // a mark has no cell of its own
+      if (used + w > columns) break;
+      appendListChar(row, c);
+      used += w;
+    }
+  }
+  row.append(static_cast<size_t>(columns - used), ' ');
+}
+
+void appendRow(std::string& row, size_t number, const PacketIndex& index, const MessageEntry& message,
+               const ListColumns& columns, charset::Charset fallback) {
+  const charset::Charset set = charsetOf(message, fallback);
+  // Room for the longest form of every character: the row is never moved.
+  row.reserve(row.size() + 24 + 4 * static_cast<size_t>(columns.area + 2 * columns.name + columns.subject));
+  char digits[24];
+  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, number);
+  (void)ec;
+  const size_t length = static_cast<size_t>(end - digits);
+  if (length < NUMBER_COLUMNS) row.append(NUMBER_COLUMNS - length, '0');
+  row.append(digits, length);
+  row += ' ';
+  if (columns.area) {
+    appendField(row, areaOf(index, message), set, columns.area);
+    row += ' ';
+  }
+  appendField(row, fromUserOf(index, message), set, columns.name);
+  row += ' ';
+  appendField(row, toUserOf(index, message), set, columns.name);
+  row += ' ';
+  appendField(row, subjectOf(index, message), set, columns.subject);
 }
 
 }  // namespace
@@ -55,28 +126,10 @@ ListColumns listColumns(const PacketIndex& index, int width) {
   return c;
 }
 
-std::u32string messageRow(size_t number, const PacketIndex& index, const MessageEntry& message,
-                          const ListColumns& columns, charset::Charset fallback) {
-  const charset::Charset set = charsetOf(message, fallback);
-  std::u32string row;
-  row.reserve(static_cast<size_t>(NUMBER_COLUMNS + 4 + columns.area + 2 * columns.name + columns.subject));
-  char digits[24];
-  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, number);
-  (void)ec;
-  const size_t length = static_cast<size_t>(end - digits);
-  if (length < NUMBER_COLUMNS) row.append(NUMBER_COLUMNS - length, U'0');
-  row.append(digits, end);
-  row += U' ';
-  std::u32string scratch;
-  if (columns.area) {
-    appendField(row, areaOf(index, message), set, columns.area, scratch);
-    row += U' ';
-  }
-  appendField(row, fromUserOf(index, message), set, columns.name, scratch);
-  row += U' ';
-  appendField(row, toUserOf(index, message), set, columns.name, scratch);
-  row += U' ';
-  appendField(row, subjectOf(index, message), set, columns.subject, scratch);
+std::string messageRowText(size_t number, const PacketIndex& index, const MessageEntry& message,
+                           const ListColumns& columns, charset::Charset fallback) {
+  std::string row;
+  appendRow(row, number, index, message, columns, fallback);
   return row;
 }
 
@@ -84,8 +137,12 @@ ui::ListItems messageListRows(const PacketIndex& index, int width, charset::Char
                               const ui::ListAction& open) {
   const ListColumns columns = listColumns(index, width);
   ui::ListItems rows(index.messages.size());
+  std::string scratch;
   for (size_t i = 0; i < rows.size(); ++i) {
-    rows[i].text = listText(messageRow(i, index, index.messages[i], columns, fallback));
+    // Built in one buffer, kept in a string of its own size.
+    scratch.clear();
+    appendRow(scratch, i, index, index.messages[i], columns, fallback);
+    rows[i].text = scratch;
     rows[i].type = ui::ENTRY_ACTION;
     rows[i].action = open;
   }

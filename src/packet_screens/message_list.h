@@ -34,11 +34,11 @@ struct ListColumns {
 ListColumns listColumns(const PacketIndex& index, int width);
 
 // "000 Joe Sysop            Ann Point            Subject                     ":
-// the number from 0 (three digits at least), then each field decoded in the
+// the number from 0 (three digits at least), then each field in the
 // message's character set (else `fallback`), cut or filled with blanks to
 // its column.
-std::u32string messageRow(size_t number, const PacketIndex& index, const MessageEntry& message,
-                          const ListColumns& columns, charset::Charset fallback);
+std::string messageRowText(size_t number, const PacketIndex& index, const MessageEntry& message,
+                           const ListColumns& columns, charset::Charset fallback);
 
 // One row per message, each with `open` as its action, for a list whose
 // text is `width` columns wide.

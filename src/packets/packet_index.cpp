@@ -86,26 +86,76 @@ TextEnd readText(Stream& s, size_t limit, std::string& store, uint8_t& kept) {
 // The longest kludge or AREA line that is read.
 constexpr size_t KLUDGE_LINE_MAX = 80;
 
-// Up to `max` bytes of the line at `at` (without its ^A), ending before CR,
-// LF or a zero byte, from the buffer or, when it runs past it, from the source.
+// Up to KLUDGE_LINE_MAX bytes of the line at `at`, ending before CR, LF or a
+// zero byte: in the buffer where it lies there, else read from the source
+// into `out`.
 std::string_view lineAt(Stream& s, uint64_t at, char (&out)[KLUDGE_LINE_MAX]) {
-  size_t got = 0;
-  if (at >= s.bufferStart && at + KLUDGE_LINE_MAX <= s.bufferStart + s.bufferLength) {
-    std::memcpy(out, s.buffer.data() + (at - s.bufferStart), KLUDGE_LINE_MAX);
-    got = KLUDGE_LINE_MAX;
-  } else if (at < s.source.size) {
-    size_t want = static_cast<size_t>(std::min<uint64_t>(KLUDGE_LINE_MAX, s.source.size - at));
-    if (!s.source.readAt(at, out, want, got)) got = 0;
+  // Where the first CR, LF or zero byte is: three searches as fast as the
+  // library's, not a comparison a byte.
+  auto lineIn = [](const char* from, size_t got) {
+    size_t length = got;
+    for (char end : {'\r', '\n', '\0'})
+      if (const void* at = std::memchr(from, end, length)) length = static_cast<size_t>(static_cast<const char*>(at) - from);
+    return std::string_view(from, length);
+  };
+  if (at >= s.bufferStart && at < s.bufferStart + s.bufferLength) {
+    const char* from = reinterpret_cast<const char*>(s.buffer.data()) + (at - s.bufferStart);
+    size_t got = static_cast<size_t>(std::min<uint64_t>(KLUDGE_LINE_MAX, s.bufferStart + s.bufferLength - at));
+    std::string_view line = lineIn(from, got);
+    if (line.size() < got || got == KLUDGE_LINE_MAX || at + got >= s.source.size) return line;
   }
-  size_t length = 0;
-  while (length < got && out[length] != '\r' && out[length] != '\n' && out[length] != '\0') ++length;
-  return std::string_view(out, length);
+  // The line runs past the buffer: read it whole.
+  size_t got = 0;
+  if (at >= s.source.size) return {};
+  size_t want = static_cast<size_t>(std::min<uint64_t>(KLUDGE_LINE_MAX, s.source.size - at));
+  if (!s.source.readAt(at, out, want, got)) got = 0;
+  return lineIn(out, got);
 }
 
-// Moves past the next zero byte, noting the character set kludges (^A
-// lines) met on the way; false when the data ends first. Only the ^A bytes
-// are looked at more closely: the text is searched as fast as for its end.
+// Only CHRS, CHARSET and CODEPAGE name a character set.
+bool mayNameCharset(char first) { return first == 'C' || first == 'c'; }
+
+// An echomail text starts with "AREA:" and its tag: kept (up to AREA_MAX)
+// as the entry's fifth text.
+void keepArea(std::string_view line, MessageEntry& m, std::string& store) {
+  line.remove_prefix(5);
+  while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+  while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+  line = line.substr(0, AREA_MAX);
+  store.append(line);
+  m.textLengths[AREA_TEXT] = static_cast<uint8_t>(line.size());
+}
+
+// The AREA line and the kludge lines a text starts with, where the
+// character set is named: read line by line, the position moved past them.
+// Stops at the first other line, a zero byte, or a line too long to read whole.
+constexpr int HEAD_LINES_MAX = 32;
+
+void readTextHead(Stream& s, MessageEntry& m, std::string& store, charset::CharsetKludges& kludges) {
+  char line[KLUDGE_LINE_MAX];
+  m.textLengths[AREA_TEXT] = 0;
+  for (int n = 0; n < HEAD_LINES_MAX; ++n) {
+    if (ahead(s) == 0) return;
+    const bool kludge = *here(s) == 1;
+    if (!kludge && (n > 0 || *here(s) != 'A')) return;
+    std::string_view text = lineAt(s, s.pos + (kludge ? 1 : 0), line);
+    const bool area = !kludge && text.size() > 5 && text.substr(0, 5) == "AREA:";
+    if (!kludge && !area) return;
+    if (area) keepArea(text, m, store);
+    if (text.size() + 1 >= KLUDGE_LINE_MAX) return;
+    if (kludge && !text.empty() && mayNameCharset(text[0])) charset::noteCharsetKludge(text, kludges);
+    s.pos += (kludge ? 1 : 0) + text.size();
+    if (ahead(s) == 0 || (*here(s) != '\r' && *here(s) != '\n')) return;
+    ++s.pos;
+  }
+}
+
+// Moves past the next zero byte; false when the data ends first. Unless the
+// kludges at the top named the character set, the ^A lines on the way are
+// read for it too: only they are looked at more closely, the text is
+// searched as fast as for its end.
 bool skipPastZero(Stream& s, charset::CharsetKludges& kludges) {
+  const bool lookFurther = !kludges.named && !kludges.codepage;
   char line[KLUDGE_LINE_MAX];
   for (;;) {
     size_t n = ahead(s);
@@ -113,8 +163,10 @@ bool skipPastZero(Stream& s, charset::CharsetKludges& kludges) {
     const uint8_t* p = here(s);
     const void* zero = std::memchr(p, 0, n);
     size_t span = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - p) : n;
-    for (const uint8_t* at = p; (at = static_cast<const uint8_t*>(std::memchr(at, 1, span - (at - p))));) {
+    for (const uint8_t* at = p;
+         lookFurther && (at = static_cast<const uint8_t*>(std::memchr(at, 1, span - (at - p))));) {
       ++at;
+      if (at < p + n && !mayNameCharset(static_cast<char>(*at))) continue;
       charset::noteCharsetKludge(lineAt(s, s.pos + static_cast<uint64_t>(at - p), line), kludges);
     }
     if (zero) {
@@ -123,23 +175,6 @@ bool skipPastZero(Stream& s, charset::CharsetKludges& kludges) {
     }
     s.pos += n;
   }
-}
-
-// An echomail text starts with "AREA:" and its tag; kept (up to AREA_MAX)
-// as the entry's fifth text.
-void readArea(Stream& s, MessageEntry& m, std::string& store) {
-  char line[KLUDGE_LINE_MAX];
-  std::string_view text = lineAt(s, s.pos, line);
-  uint8_t kept = 0;
-  if (text.size() > 5 && text.substr(0, 5) == "AREA:") {
-    text.remove_prefix(5);
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    text = text.substr(0, AREA_MAX);
-    store.append(text);
-    kept = static_cast<uint8_t>(text.size());
-  }
-  m.textLengths[AREA_TEXT] = kept;
 }
 
 constexpr size_t TEXT_LIMITS[4] = {DATE_MAX, TO_USER_MAX, FROM_USER_MAX, SUBJECT_MAX};
@@ -158,7 +193,7 @@ bool readMessage(Stream& s, MessageEntry& m, std::string& store) {
   bool whole = readBytes(s, fixed, sizeof fixed) == sizeof fixed && readHeaderTexts(s, m, store);
   m.textOffset = s.pos;
   charset::CharsetKludges kludges;
-  if (whole) readArea(s, m, store);
+  if (whole) readTextHead(s, m, store, kludges);
   whole = whole && skipPastZero(s, kludges);
   if (kludges.named || kludges.codepage)
     m.charset = static_cast<int8_t>(charset::charsetOf(kludges, charset::Charset::CP437));
