@@ -7,9 +7,8 @@
 #include "charset/utf8.h"
 
 namespace talmir::charset {
-namespace {
 
-constexpr std::array<char16_t, 256> kGlyphs = {
+const std::array<char16_t, 256> kCp437Glyphs = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 08
     0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 10
@@ -44,6 +43,8 @@ constexpr std::array<char16_t, 256> kGlyphs = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
+namespace {
+
 // Bytes 80-AF as the ASCII letters they decorate.
 constexpr char kAccentBase[] = "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--24!<>";
 
@@ -51,7 +52,7 @@ using ReverseEntry = std::pair<char32_t, uint8_t>;
 
 std::array<ReverseEntry, 256 + 2> buildReverse() {
   std::array<ReverseEntry, 256 + 2> table{};
-  for (int i = 0; i < 256; ++i) table[i] = {kGlyphs[i], static_cast<uint8_t>(i)};
+  for (int i = 0; i < 256; ++i) table[i] = {kCp437Glyphs[i], static_cast<uint8_t>(i)};
   table[0] = {0x2400, 0};  // keeps the blank's own entry unique
   // Letters that look the same as a code page glyph.
   table[256] = {0x03B2, 0xE1};  // beta as sharp s
@@ -61,8 +62,6 @@ std::array<ReverseEntry, 256 + 2> buildReverse() {
 }
 
 }  // namespace
-
-char32_t cp437ToUnicode(uint8_t ch) { return kGlyphs[ch]; }
 
 std::optional<uint8_t> unicodeToCp437(char32_t cp) {
   if (cp < 0x20) return static_cast<uint8_t>(cp);

@@ -1,6 +1,7 @@
 // Code page 437, the character set the program's own screen texts are written in.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,7 +11,9 @@ namespace talmir::charset {
 
 // The glyph of a byte as shown on a PC text screen (0x00 shows as a blank,
 // 0x01-0x1F and 0x7F as their pictures: ☺ ♦ ► ↑ ⌂ ...).
-char32_t cp437ToUnicode(uint8_t ch);
+// Inline: every screen text passes through it.
+extern const std::array<char16_t, 256> kCp437Glyphs;
+inline char32_t cp437ToUnicode(uint8_t ch) { return kCp437Glyphs[ch]; }
 
 // The byte of a Unicode character; control characters below 0x20 map to
 // themselves, characters without a glyph in the code page to nothing.

@@ -1,4 +1,4 @@
-// The text console: an in-memory grid of code page 437 cells, a keyboard queue
+// The text console: an in-memory grid of Unicode cells, a keyboard queue
 // and a mouse queue. The terminal backend shows the grid on the terminal
 // through ncursesw and fills the queues from it; the headless backend keeps
 // the same grid and queues for tests, which inject input and read the screen.
@@ -10,6 +10,7 @@
 // next row and nothing fails.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -21,28 +22,43 @@ namespace talmir::platform {
 
 // ---- cells and attributes ----------------------------------------------
 
-// ch is a code page 437 byte; attr has the foreground in the low four bits,
-// the background in bits 4-6 and blink in bit 7.
+// ch is a Unicode code point, WIDE_RIGHT on the right half of a wide
+// character; marks are up to two combining marks drawn on ch (0 when unused;
+// marks outside the Basic Multilingual Plane are dropped). attr has the
+// foreground in the low four bits, the background in bits 4-6 and blink in
+// bit 7. The program's own texts are code page 437 bytes, converted where
+// they are written.
 struct Cell {
-  uint8_t ch = ' ';
+  char32_t ch = U' ';
   uint8_t attr = 0x07;
+  std::array<char16_t, 2> marks{};
   bool operator==(const Cell&) const = default;
 };
 
+constexpr char32_t WIDE_RIGHT = 0;
+
 // ---- keys ---------------------------------------------------------------
 
-// One key as the keyboard gives it: a character key has its code page 437
-// character in `ch` (scan 0); an extended key has ch 0 and its PC scan code
-// in `scan`. The toolkit's "a 0 byte followed by the scan code" is therefore
-// key.ch == 0 followed by key.scan.
+// One key as the keyboard gives it: a character key has its Unicode
+// character in `ch` (scan 0; control keys keep their ASCII codes); an
+// extended key has ch 0 and its PC scan code in `scan`. The toolkit's "a 0
+// byte followed by the scan code" is therefore key.ch == 0 followed by
+// key.scan.
 struct Key {
-  uint8_t ch = 0;
+  char32_t ch = 0;
   uint8_t scan = 0;
   bool operator==(const Key&) const = default;
 };
 
 constexpr bool isExtended(Key k) { return k.ch == 0; }
-constexpr Key charKey(uint8_t ch) { return Key{ch, 0}; }
+constexpr Key charKey(char32_t ch) { return Key{ch, 0}; }
+// The code page 437 byte of a character key, which the program's key tables
+// and its code page 437 fields compare with; 0 for an extended key and for
+// characters the code page lacks.
+uint8_t keyByte(Key k);
+// The key that types a code page 437 byte: ASCII and control bytes as
+// themselves, the others as their glyph.
+Key cp437Key(uint8_t byte);
 constexpr Key extendedKey(uint8_t scan) { return Key{0, scan}; }
 
 // Character codes.
@@ -161,6 +177,7 @@ uint16_t screenCols();
 // its screen out for one size compares this count to notice.
 uint32_t resizeCount();
 
+// Code page 437 bytes, each shown as its glyph in one cell.
 void writeCharStrAtt(int row, int col, std::string_view text, uint8_t attr);
 void writeNChar(int row, int col, uint8_t ch, int count);
 // Unicode text from `col`, in at most maxColumns columns and never past the
@@ -169,7 +186,8 @@ void writeNChar(int row, int col, uint8_t ch, int count);
 // blank. Returns the columns used.
 int writeTextAtt(int row, int col, std::u32string_view text, uint8_t attr, int maxColumns);
 void writeNAttr(int row, int col, uint8_t attr, int count);
-// Exactly `count` cells (count < 0 gives none).
+// Exactly `count` cells (count < 0 gives none). A run written back that cuts
+// a wide character in two leaves a blank for the half it lost.
 std::vector<Cell> readCellStr(int row, int col, int count);
 void writeCellStr(int row, int col, std::span<const Cell> cells);
 
@@ -231,8 +249,10 @@ namespace headless {
 
 void injectKey(Key key);
 void injectKeys(std::span<const Key> keys);
-// Each byte as a character key (code page 437).
+// Each byte as a character key (code page 437; control bytes as themselves).
 void injectText(std::string_view text);
+// Each UTF-8 character as its character key, as a UTF-8 terminal types it.
+void injectUtf8(std::string_view text);
 // Goes through the event mask like a real event.
 void injectMouse(MouseEvent event);
 
@@ -240,8 +260,9 @@ void injectMouse(MouseEvent event);
 // polls the keyboard again with nothing waiting; false after timeoutMs.
 bool waitUntilInputIdle(int timeoutMs = 5000);
 
-// The grid row as UTF-8 text (code page 437 mapped to Unicode), or as the raw
-// code page 437 bytes.
+// The grid row as UTF-8 text (the right half of a wide character adds
+// nothing), or one code page 437 byte a cell ('?' for characters the code
+// page lacks).
 std::string screenLine(int row);
 std::string screenLineBytes(int row);
 std::vector<std::string> screenLines();

@@ -3,6 +3,7 @@
 
 #include "charset/char_width.h"
 #include "charset/cp437.h"
+#include "charset/utf8.h"
 #include "terminal/console.h"
 #include "terminal/console_state.h"
 #include "terminal/drawing_thread.h"
@@ -38,6 +39,28 @@ bool setCell(Cell& cell, Cell value) {
   if (cell == value) return false;
   cell = value;
   return true;
+}
+
+bool isWideLeft(const Cell& c) { return c.ch >= 0x1100 && charset::charColumns(c.ch) == 2; }
+
+// No half of a wide character at `col` is left without its other half: the
+// orphan becomes a blank.
+bool mendWideAt(ConsoleState& s, int row, int col) {
+  if (!inRow(s, row) || col < 0 || col >= s.cols) return false;
+  Cell& c = cellRef(s, row, col);
+  const bool rightFollows = col + 1 < s.cols && cellRef(s, row, col + 1).ch == WIDE_RIGHT;
+  const bool leftBefore = col > 0 && isWideLeft(cellRef(s, row, col - 1));
+  if ((c.ch == WIDE_RIGHT && !leftBefore) || (c.ch != WIDE_RIGHT && !rightFollows && isWideLeft(c)))
+    return setCell(c, Cell{U' ', c.attr});
+  return false;
+}
+
+// After cells [first, last) of a row were written as a whole: only its edges
+// can have cut a wide character.
+bool mendWideEdges(ConsoleState& s, int row, int first, int last) {
+  bool changed = false;
+  for (int col : {first - 1, first, last - 1, last}) changed |= mendWideAt(s, row, col);
+  return changed;
 }
 
 // Calls put(cell, i) for the cells i = 0..count-1 of a row run that lie on the grid.
@@ -81,6 +104,9 @@ void shiftRect(Rect r, int dRow, int dCol, int lines, Cell fill, const char* cal
         bool inside = fromY >= 0 && fromY < height && fromX >= 0 && fromX < width;
         cellRef(s, r.top + y, r.left + x) = inside ? old[static_cast<size_t>(fromY) * width + fromX] : fill;
       }
+    // Moved cells may have left their other half behind.
+    for (int row = r.top; row <= r.bottom; ++row)
+      for (int col = r.left - 1; col <= r.right + 1; ++col) mendWideAt(s, row, col);
     return true;
   }, call);
 }
@@ -108,36 +134,78 @@ uint32_t resizeCount() {
 void writeCharStrAtt(int row, int col, std::string_view text, uint8_t attr) {
   changeGrid([&](ConsoleState& s) {
     bool changed = false;
-    forRun(s, row, col, static_cast<int>(std::min<size_t>(text.size(), 0x7fffffff)), [&](Cell& c, int i) {
-      changed |= setCell(c, Cell{static_cast<uint8_t>(text[i]), attr});
+    const int count = static_cast<int>(std::min<size_t>(text.size(), 0x7fffffff));
+    forRun(s, row, col, count, [&](Cell& c, int i) {
+      changed |= setCell(c, Cell{charset::cp437ToUnicode(static_cast<uint8_t>(text[i])), attr});
     });
+    if (changed) mendWideEdges(s, row, col, col + count);
     return changed;
   }, "writeCharStrAtt");
 }
 
+namespace {
+
+bool shownAsIs(char32_t cp) { return cp >= 0x20 && (cp < 0x7F || cp > 0x9F) && cp != charset::kReplacement; }
+
+// Lays text out from `col` in at most `limit` columns, calling put(column,
+// cell) for each cell; returns the columns used.
+template <typename Put>
+int layOutText(std::u32string_view text, int col, int limit, uint8_t attr, Put put) {
+  int used = 0;
+  Cell cell;
+  bool pending = false;  // `cell` waits for its marks
+  auto flush = [&] {
+    if (!pending) return;
+    put(col + used, cell);
+    if (cell.ch != WIDE_RIGHT && charset::charColumns(cell.ch) == 2) {
+      put(col + used + 1, Cell{WIDE_RIGHT, attr});
+      used += 2;
+    } else {
+      used += 1;
+    }
+    pending = false;
+  };
+  for (char32_t cp : text) {
+    int width = shownAsIs(cp) ? charset::charColumns(cp) : 1;
+    if (width == 0) {
+      if (!pending) {  // a mark with nothing before it sits on a blank
+        if (used + 1 > limit) break;
+        cell = Cell{U' ', attr};
+        pending = true;
+      }
+      for (char16_t& slot : cell.marks)
+        if (slot == 0 && cp <= 0xFFFF) {
+          slot = static_cast<char16_t>(cp);
+          break;
+        }
+      continue;
+    }
+    flush();
+    if (used + width > limit) {
+      if (used < limit) {
+        cell = Cell{U' ', attr};  // the wide character that does not fit
+        pending = true;
+      }
+      break;
+    }
+    cell = Cell{shownAsIs(cp) ? cp : U'?', attr};
+    pending = true;
+  }
+  flush();
+  return used;
+}
+
+}  // namespace
+
 int writeTextAtt(int row, int col, std::u32string_view text, uint8_t attr, int maxColumns) {
   int used = 0;
   changeGrid([&](ConsoleState& s) {
-    int limit = std::min<long>(maxColumns, static_cast<long>(s.cols) - col);
+    const int limit = static_cast<int>(std::min<long>(maxColumns, static_cast<long>(s.cols) - col));
     bool changed = false;
-    auto put = [&](int at, char32_t cp) {
-      if (!inRow(s, row) || at < 0 || at >= s.cols) return;
-      bool shown = cp >= 0x20 && (cp < 0x7F || cp > 0x9F);
-      auto byte = shown ? charset::unicodeToCp437(cp) : std::nullopt;
-      changed |= setCell(cellRef(s, row, at), Cell{byte ? *byte : static_cast<uint8_t>('?'), attr});
-    };
-    for (char32_t cp : text) {
-      int width = charset::charColumns(cp);
-      if (width == 0 && used > 0) continue;  // joins its base
-      if (width == 0) width = 1, cp = U' ';   // a mark with nothing before it
-      if (used + width > limit) {
-        if (used < limit) put(col + used++, U' ');
-        break;
-      }
-      put(col + used, cp);
-      if (width == 2) put(col + used + 1, U' ');
-      used += width;
-    }
+    used = layOutText(text, col, limit, attr, [&](int at, const Cell& cell) {
+      if (inRow(s, row) && at >= 0 && at < s.cols) changed |= setCell(cellRef(s, row, at), cell);
+    });
+    if (changed) mendWideEdges(s, row, col, col + used);
     return changed;
   }, "writeTextAtt");
   return used;
@@ -146,7 +214,9 @@ int writeTextAtt(int row, int col, std::u32string_view text, uint8_t attr, int m
 void writeNChar(int row, int col, uint8_t ch, int count) {
   changeGrid([&](ConsoleState& s) {
     bool changed = false;
-    forRun(s, row, col, count, [&](Cell& c, int) { changed |= setCell(c, Cell{ch, c.attr}); });
+    const char32_t glyph = charset::cp437ToUnicode(ch);
+    forRun(s, row, col, count, [&](Cell& c, int) { changed |= setCell(c, Cell{glyph, c.attr}); });
+    if (changed) mendWideEdges(s, row, col, col + count);
     return changed;
   }, "writeNChar");
 }
@@ -154,7 +224,10 @@ void writeNChar(int row, int col, uint8_t ch, int count) {
 void writeNAttr(int row, int col, uint8_t attr, int count) {
   changeGrid([&](ConsoleState& s) {
     bool changed = false;
-    forRun(s, row, col, count, [&](Cell& c, int) { changed |= setCell(c, Cell{c.ch, attr}); });
+    forRun(s, row, col, count, [&](Cell& c, int) {
+      changed |= c.attr != attr;
+      c.attr = attr;
+    });
     return changed;
   }, "writeNAttr");
 }
@@ -170,8 +243,9 @@ std::vector<Cell> readCellStr(int row, int col, int count) {
 void writeCellStr(int row, int col, std::span<const Cell> cells) {
   changeGrid([&](ConsoleState& s) {
     bool changed = false;
-    forRun(s, row, col, static_cast<int>(std::min<size_t>(cells.size(), 0x7fffffff)),
-           [&](Cell& c, int i) { changed |= setCell(c, cells[i]); });
+    const int count = static_cast<int>(std::min<size_t>(cells.size(), 0x7fffffff));
+    forRun(s, row, col, count, [&](Cell& c, int i) { changed |= setCell(c, cells[i]); });
+    if (changed) mendWideEdges(s, row, col, col + count);
     return changed;
   }, "writeCellStr");
 }

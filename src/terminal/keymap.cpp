@@ -91,10 +91,18 @@ std::optional<Key> mapCharacter(char32_t ch) {
   if (ch == 0) return extendedKey(0x03);  // Ctrl-@ as the PC reports it
   if (ch < 0x20) return charKey(static_cast<uint8_t>(ch));
   if (ch >= 0x80 && ch < 0xA0) return std::nullopt;  // C1 controls
-  auto byte = charset::unicodeToCp437(ch);
-  if (!byte) return std::nullopt;
-  return charKey(*byte);
+  if (ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return std::nullopt;
+  return charKey(ch);
 }
+
+uint8_t keyByte(Key k) {
+  if (isExtended(k)) return 0;
+  if (k.ch < 0x80) return static_cast<uint8_t>(k.ch);
+  auto byte = charset::unicodeToCp437(k.ch);
+  return byte && *byte >= 0x80 ? *byte : 0;
+}
+
+Key cp437Key(uint8_t byte) { return charKey(byte < 0x80 ? byte : charset::cp437ToUnicode(byte)); }
 
 std::optional<Key> mapAltCharacter(char32_t ch) {
   if (ch < 0x80) {

@@ -38,8 +38,8 @@ struct DecodedInput {
 
 // A KEY_* code as an extended (or, for Backspace and keypad Enter, character) key.
 std::optional<Key> mapKeyCode(int cursesKey);
-// A typed character: Enter, Backspace (DEL), control characters and code
-// page 437 characters; nothing for characters the code page lacks.
+// A typed character: Enter, Backspace (DEL), control characters and every
+// other character as itself; nothing for C1 controls.
 std::optional<Key> mapCharacter(char32_t ch);
 // Alt and a character, as the terminal sends it with an Esc before it.
 std::optional<Key> mapAltCharacter(char32_t ch);

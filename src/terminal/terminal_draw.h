@@ -2,16 +2,20 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
+#include "terminal/console.h"
 #include "terminal/terminal_colours.h"
 
 namespace talmir::platform::detail {
 
 struct TerminalView {
   ColourDepth depth = ColourDepth::MONO;
-  wchar_t glyphs[256] = {};     // what each code page 437 byte is drawn as
-  std::vector<uint32_t> shown;  // cell codes on the screen; NOT_SHOWN where unknown
+  bool utf8 = true;                                   // the locale's character set
+  wchar_t glyphs[256] = {};                           // what each code page 437 byte is drawn as
+  std::unordered_map<char32_t, wchar_t> glyphCache;  // other characters met; '?' where not shown
+  std::vector<Cell> shown;                            // cells on the screen; NOT_SHOWN where unknown
   int shownRows = 0;
   int shownCols = 0;
   bool repaint = true;   // clear the terminal and draw everything

@@ -1,7 +1,10 @@
 #include "ui/edit_line.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "charset/char_width.h"
+#include "charset/utf8.h"
 #include "terminal/console.h"
 #include "ui/idle_clock.h"
 #include "ui/list_selector.h"
@@ -17,7 +20,8 @@ constexpr int POLL_MS = 50;
 constexpr uint8_t CH_CTRL_Y = 0x19;
 constexpr uint8_t SCAN_F2 = platform::SCAN_F1 + 1;
 
-// The field shows the text from pos - off on; off is the cursor's cell.
+// The text as characters: in a code page 437 field each is a byte value, in
+// a UTF-8 field a code point. The field shows the text from `start` on.
 struct Field {
   int column = 0;
   int row = 0;
@@ -25,38 +29,79 @@ struct Field {
   uint8_t attr = 0;
   uint32_t flags = 0;
   size_t maxLen = 0;
-  std::string text;
+  std::u32string text;
   size_t pos = 0;
-  int off = 0;
+  size_t start = 0;
 };
 
 bool has(const Field& f, uint32_t flag) { return (f.flags & flag) != 0; }
 
+int columnsOf(const Field& f, char32_t ch) {
+  return has(f, FIELD_UTF8) && !has(f, FIELD_PASSWORD) ? charset::charColumns(ch) : 1;
+}
+
+// The cursor's cell within the field.
+int cursorColumn(const Field& f) {
+  int columns = 0;
+  for (size_t i = f.start; i < f.pos; ++i) columns += columnsOf(f, f.text[i]);
+  return columns;
+}
+
+// Scrolls sideways just enough to keep the cursor inside the field.
+void keepCursorShown(Field& f) {
+  if (f.pos < f.start) f.start = f.pos;
+  while (f.start < f.pos && cursorColumn(f) > f.width - 1) ++f.start;
+}
+
 void drawField(const Field& f) {
-  std::string shown(f.width, ' ');
-  size_t start = f.pos - f.off;
-  for (int i = 0; i < f.width && start + i < f.text.size(); ++i)
-    shown[i] = has(f, FIELD_PASSWORD) ? '*' : f.text[start + i];
-  platform::writeCharStrAtt(f.row, f.column, shown, f.attr);
+  std::u32string_view rest = std::u32string_view(f.text).substr(std::min(f.start, f.text.size()));
+  if (!has(f, FIELD_UTF8)) {
+    std::string shown(f.width, ' ');
+    for (int i = 0; i < f.width && static_cast<size_t>(i) < rest.size(); ++i)
+      shown[i] = has(f, FIELD_PASSWORD) ? '*' : static_cast<char>(rest[i]);
+    platform::writeCharStrAtt(f.row, f.column, shown, f.attr);
+    return;
+  }
+  std::u32string stars;
+  if (has(f, FIELD_PASSWORD)) rest = stars.assign(rest.size(), U'*');
+  int used = platform::writeTextAtt(f.row, f.column, rest, f.attr, f.width);
+  if (used < f.width) platform::writeCharStrAtt(f.row, f.column + used, std::string(f.width - used, ' '), f.attr);
 }
 
 void moveLeft(Field& f) {
   if (f.pos == 0) return;
   --f.pos;
-  if (f.off > 0) --f.off;
+  keepCursorShown(f);
 }
 
 void moveRight(Field& f) {
   if (f.pos >= f.text.size()) return;
   ++f.pos;
-  if (f.off < f.width - 1) ++f.off;
+  keepCursorShown(f);
 }
 
-void insertChar(Field& f, uint8_t ch) {
-  if (has(f, FIELD_READ_ONLY) || !fieldAcceptsChar(ch) || f.text.size() >= f.maxLen) return;
-  f.text.insert(f.pos, 1, static_cast<char>(ch));
+size_t encodedSize(const Field& f, std::u32string_view text) {
+  return has(f, FIELD_UTF8) ? charset::encodeUtf8(text).size() : text.size();
+}
+
+// The character a key types into the field, or nothing.
+std::optional<char32_t> typedChar(const Field& f, platform::Key key) {
+  if (has(f, FIELD_UTF8)) {
+    const char32_t ch = key.ch;
+    bool printable = ch >= 0x20 && (ch < 0x7F || ch > 0x9F) && ch != charset::kReplacement;
+    return printable ? std::optional<char32_t>(ch) : std::nullopt;
+  }
+  const uint8_t byte = platform::keyByte(key);
+  return byte != 0 && fieldAcceptsChar(byte) ? std::optional<char32_t>(byte) : std::nullopt;
+}
+
+void insertChar(Field& f, platform::Key key) {
+  if (has(f, FIELD_READ_ONLY)) return;
+  std::optional<char32_t> ch = typedChar(f, key);
+  if (!ch || encodedSize(f, f.text) + encodedSize(f, std::u32string(1, *ch)) > f.maxLen) return;
+  f.text.insert(f.pos, 1, *ch);
   ++f.pos;
-  if (f.off < f.width - 1) ++f.off;
+  keepCursorShown(f);
 }
 
 void deleteAtCursor(Field& f) {
@@ -70,13 +115,28 @@ void deleteBeforeCursor(Field& f) {
   moveLeft(f);
 }
 
+std::u32string fieldText(const Field& f, std::string_view bytes) {
+  if (has(f, FIELD_UTF8)) return charset::decodeUtf8(bytes);
+  std::u32string text;
+  for (char c : bytes) text += static_cast<char32_t>(static_cast<uint8_t>(c));
+  return text;
+}
+
+std::string bufferText(const Field& f) {
+  if (has(f, FIELD_UTF8)) return charset::encodeUtf8(f.text);
+  std::string bytes;
+  for (char32_t ch : f.text) bytes += static_cast<char>(ch);
+  return bytes;
+}
+
 // The chosen address and a blank replace the text; the cursor goes behind it.
 void offerAddresses(Field& f) {
   if (pickAddress() != 0) {
-    f.text = fastSelectAddress(selectorShared.lastChoice) + " ";
-    if (f.text.size() > f.maxLen) f.text.resize(f.maxLen);
+    std::string address = fastSelectAddress(selectorShared.lastChoice) + " ";
+    if (address.size() > f.maxLen) address.resize(f.maxLen);
+    f.text = fieldText(f, address);
     f.pos = f.text.size();
-    f.off = std::min(static_cast<int>(f.pos), f.width - 1);
+    keepCursorShown(f);
   }
   if (!has(f, FIELD_NO_CURSOR)) setCursorVisible(true);
 }
@@ -114,8 +174,8 @@ int handleExtended(Field& f, uint8_t scan) {
   return -1;
 }
 
-int handleChar(Field& f, uint8_t ch) {
-  switch (ch) {
+int handleChar(Field& f, platform::Key key) {
+  switch (key.ch) {
     case platform::CH_ENTER:
       return END_ENTER;
     case platform::CH_ESCAPE:
@@ -126,14 +186,14 @@ int handleChar(Field& f, uint8_t ch) {
       deleteBeforeCursor(f);
       break;
     default:
-      insertChar(f, ch);
+      insertChar(f, key);
       break;
   }
   return -1;
 }
 
 int handleKey(Field& f, platform::Key key) {
-  int end = platform::isExtended(key) ? handleExtended(f, key.scan) : handleChar(f, key.ch);
+  int end = platform::isExtended(key) ? handleExtended(f, key.scan) : handleChar(f, key);
   if (end < 0) drawField(f);
   return end;
 }
@@ -163,7 +223,10 @@ int editLine(int column, int row, std::string& buffer, int maxLen, int width, ui
   f.attr = attr;
   f.flags = flags;
   f.maxLen = static_cast<size_t>(std::max(maxLen, 0));
-  if (flags & FIELD_SHOW) f.text = buffer.substr(0, f.maxLen);
+  if (flags & FIELD_SHOW) {
+    f.text = fieldText(f, buffer);
+    while (encodedSize(f, f.text) > f.maxLen) f.text.pop_back();
+  }
   if (!(flags & FIELD_NO_CURSOR)) setCursorVisible(true);
   drawField(f);
 
@@ -172,7 +235,7 @@ int editLine(int column, int row, std::string& buffer, int maxLen, int width, ui
   int end = -1;
   while (end < 0) {
     drainPosted();  // the screen under the field stays current
-    platform::setCursorPos(f.row, f.column + f.off);
+    platform::setCursorPos(f.row, f.column + cursorColumn(f));
     if (platform::resizeCount() != screenSize) {
       end = END_CANCEL;  // the screen is laid out anew: as by Escape
     } else if (auto key = platform::readKeyWithin(POLL_MS)) {
@@ -182,7 +245,7 @@ int editLine(int column, int row, std::string& buffer, int maxLen, int width, ui
       end = END_CANCEL;
     }
   }
-  if (!(flags & FIELD_READ_ONLY)) buffer = f.text;
+  if (!(flags & FIELD_READ_ONLY)) buffer = bufferText(f);
   setCursorVisible(false);
   return end;
 }

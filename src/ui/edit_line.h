@@ -17,6 +17,9 @@ constexpr uint32_t FIELD_UP_DOWN = 0x08;       // Up and Down end the input
 constexpr uint32_t FIELD_FKEYS = 0x10;         // F1 and F2 end the input
 constexpr uint32_t FIELD_NO_CURSOR = 0x20;     // the cursor stays hidden
 constexpr uint32_t FIELD_PASSWORD = 0x40;      // every character echoed as "*"
+// The buffer is UTF-8 (a name on disk): any printable character is typed,
+// maxLen counts bytes. Without it the buffer is code page 437.
+constexpr uint32_t FIELD_UTF8 = 0x80;
 
 // End codes: the key that ended the input.
 constexpr int END_CANCEL = 0x00;  // Escape, or the idle time-out

@@ -59,7 +59,9 @@ std::optional<MouseCode> mouseCode(const MouseEvent& event, const ClickPlaces& p
 
 uint32_t keyCode(Key key) {
   if (isExtended(key)) return key.scan;
-  switch (key.ch) {
+  // A character the code page lacks gives the typed code of 0, which runs nothing.
+  const uint8_t ch = keyByte(key);
+  switch (ch) {
     case CH_BACKSPACE:
     case CH_ENTER:
     case CH_ESCAPE:
@@ -68,13 +70,13 @@ uint32_t keyCode(Key key) {
     case '+':
     case '-':
     case '?':
-      return key.ch;
+      return ch;
     case CTRL_C:
       return CTRL_C_CODE;
     case CTRL_L:
       return CTRL_L_CODE;
     default:
-      return TYPED_CODE + key.ch;
+      return TYPED_CODE + ch;
   }
 }
 

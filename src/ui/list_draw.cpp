@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <string>
 
+#include "charset/utf8.h"
+#include "terminal/console.h"
 #include "ui/list_internal.h"
 
 namespace talmir::ui::detail {
@@ -29,6 +31,15 @@ int hotColumn(const Selector& s, int index) {
   return s.win.left + 2 + item.hotPos;
 }
 
+// The entry's text at (x, y), in its maxLen columns.
+void writeEntryText(const Selector& s, int index, int x, int y, uint8_t attr) {
+  if (!(s.flags & LIST_UTF8) || isSeparatorAt(s, index)) {
+    writeText(x, y, entryText(s, index), attr);
+    return;
+  }
+  platform::writeTextAtt(y, x, charset::decodeUtf8((*s.items)[index].text), attr, s.maxLen);
+}
+
 char markSign(const ListItem& item) { return (item.marked & 1) ? MARK_SIGN : ' '; }
 
 void blankRow(const Selector& s, int row) {
@@ -40,10 +51,9 @@ void drawEntry(const Selector& s, int index, int row) {
   const ListItem& item = (*s.items)[index];
   blankRow(s, row);
   writeText(s.win.left + 1, y, std::string(1, markSign(item)), s.fill);
-  const std::string text = entryText(s, index);
-  writeText(s.win.left + 2, y, text, s.fill);
+  writeEntryText(s, index, s.win.left + 2, y, s.fill);
   const int hot = hotColumn(s, index);
-  if (hot >= 0) writeText(hot, y, text.substr(item.hotPos, 1), s.hotKey);
+  if (hot >= 0) writeText(hot, y, entryText(s, index).substr(item.hotPos, 1), s.hotKey);
   if (item.type == ENTRY_SUBMENU) writeText(s.win.right - 1, y, std::string(1, SUBMENU_SIGN), s.fill);
 }
 
@@ -106,10 +116,12 @@ void drawBar(const Selector& s, bool highlighted) {
   if (index < 0 || index >= s.shape.count) return;
   const ListItem& item = (*s.items)[index];
   const int y = s.win.top + 1 + s.pos.barRow;
+  const uint8_t attr = highlighted ? s.bar : s.fill;
   std::string line(1, markSign(item));
-  line += entryText(s, index);
+  line += (s.flags & LIST_UTF8) ? std::string(s.maxLen, ' ') : entryText(s, index);
   line += item.type == ENTRY_SUBMENU ? SUBMENU_SIGN : ' ';
-  writeText(s.win.left + 1, y, line, highlighted ? s.bar : s.fill);
+  writeText(s.win.left + 1, y, line, attr);
+  if (s.flags & LIST_UTF8) writeEntryText(s, index, s.win.left + 2, y, attr);
   const int hot = hotColumn(s, index);
   if (hot >= 0)
     writeText(hot, y, item.text.substr(item.hotPos, 1), highlighted ? s.hotOnBar : s.hotKey);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "charset/char_width.h"
+#include "charset/utf8.h"
 #include "ui/idle_clock.h"
 #include "ui/list_internal.h"
 #include "ui/main_queue.h"
@@ -33,10 +35,14 @@ void takeHotLetters(ListItems& items, int count) {
   }
 }
 
-int widestText(const ListItems& items, int count) {
+int widestText(const ListItems& items, int count, bool utf8) {
   int width = 0;
-  for (int i = 0; i < count; ++i)
-    if (items[i].key != SEPARATOR_KEY) width = std::max(width, static_cast<int>(items[i].text.size()));
+  for (int i = 0; i < count; ++i) {
+    if (items[i].key == SEPARATOR_KEY) continue;
+    const std::string& text = items[i].text;
+    const int columns = utf8 ? charset::textColumns(charset::decodeUtf8(text)) : static_cast<int>(text.size());
+    width = std::max(width, columns);
+  }
   return width;
 }
 
@@ -90,7 +96,9 @@ void runPasses(Selector& s) {
     if (mouseHandle() != 0 && pollMouse(s)) continue;
     if (std::optional<Key> key = readKeyWithin(0)) {
       const bool ext = isExtended(*key);
-      processKey(s, ext ? key->scan : key->ch, ext);
+      // A character the code page lacks is no key of a list.
+      const uint8_t code = ext ? key->scan : keyByte(*key);
+      if (code != 0) processKey(s, code, ext);
     }
   }
 }
@@ -114,8 +122,10 @@ uint8_t selectFromList(ListItems& items, int x, int y, int height, ListColours c
   setMouseEventMask(MOUSE_MASK_ALL);
   flushMouse();
   setColours(s, colours);
+  if (flags & LIST_UTF8) flags |= LIST_PLAIN_TEXT;
+  s.flags = flags;
   if (!(flags & LIST_PLAIN_TEXT)) takeHotLetters(items, s.shape.count);
-  s.maxLen = widestText(items, s.shape.count);
+  s.maxLen = widestText(items, s.shape.count, flags & LIST_UTF8);
   if ((flags & LIST_TITLE) && s.maxLen < static_cast<int>(title.size()))
     s.maxLen = static_cast<int>(title.size()) + 2;
   placeWindow(s, x, y, height);

@@ -74,6 +74,9 @@ constexpr uint32_t LIST_PRE_KEY = 0x200;
 constexpr uint32_t LIST_POST_KEY = 0x400;
 // Entries are data (subjects, file names): an "&" in them is shown, not taken as a hot letter.
 constexpr uint32_t LIST_PLAIN_TEXT = 0x800;
+// Entries are UTF-8 (names on disk), measured and drawn in terminal columns;
+// implies LIST_PLAIN_TEXT.
+constexpr uint32_t LIST_UTF8 = 0x1000;
 
 constexpr uint32_t listInitial(unsigned index) { return LIST_INITIAL | (uint32_t(index & 0xFF) << 24); }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "charset/char_width.h"
 #include "core/app_state.h"
 #include "core/result_codes.h"
 #include "core/text.h"
@@ -78,8 +79,7 @@ ui::ListItems fileRows(DetailState& state) {
   ui::ListItems rows;
   for (const auto& name : state.names) {
     ui::ListItem& row = rows.emplace_back();
-    row.text = state.node.dir + name;
-    core::shortenPath(row.text, ui::screen.cols - 10);
+    row.text = charset::shortenUtf8Path(state.node.dir + name, ui::screen.cols - 10);
     row.type = ui::ENTRY_ACTION;
     row.action = [&state](int index, ui::ListContext& context) { openFileMenu(state, index, context); };
   }
@@ -132,7 +132,7 @@ int showFiles(DetailState& state, ui::ListItems& rows, const nodelist::NodeInfo*
   }
   drawMailerState(state);
   ui::selectFromList(rows, w.left + 2, w.top + 8, 12, ui::HOLD_COLOURS,
-                     ui::LIST_TITLE | ui::LIST_MOUSE_SELECT | ui::LIST_PLAIN_TEXT,
+                     ui::LIST_TITLE | ui::LIST_MOUSE_SELECT | ui::LIST_UTF8,
                      "Files on Hold:", DETAIL_STATUS_TEXT);
   ui::closeWindow(w);
   return core::RC_OK;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bundle_screens/bundle_viewer.h"
+#include "charset/char_width.h"
 #include "bundle_screens/text_file_editor.h"
 #include "core/result_codes.h"
 #include "core/text.h"
@@ -84,15 +85,16 @@ std::string flowListRow(std::string_view line, int cols) {
   const int width = std::max(cols - 29, 1);
   char text[512];
   auto info = platform::fileInfo(pathOfFlowLine(line));
-  std::string shown(line.substr(0, static_cast<size_t>(width)));
+  // The name is UTF-8, as the file system holds it: cut and padded in columns.
+  const std::string shown = charset::fitUtf8(line, width);
   if (!info || info->isDirectory) {
-    std::snprintf(text, sizeof text, "%-*s %10s  %10s", width, shown.c_str(), "-", "-");
+    std::snprintf(text, sizeof text, " %10s  %10s", "-", "-");
   } else {
     platform::LocalDateTime date = platform::localDateTimeFromEpoch(info->modifiedSeconds);
-    std::snprintf(text, sizeof text, "%-*s %10llu  %02d.%02d.%04d", width, shown.c_str(),
-                  static_cast<unsigned long long>(info->size), date.day, date.month, date.year);
+    std::snprintf(text, sizeof text, " %10llu  %02d.%02d.%04d", static_cast<unsigned long long>(info->size),
+                  date.day, date.month, date.year);
   }
-  return text;
+  return shown + text;
 }
 
 void showFlowFileList(const std::string& path, const ftn::FtnAddress& node) {
@@ -112,7 +114,7 @@ void showFlowFileList(const std::string& path, const ftn::FtnAddress& node) {
       openListedFile(pathOfFlowLine(lines[static_cast<size_t>(index)]), node);
     };
   }
-  ui::selectFromList(rows, 1, 1, 15, ui::FILE_COLOURS, ui::LIST_TITLE | ui::LIST_CENTRE | ui::LIST_PLAIN_TEXT,
+  ui::selectFromList(rows, 1, 1, 15, ui::FILE_COLOURS, ui::LIST_TITLE | ui::LIST_CENTRE | ui::LIST_UTF8,
                      listTitle(ui::screen.cols), FLOW_LIST_STATUS_TEXT);
 }
 

@@ -11,8 +11,8 @@ namespace talmir::views {
 
 constexpr const char* FLOW_LIST_STATUS_TEXT = "Select file, ENTER to view/unpack, ESC to return";
 
-// One row: the line (with its marker) cut to cols - 29, the size in ten
-// places and the last-write date; a file that is not there shows "-".
+// One row: the line (with its marker, UTF-8) cut and padded to cols - 29
+// columns, the size in ten places and the last-write date; a file that is not there shows "-".
 std::string flowListRow(std::string_view line, int cols);
 // The path a line names: without its marker ("^", "#", "~", "!", "@").
 std::string pathOfFlowLine(std::string_view line);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "charset/cp437.h"
 #include "commands/batch_parsing.h"
 #include "commands/executor.h"
 #include "core/app_state.h"
@@ -104,7 +105,8 @@ bool askFileLines(const ui::Window& w, std::vector<std::string>& lines) {
   for (int i = 0; i < FILE_LINES_MAX; ++i) {
     std::string line = i < static_cast<int>(before.size()) ? before[i] : std::string();
     const int end = ui::editLineInWindow(w, FILE_FIELD_DX, FILE_FIRST_ROW + i, line, FILE_LINE_LENGTH_MAX,
-                                         FILE_FIELD_WIDTH, DIALOG_FIELD_ATTR, line.empty() ? 0 : ui::FIELD_SHOW);
+                                         FILE_FIELD_WIDTH, DIALOG_FIELD_ATTR,
+                                         ui::FIELD_UTF8 | (line.empty() ? 0 : ui::FIELD_SHOW));
     if (end == ui::END_CANCEL) return false;
     line = withoutTrailingBlanks(line);
     if (line.empty()) break;
@@ -131,7 +133,7 @@ bool flowLinesFor(std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
     std::string flowLine = flowLineFor(line, here);
     if (flowLine.empty()) {
-      ui::messageBox("WARNING", "No such file: " + line, 40, 0, ui::MSG_NOTICE);
+      ui::messageBox("WARNING", "No such file: " + charset::utf8ToCp437(line), 40, 0, ui::MSG_NOTICE);
       return false;
     }
     flowLines.push_back(std::move(flowLine));

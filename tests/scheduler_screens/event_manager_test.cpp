@@ -56,7 +56,7 @@ class EventManagerTest : public HeadlessUi {
     for (int i = 0; i < row; ++i) press({Down});
     press({Enter});
     EXPECT_TRUE(screenHas("Create new Event"));
-    press({charKey(static_cast<uint8_t>(letter))});
+    press({platform::cp437Key(static_cast<uint8_t>(letter))});
   }
 
   // Ticks once a minute from 02:00 on, as many minutes as asked.

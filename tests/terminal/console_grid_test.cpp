@@ -79,9 +79,10 @@ TEST_F(ConsoleGrid, UnicodeTextTakesColumnsAsATerminalLaysThemOut) {
     const char* shown;  // the row from `col` on, 8 cells
   } cases[] = {
       {"narrow", U"Gr\u00FC\u00DFe", 0, 80, 5, "Grüße   "},
-      {"mark joins its base", U"e\u0301x", 0, 80, 2, "ex      "},
-      {"mark with no base", U"\u0301x", 0, 80, 2, " x      "},
-      {"wide takes two cells", U"\u65E5a", 0, 80, 3, nullptr},
+      {"mark joins its base", U"e\u0301\u0323x", 0, 80, 2, "e\u0301\u0323x      "},
+      {"mark with no base", U"\u0301x", 0, 80, 2, " \u0301x      "},
+      {"wide takes two cells", U"\u65E5a", 0, 80, 3, "\u65E5a     "},
+      {"Cyrillic", U"\u0416\u0443\u043A", 0, 80, 3, "\u0416\u0443\u043A     "},
       {"cut at maxColumns", U"abcdef", 0, 3, 3, "abc     "},
       {"wide that does not fit", U"ab\u65E5c", 0, 3, 3, "ab      "},
       {"cut at the grid edge", U"abcdef", 76, 80, 4, "abcd"},
@@ -97,6 +98,21 @@ TEST_F(ConsoleGrid, UnicodeTextTakesColumnsAsATerminalLaysThemOut) {
   }
 }
 
+TEST_F(ConsoleGrid, WritingOverHalfAWideCharacterBlanksItsOtherHalf) {
+  writeTextAtt(0, 0, U"\u65E5\u672C\u8A9E", 0x07, 80);
+  EXPECT_EQ(headless::cellAt(0, 1).ch, WIDE_RIGHT);
+  writeCharStrAtt(0, 1, "x", 0x07);  // the right half of the first
+  writeNChar(0, 2, 'y', 1);          // the left half of the second
+  EXPECT_EQ(headless::screenText(0, 0, 6), " xy \u8A9E");
+  // Saved cells written back one cell further on cut the third.
+  writeCellStr(0, 5, readCellStr(0, 4, 2));
+  EXPECT_EQ(headless::screenText(0, 0, 8), " xy  \u8A9E ");
+  // A scroll moves the wide character away from its right half.
+  scrollLeft(0, 0, 0, 5, 1, Cell{});
+  EXPECT_EQ(headless::screenText(0, 0, 8), "xy      ");
+  EXPECT_NE(headless::cellAt(0, 6).ch, WIDE_RIGHT);
+}
+
 TEST_F(ConsoleGrid, NCharAndNAttrChangeOnlyTheirHalfOfTheCell) {
   writeCharStrAtt(2, 10, "hello", 0x1F);
   writeNChar(2, 11, '*', 2);
@@ -107,7 +123,7 @@ TEST_F(ConsoleGrid, NCharAndNAttrChangeOnlyTheirHalfOfTheCell) {
 }
 
 TEST_F(ConsoleGrid, ReadCellStrGivesExactlyCountCellsAndBlanksOutsideTheGrid) {
-  std::vector<Cell> saved = {{0xDA, 0x17}, {0xC4, 0x17}, {0xBF, 0x17}};
+  std::vector<Cell> saved = {{U'┌', 0x17}, {U'─', 0x17}, {U'┐', 0x17}};
   writeCellStr(0, 78, saved);  // the third cell falls off the edge
   std::vector<Cell> back = readCellStr(0, 78, 4);
   ASSERT_EQ(back.size(), 4u);

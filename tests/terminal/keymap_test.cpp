@@ -16,7 +16,7 @@ namespace talmir::platform {
 namespace {
 
 constexpr Key ext(uint8_t scan) { return extendedKey(scan); }
-constexpr Key chr(uint8_t ch) { return charKey(ch); }
+constexpr Key chr(char32_t ch) { return charKey(ch); }
 
 struct SequenceCase {
   const char* name;
@@ -52,11 +52,11 @@ const std::vector<SequenceCase> kCommon = {
     {"escapeThenSpace", "\x1b ", {chr(0x1B), chr(' ')}},
     {"umlauts",
      "\xC3\x84\xC3\x96\xC3\x9C\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F",
-     {chr(0x8E), chr(0x99), chr(0x9A), chr(0x84), chr(0x94), chr(0x81), chr(0xE1)}},
-    {"noCodePageGlyph",
-     "\xE2\x82\xAC"
+     {chr(U'Ä'), chr(U'Ö'), chr(U'Ü'), chr(U'ä'), chr(U'ö'), chr(U'ü'), chr(U'ß')}},
+    {"beyondCodePage437",
+     "\xE2\x82\xAC\xD0\x96\xE6\x97\xA5"
      "x",
-     {chr('x')}},  // the euro sign has none
+     {chr(U'€'), chr(U'Ж'), chr(U'日'), chr('x')}},
     {"shiftTab", "\x1b[Z", {ext(0x0F)}},
     {"cursorKeysInKeypadMode",
      "\x1bOA\x1bOB\x1bOD\x1bOC",

@@ -30,7 +30,7 @@ int runField(std::string& buffer, int maxLen, int width, uint32_t flags, std::ve
 
 std::vector<Key> text(const std::string& s) {
   std::vector<Key> out;
-  for (char c : s) out.push_back(platform::charKey(static_cast<uint8_t>(c)));
+  for (char c : s) out.push_back(platform::cp437Key(static_cast<uint8_t>(c)));
   return out;
 }
 

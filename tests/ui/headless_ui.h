@@ -90,7 +90,13 @@ inline void press(std::initializer_list<platform::Key> keys) {
 }
 
 inline void typeText(const std::string& text) {
-  for (char c : text) press({platform::charKey(static_cast<uint8_t>(c))});
+  for (char c : text) press({platform::cp437Key(static_cast<uint8_t>(c))});
+}
+
+// Types UTF-8 text as a UTF-8 terminal does: a key a character.
+inline void typeUtf8(const std::string& text) {
+  platform::headless::injectUtf8(text);
+  EXPECT_TRUE(platform::headless::waitUntilInputIdle());
 }
 
 // Types the keys that end the call and returns its result.
@@ -113,7 +119,10 @@ inline bool shownOnScreen(const std::string& text) {
   return false;
 }
 
-inline uint8_t charAt(int row, int col) { return platform::headless::cellAt(row, col).ch; }
+// The cell's character as the code page 437 byte the program wrote ('?' for others).
+inline uint8_t charAt(int row, int col) {
+  return static_cast<uint8_t>(platform::headless::screenLineBytes(row).at(static_cast<size_t>(col)));
+}
 inline uint8_t attrAt(int row, int col) { return platform::headless::cellAt(row, col).attr; }
 
 }  // namespace talmir::testing

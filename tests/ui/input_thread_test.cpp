@@ -59,7 +59,7 @@ TEST(InputCodes, ClicksOnTheMainScreenBecomeKeyCodes) {
 TEST(InputCodes, TypedCharactersAreNoCommandKeys) {
   for (int ch = 0x21; ch < 0x100; ++ch) {
     if (ch == '+' || ch == '-' || ch == '?') continue;
-    const uint32_t code = keyCode(platform::charKey(static_cast<uint8_t>(ch)));
+    const uint32_t code = keyCode(platform::cp437Key(static_cast<uint8_t>(ch)));
     SCOPED_TRACE(ch);
     EXPECT_TRUE(isTypedCode(code));
     EXPECT_EQ(code - TYPED_CODE, static_cast<uint32_t>(ch));

@@ -263,6 +263,41 @@ TEST_F(DetailViewTest, FlowFileListShowsSizesAndOpensPacketsAndBundles) {
   EXPECT_EQ(finish(running, {Esc}), 0);
 }
 
+// Names in flow files are UTF-8 as the file system holds them: each shown as
+// its characters, a wide one in two cells, a combining mark on its letter, a
+// byte that is no UTF-8 as "?", and every row's size in the same column.
+TEST_F(DetailViewTest, FlowFileListShowsUtf8NamesInTheirColumns) {
+  const std::string names[] = {
+      "\u041E\u0442\u0447\u0451\u0442.txt",  // Cyrillic
+      "\u65E5\u672C\u8A9E.txt",                 // wide CJK
+      "cafe\u0301.txt",                           // combining acute
+      "bad\xFFname.txt",                          // not UTF-8
+  };
+  std::string flow;
+  for (const std::string& name : names) {
+    writeFile(tmp / ("files/" + name), "12345");
+    flow += tmp.path + "files/" + name + "\r\n";
+  }
+  writeFile(out + "01c20010.flo", flow);
+  auto running = open();
+  menuOf(0);
+  press({charKey('v')});
+  const std::string shown[] = {names[0], names[1], names[2], "bad?name.txt"};
+  int sizeColumn = -1;
+  for (const std::string& name : shown) {
+    int row = -1;
+    for (int r = 0; r < 25 && row < 0; ++r)
+      if (headless::screenLine(r).find(tmp.path + "files/" + name + " ") != std::string::npos) row = r;
+    ASSERT_GE(row, 0) << name << "\n" << headless::screenLines()[3];
+    const int column = static_cast<int>(headless::screenLineBytes(row).find("         5  "));
+    if (sizeColumn < 0) sizeColumn = column;
+    EXPECT_EQ(column, sizeColumn) << name;
+  }
+  EXPECT_GT(sizeColumn, 0);
+  press({Esc});
+  EXPECT_EQ(finish(running, {Esc}), 0);
+}
+
 TEST_F(DetailViewTest, EditWritesTheFlowFileBackAndEmptyFileSaysSo) {
   writeFile(out + "01c20010.clo", "/files/a.zip\r\n/files/b.zip\r\n");
   writeFile(out + "01c20010.hlo", "");

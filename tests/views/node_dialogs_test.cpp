@@ -225,6 +225,30 @@ TEST_F(NodeDialogTest, SendWritesAbsoluteNamesAndAttachesNothingWhileAFileIsMiss
   EXPECT_EQ(outboundNames(), std::vector<std::string>{"01c20010.dlo"});
 }
 
+// Names on disk are UTF-8: typed as characters, shown in their columns and
+// written to the flow file byte for byte.
+TEST_F(NodeDialogTest, SendTakesAUtf8NameTypedAsCharacters) {
+  // Cyrillic, wide CJK (two columns each), an "e" with a combining acute.
+  const std::string name = "\u041E\u0442\u0447\u0451\u0442 \u65E5\u672C cafe\u0301.txt";
+  const int nameColumns = 5 + 1 + 4 + 1 + 4 + 4;
+  writeFile(tmp.path + name, "data");
+  auto running = startUi([] { return views::nodeFilesDialog(views::FILES_SEND); });
+  giveAddress("2:450/16");
+  press({charKey('d')});
+  typeUtf8(tmp.path + name + "x");
+  press({Backspace});
+  const platform::ScreenPos cursor = platform::cursorPos();
+  const size_t fieldStart = headless::screenLineBytes(cursor.row).find(tmp.path);
+  ASSERT_NE(fieldStart, std::string::npos) << headless::screenLine(cursor.row);
+  const int nameStart = static_cast<int>(fieldStart + tmp.path.size());
+  EXPECT_EQ(headless::screenText(cursor.row, nameStart, nameColumns + 1), name + " ");
+  EXPECT_EQ(headless::cellAt(cursor.row, nameStart + 7).ch, platform::WIDE_RIGHT);
+  EXPECT_EQ(cursor.col, nameStart + nameColumns);
+  press({Enter});
+  EXPECT_EQ(finish(running, {Enter}), 1);
+  EXPECT_EQ(readLower("01c20010.dlo"), tmp.path + name + "\r\n");
+}
+
 TEST_F(NodeDialogTest, EscapeAfterAMissingFileAttachesNothing) {
   writeFile(tmp.path + "present.zip", "data");
   auto running = startUi([] { return views::nodeFilesDialog(views::FILES_HOLD); });

@@ -121,7 +121,8 @@ int main() {
       logLine("moves on");
       continue;
     }
-    logLine("key " + hex(key->ch) + " " + hex(key->scan));
+    // As the program's key tables see it: the code page 437 byte.
+    logLine("key " + hex(keyByte(*key)) + " " + hex(key->scan));
   }
   restoreScreen();
   std::printf("demo ended\n");
