@@ -1,6 +1,7 @@
 #include "packet_screens/message_list.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <vector>
@@ -32,8 +33,6 @@ void appendListChar(std::string& out, char32_t c) {
 struct ShownBytes {
   char text[256][4];
   uint8_t length[256];
-  bool single = true;  // every byte is one byte of the list's text
-  char byte[256];      // then this one
 };
 
 std::vector<ShownBytes> buildShownBytes() {
@@ -44,8 +43,6 @@ std::vector<ShownBytes> buildShownBytes() {
       appendListChar(shown, shownChar(charset::byteToUnicode(static_cast<charset::Charset>(i), uint8_t(b))));
       tables[i].length[b] = static_cast<uint8_t>(std::min<size_t>(shown.size(), 4));
       std::copy_n(shown.data(), tables[i].length[b], tables[i].text[b]);
-      tables[i].single = tables[i].single && shown.size() == 1;
-      tables[i].byte[b] = shown.empty() ? '?' : shown[0];
     }
   return tables;
 }
@@ -53,6 +50,27 @@ std::vector<ShownBytes> buildShownBytes() {
 const ShownBytes& shownBytes(charset::Charset set) {
   static const std::vector<ShownBytes> tables = buildShownBytes();
   return tables[static_cast<size_t>(set)];
+}
+
+// How many bytes from `text` on are printable ASCII (0x20-0x7E), eight at a
+// step where the machine is little-endian.
+size_t printableRun(const char* text, size_t size) {
+  constexpr uint64_t ONES = 0x0101010101010101ull, HIGHS = 0x8080808080808080ull;
+  auto zeroBytes = [](uint64_t x) { return (x - ONES) & ~x & HIGHS; };
+  size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= size; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, text + i, 8);
+      // A high bit, a byte below 0x20 (0x60 added carries into no high bit
+      // of its own: checked on the bytes without one), or 0x7F.
+      const uint64_t low = word & ~HIGHS;
+      const uint64_t other = (word & HIGHS) | (((low + ONES * 0x60) & HIGHS) ^ HIGHS) | zeroBytes(word ^ (ONES * 0x7F));
+      if (other) return i + static_cast<size_t>(std::countr_zero(other) / 8);
+    }
+  }
+  while (i < size && static_cast<unsigned char>(text[i]) >= 0x20 && static_cast<unsigned char>(text[i]) < 0x7F) ++i;
+  return i;
 }
 
 // The text in exactly `columns` columns: cut (a wide character that would
@@ -64,18 +82,19 @@ void appendField(std::string& row, std::string_view bytes, charset::Charset set,
     // without a check a byte, appended at once.
     const ShownBytes& shown = shownBytes(set);
     bytes = bytes.substr(0, std::min<size_t>(static_cast<size_t>(columns), FIELD_BYTES_MAX));
-    char text[4 * FIELD_BYTES_MAX];
-    char* out = text;
-    if (shown.single) {
-      for (unsigned char b : bytes) *out++ = shown.byte[b];
+    used = static_cast<int>(bytes.size());
+    // Printable ASCII is itself in every set: most names are copied whole.
+    if (printableRun(bytes.data(), bytes.size()) == bytes.size()) {
+      row.append(bytes);
     } else {
+      char text[4 * FIELD_BYTES_MAX];
+      char* out = text;
       for (unsigned char b : bytes) {
         std::memcpy(out, shown.text[b], 4);
         out += shown.length[b];
       }
+      row.append(text, static_cast<size_t>(out - text));
     }
-    row.append(text, static_cast<size_t>(out - text));
-    used = static_cast<int>(bytes.size());
   } else {
     for (char32_t c : charset::decodeUtf8(bytes)) {
       c = shownChar(c);

@@ -1,6 +1,7 @@
 #include "packets/packet_index.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "charset/charset_name.h"
@@ -86,18 +87,30 @@ TextEnd readText(Stream& s, size_t limit, std::string& store, uint8_t& kept) {
 // The longest kludge or AREA line that is read.
 constexpr size_t KLUDGE_LINE_MAX = 80;
 
+// Where the first CR, LF or zero byte of `text` is (`size` without one):
+// eight bytes a step where the machine is little-endian, since most lines
+// of a text's head are read only to be passed.
+size_t lineLength(const char* text, size_t size) {
+  constexpr uint64_t ONES = 0x0101010101010101ull, HIGHS = 0x8080808080808080ull;
+  auto zeroBytes = [](uint64_t x) { return (x - ONES) & ~x & HIGHS; };
+  size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= size; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, text + i, 8);
+      const uint64_t ends = zeroBytes(word) | zeroBytes(word ^ (ONES * '\r')) | zeroBytes(word ^ (ONES * '\n'));
+      if (ends) return i + static_cast<size_t>(std::countr_zero(ends) / 8);
+    }
+  }
+  while (i < size && text[i] != '\r' && text[i] != '\n' && text[i] != '\0') ++i;
+  return i;
+}
+
 // Up to KLUDGE_LINE_MAX bytes of the line at `at`, ending before CR, LF or a
 // zero byte: in the buffer where it lies there, else read from the source
 // into `out`.
 std::string_view lineAt(Stream& s, uint64_t at, char (&out)[KLUDGE_LINE_MAX]) {
-  // Where the first CR, LF or zero byte is: three searches as fast as the
-  // library's, not a comparison a byte.
-  auto lineIn = [](const char* from, size_t got) {
-    size_t length = got;
-    for (char end : {'\r', '\n', '\0'})
-      if (const void* at = std::memchr(from, end, length)) length = static_cast<size_t>(static_cast<const char*>(at) - from);
-    return std::string_view(from, length);
-  };
+  auto lineIn = [](const char* from, size_t got) { return std::string_view(from, lineLength(from, got)); };
   if (at >= s.bufferStart && at < s.bufferStart + s.bufferLength) {
     const char* from = reinterpret_cast<const char*>(s.buffer.data()) + (at - s.bufferStart);
     size_t got = static_cast<size_t>(std::min<uint64_t>(KLUDGE_LINE_MAX, s.bufferStart + s.bufferLength - at));
@@ -132,20 +145,28 @@ void keepArea(std::string_view line, MessageEntry& m, std::string& store) {
 constexpr int HEAD_LINES_MAX = 32;
 
 void readTextHead(Stream& s, MessageEntry& m, std::string& store, charset::CharsetKludges& kludges) {
-  char line[KLUDGE_LINE_MAX];
+  char copy[KLUDGE_LINE_MAX];
   m.textLengths[AREA_TEXT] = 0;
   for (int n = 0; n < HEAD_LINES_MAX; ++n) {
-    if (ahead(s) == 0) return;
-    const bool kludge = *here(s) == 1;
-    if (!kludge && (n > 0 || *here(s) != 'A')) return;
-    std::string_view text = lineAt(s, s.pos + (kludge ? 1 : 0), line);
+    const size_t avail = ahead(s);
+    if (avail == 0) return;
+    const char* p = reinterpret_cast<const char*>(here(s));
+    const bool kludge = *p == 1;
+    if (!kludge && (n > 0 || *p != 'A')) return;
+    const size_t skip = kludge ? 1 : 0;
+    // Mostly the line and its end lie in the buffer; else it is read whole.
+    const size_t within = std::min(avail, KLUDGE_LINE_MAX);
+    const size_t length = lineLength(p + skip, within - skip);
+    const bool inBuffer = skip + length < within;
+    const std::string_view text = inBuffer ? std::string_view(p + skip, length) : lineAt(s, s.pos + skip, copy);
     const bool area = !kludge && text.size() > 5 && text.substr(0, 5) == "AREA:";
     if (!kludge && !area) return;
     if (area) keepArea(text, m, store);
     if (text.size() + 1 >= KLUDGE_LINE_MAX) return;
     if (kludge && !text.empty() && mayNameCharset(text[0])) charset::noteCharsetKludge(text, kludges);
-    s.pos += (kludge ? 1 : 0) + text.size();
-    if (ahead(s) == 0 || (*here(s) != '\r' && *here(s) != '\n')) return;
+    s.pos += skip + text.size();
+    const char end = inBuffer ? p[skip + length] : (ahead(s) ? static_cast<char>(*here(s)) : '\0');
+    if (end != '\r' && end != '\n') return;
     ++s.pos;
   }
 }

@@ -6,7 +6,9 @@
 
 #include "charset/codepages.h"
 #include "config/settings.h"
+#include "packet_screens/message_list.h"
 #include "packet_screens/message_viewer.h"
+#include "packets/packet_index.h"
 #include "packet_screens/packet_viewer.h"
 #include "support/packet_bytes.h"
 #include "support/test_support.h"
@@ -166,3 +168,19 @@ TEST_F(MessageCharsetTest, DeletingKeepsTheOtherMessagesByteForByte) {
   EXPECT_EQ(readFile(path), packetBytes({messages[0], messages[2], messages[4]}));
 }
 
+
+// Control bytes among printable ones, wherever they fall in the list's
+// eight-byte steps, are a '?' each; the rest is copied as it is.
+TEST(MessageListRow, ControlBytesShowAsQuestionMarks) {
+  std::vector<TestMessage> messages(2);
+  messages[0].subject = "tab\there bell\x07 and DEL\x7F long enough";
+  messages[1].subject = "plain ASCII subject, 30 chars";
+  const std::string bytes = packetBytes(messages);
+  packets::PacketIndex index;
+  ASSERT_EQ(packets::indexPacket(packets::memorySource(bytes), index), packets::INDEX_OK);
+  const packets::ListColumns columns = packets::listColumns(index, 74);
+  EXPECT_EQ(packets::messageRowText(0, index, index.messages[0], columns, Charset::CP437),
+            "000 Joe Sysop            Ann Point            tab?here bell? and DEL? long");
+  EXPECT_EQ(packets::messageRowText(1, index, index.messages[1], columns, Charset::CP437),
+            "001 Joe Sysop            Ann Point            plain ASCII subject, 30 char");
+}
