@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "charset/char_width.h"
-#include "charset/cp437.h"
 #include "charset/utf8.h"
 #include "packets/message_wrap.h"
 
@@ -22,10 +21,8 @@ constexpr int SUBJECT_WANTED = 20;
 // No header text the index keeps is longer.
 constexpr size_t FIELD_BYTES_MAX = std::max({SUBJECT_MAX, FROM_USER_MAX, TO_USER_MAX, AREA_MAX});
 
-// How the list's text carries a character: as the screen's cells take it.
-void appendListChar(std::string& out, char32_t c) {
-  out += static_cast<char>(charset::unicodeToCp437(c).value_or('?'));
-}
+// The list's text is UTF-8 (the selector runs with LIST_UTF8).
+void appendListChar(std::string& out, char32_t c) { charset::appendUtf8(out, c); }
 
 // Every byte of an 8-bit set as the list shows it, worked out once per set:
 // a list of many thousand messages is built without a table search a byte.
@@ -99,8 +96,7 @@ void appendField(std::string& row, std::string_view bytes, charset::Charset set,
     for (char32_t c : charset::decodeUtf8(bytes)) {
       c = shownChar(c);
       const int w = charset::charColumns(c);
-      if (w == 0) continue;  // a mark has no cell of its own
-      if (used + w > columns) break;
+      if (used + w > columns) break;  // a mark (no column) stays with its base
       appendListChar(row, c);
       used += w;
     }

@@ -7,6 +7,7 @@
 
 #include "charset/char_width.h"
 #include "charset/cp437.h"
+#include "charset/utf8.h"
 #include "packets/message_wrap.h"
 #include "packets/text_search.h"
 #include "terminal/console.h"
@@ -139,10 +140,9 @@ void askSearch(Viewer& v) {
   ui::showStatus(SEARCH_PROMPT);
   const int column = static_cast<int>(std::string_view(SEARCH_PROMPT).size());
   const int width = std::min(SEARCH_MAX, ui::screen.cols - column - 1);
-  int end = ui::editLine(column, row, typed, SEARCH_MAX, width, SEARCH_ATTR, 0);
+  int end = ui::editLine(column, row, typed, SEARCH_MAX, width, SEARCH_ATTR, ui::FIELD_UTF8);
   if (end != ui::END_ENTER || typed.empty()) return;
-  v.search.clear();
-  for (unsigned char c : typed) v.search += charset::cp437ToUnicode(c);
+  v.search = charset::decodeUtf8(typed);
   v.match.reset();
   findNext(v);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/menus.h"
+#include "config/settings.h"
 #include "support/nodelist_setup.h"
 #include "support/outbound_setup.h"
 #include "support/test_support.h"
@@ -163,4 +164,26 @@ TEST_F(NodelistUiTest, LongFlagsGoOnInTheRowBelow) {
   EXPECT_EQ(tt::bytesAt(info.top + 7, info.left + 2, 68),
             "          INA:fido.example.org,U                                    ");
   tt::finish(running, {Esc});
+}
+
+// A regional list in CP866 with a "nodelistcharset" line for its domain: the
+// names read as written.
+TEST_F(NodelistUiTest, NamesInTheDomainsCharacterSet) {
+  ASSERT_EQ(tt::compileNodelist(tmp.path, "Zone,2,Europe,Brussels,Zed_Zoner,32-2-1,33600,CM\r\n"
+                                          "Host,2448,Net,Berlin,Hans_Host,49-30-100,33600,CM\r\n"
+                                          ",103,\x91\xa8\xe1\xe2\xa5\xac\xa0,\x8c\xae\xe1\xaa\xa2\xa0,"
+                                          "\x88\xa2\xa0\xad_\x8f\xa5\xe2\xe0\xae\xa2,7-495-1,33600,CM\r\n")
+                .exitCode,
+            0);
+  config::settings.nodelistCharsets = {{"FidoNet", charset::Charset::CP866}};
+  const ui::Window& info = ui::screen.infoWindow;
+  auto running = tt::startUi([] { app::mainMenu(); });
+  tt::press({charKey('l')});
+  tt::typeText("2448/103");
+  tt::press({Enter});
+  EXPECT_NE(row(info.top + 2).find("Name: Система"), std::string::npos) << row(info.top + 2);
+  EXPECT_NE(row(info.top + 3).find("Location: Москва"), std::string::npos) << row(info.top + 3);
+  EXPECT_NE(row(info.top + 4).find("Sysop:Иван Петров"), std::string::npos) << row(info.top + 4);
+  tt::finish(running, {Esc});
+  config::settings.nodelistCharsets.clear();
 }

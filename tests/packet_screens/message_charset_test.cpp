@@ -76,6 +76,49 @@ std::vector<TestMessage> mixedMessages() {
 
 }  // namespace
 
+TEST_F(MessageCharsetTest, ListShowsEachMessageInItsOwnSet) {
+  writeFile(path, packetBytes(mixedMessages()));
+  auto running = startUi([&] { return packets::viewPacket(path); });
+  EXPECT_TRUE(shownOnScreen(" AREA "));
+  // Echomail in the packet: the area's column first, as wide as the longest.
+  EXPECT_EQ(listRow(0), "000 RU.FIDO Иван Петров          All                  Тема письма         ");
+  EXPECT_EQ(listRow(1), "001         Jürgen               Ann Point            Grüße aus Köln      ");
+  EXPECT_EQ(listRow(2), "002         Zoë                  Ann Point            Grüße, Тема, 日本   ");
+  // No kludge: the configured default, CP437.
+  EXPECT_EQ(listRow(4), "004         Joe Sysop            Ann Point            ÆÑ¼á                ");
+  EXPECT_EQ(finish(running, {Esc}), 0);
+}
+
+TEST_F(MessageCharsetTest, WithoutAKludgeTheConfiguredSetIsUsed) {
+  config::settings.messageCharset = Charset::CP866;
+  writeFile(path, packetBytes(mixedMessages()));
+  auto running = startUi([&] { return packets::viewPacket(path); });
+  EXPECT_EQ(listRow(4), "004         Joe Sysop            Ann Point            Тема                ");
+  EXPECT_EQ(listRow(1), "001         Jürgen               Ann Point            Grüße aus Köln      ");
+  press({Down, Down, Down, Down, Enter});
+  EXPECT_EQ(headless::screenText(TEXT_ROW, 1, 10), "Без кладжа");
+  EXPECT_EQ(headless::screenText(4, 57, 5), "CP866");
+  press({Esc});
+  EXPECT_EQ(finish(running, {Esc}), 0);
+}
+
+TEST_F(MessageCharsetTest, ViewerShowsTheHeaderAndTextInTheMessagesSet) {
+  writeFile(path, packetBytes(mixedMessages()));
+  auto running = startUi([&] { return packets::viewPacket(path); });
+  press({Enter});
+  EXPECT_EQ(headless::screenText(2, 2, 13), "AREA: RU.FIDO");
+  EXPECT_EQ(headless::screenText(3, 2, 17), "FROM: Иван Петров");
+  EXPECT_EQ(headless::screenText(5, 2, 17), "SUBJ: Тема письма");
+  EXPECT_EQ(headless::screenText(4, 57, 5), "CP866");
+  EXPECT_EQ(headless::screenText(TEXT_ROW, 1, 12), "Привет всем ");
+
+  press({Esc, Down, Down, Enter});  // UTF-8 with a wide character in the subject
+  EXPECT_EQ(headless::screenText(5, 2, 22), "SUBJ: Grüße, Тема, 日本");
+  EXPECT_EQ(headless::screenText(TEXT_ROW, 1, 5), "Grüße");
+  press({Esc});
+  EXPECT_EQ(finish(running, {Esc}), 0);
+}
+
 TEST_F(MessageCharsetTest, KludgeLinesAreHiddenUntilK) {
   std::vector<TestMessage> messages(1);
   messages[0].text = "AREA:LINUX.GER\r\x01MSGID: 2:240/1 1\r\x01" "CHRS: LATIN-1 2\r" +
@@ -168,6 +211,33 @@ TEST_F(MessageCharsetTest, DeletingKeepsTheOtherMessagesByteForByte) {
   EXPECT_EQ(readFile(path), packetBytes({messages[0], messages[2], messages[4]}));
 }
 
+
+// Packets the real crashmail wrote: it keeps the message's own CHRS kludge
+// and adds kludges of its own, all hidden in the viewer.
+TEST_F(MessageCharsetTest, CrashmailPacketsInCp866AndUtf8) {
+  std::vector<TestMessage> messages(2);
+  messages[0].from = in(Charset::CP866, "Иван Петров");
+  messages[0].to = "Ann";
+  messages[0].subject = in(Charset::CP866, "Тема письма");
+  messages[0].text = "\x01" "CHRS: CP866 2\r" + in(Charset::CP866, "Привет") + "\r";
+  messages[1].from = "Jörg";
+  messages[1].to = "Ann";
+  messages[1].subject = "Grüße";
+  messages[1].text = "\x01" "CHRS: UTF-8 4\rGrüße aus Köln\r";
+  writeCrashmailPrefs(tmp.path);
+  crashmailExportMessages(tmp.path, messages);
+  const std::string packet = tmp / "out/01c20010.out";
+  ASSERT_TRUE(fileExists(packet)) << readFile(tmp / "crashmail.log");
+  auto running = startUi([&] { return packets::viewPacket(packet); });
+  EXPECT_EQ(listRow(0), "000 Иван Петров          Ann                  Тема письма                 ");
+  EXPECT_EQ(listRow(1), "001 Jörg                 Ann                  Grüße                       ");
+  press({Enter});
+  EXPECT_EQ(headless::screenText(TEXT_ROW, 1, 7), "Привет ");
+  press({Esc, Down, Enter});
+  EXPECT_EQ(headless::screenText(TEXT_ROW, 1, 15), "Grüße aus Köln ");
+  press({Esc});
+  EXPECT_EQ(finish(running, {Esc}), 0);
+}
 
 // Control bytes among printable ones, wherever they fall in the list's
 // eight-byte steps, are a '?' each; the rest is copied as it is.
