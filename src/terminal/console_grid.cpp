@@ -41,6 +41,16 @@ bool setCell(Cell& cell, Cell value) {
   return true;
 }
 
+// A character without marks; field by field, which keeps the hot loop of
+// the program's own texts free of a whole Cell built and read back.
+bool setPlain(Cell& c, char32_t ch, uint8_t attr) {
+  if (c.ch == ch && c.attr == attr && c.marks[0] == 0 && c.marks[1] == 0) return false;
+  c.ch = ch;
+  c.attr = attr;
+  c.marks = {};
+  return true;
+}
+
 bool isWideLeft(const Cell& c) { return c.ch >= 0x1100 && charset::charColumns(c.ch) == 2; }
 
 // No half of a wide character at `col` is left without its other half: the
@@ -136,7 +146,7 @@ void writeCharStrAtt(int row, int col, std::string_view text, uint8_t attr) {
     bool changed = false;
     const int count = static_cast<int>(std::min<size_t>(text.size(), 0x7fffffff));
     forRun(s, row, col, count, [&](Cell& c, int i) {
-      changed |= setCell(c, Cell{charset::cp437ToUnicode(static_cast<uint8_t>(text[i])), attr});
+      changed |= setPlain(c, charset::cp437ToUnicode(static_cast<uint8_t>(text[i])), attr);
     });
     if (changed) mendWideEdges(s, row, col, col + count);
     return changed;
@@ -215,7 +225,7 @@ void writeNChar(int row, int col, uint8_t ch, int count) {
   changeGrid([&](ConsoleState& s) {
     bool changed = false;
     const char32_t glyph = charset::cp437ToUnicode(ch);
-    forRun(s, row, col, count, [&](Cell& c, int) { changed |= setCell(c, Cell{glyph, c.attr}); });
+    forRun(s, row, col, count, [&](Cell& c, int) { changed |= setPlain(c, glyph, c.attr); });
     if (changed) mendWideEdges(s, row, col, col + count);
     return changed;
   }, "writeNChar");
