@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "app/binkd_wiring.h"
 #include "app/interactive.h"
@@ -38,6 +40,7 @@
 #include "ui/colours.h"
 #include "ui/pick_address.h"
 #include "ui/window.h"
+#include "views/outbound_window.h"
 
 namespace talmir::app {
 
@@ -48,7 +51,6 @@ constexpr size_t LOGGED_COMMAND_LINE_MAX = 399;
 void readEnvironment() {
   auto value = platform::environmentVariable("TALMIR");
   if (!value) return;
-  std::printf("\n%s\n", value->c_str());
   core::appState.configFromEnvironment = true;
   core::appState.configDirectory = core::cutText(*value, 254);
   if (core::appState.configDirectory.empty() || core::appState.configDirectory.back() != '/')
@@ -116,9 +118,9 @@ void logReaderWarnings() {
 [[noreturn]] void configurationNotFound() {
   std::string places = core::appState.startDirectory;
   if (core::appState.configFromEnvironment) places += " and " + core::appState.configDirectory;
-  std::printf("Fatal Error: Configuration file not found\nLooked for %s (in any case) in %s\n",
-              config::CONFIG_FILE_NAME, places.c_str());
-  std::fflush(stdout);
+  std::fprintf(stderr, "Fatal Error: Configuration file not found: looked for %s (in any case) in %s\n",
+               config::CONFIG_FILE_NAME, places.c_str());
+  std::fflush(stderr);
   platform::beep(300, 2000);
   core::shutdown(core::RC_FILE_NOT_EXIST);
 }
@@ -153,11 +155,11 @@ std::string historyFilePath(const std::string& configured, const std::string& st
   if (dir.empty()) {
     dir = startDirectory;
   } else if (!platform::pathExists(dir)) {
-    core::writeLog("-HistoryPath does not exist, setting to default");
+    core::logProblem("-HistoryPath does not exist, setting to default");
     dir = startDirectory;
   } else if (!platform::isDirectory(dir)) {
     dir = startDirectory;
-    core::writeLog("-Bad value for HistoryPath (is a file)");
+    core::logProblem("-Bad value for HistoryPath (is a file)");
   }
   if (dir.back() != '/') dir += '/';
   return dir + platform::findEntryIgnoringCase(dir, "TALMIR.HIS");
@@ -178,10 +180,13 @@ void answerInfoRequest(const std::vector<std::string>& arguments) {
 }  // namespace
 
 void startProgram(int argc, char** argv) {
-  answerInfoRequest(std::vector<std::string>(argv + 1, argv + argc));
-  if (argc > 1)
-    if (const report::ShellCommandInfo* shell = report::findShellCommand(argv[1]))
-      runShellMode(*shell, std::vector<std::string>(argv + 1, argv + argc));
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  // --verbose anywhere: every log line on standard error as well.
+  const bool verbose = std::erase(arguments, "--verbose") > 0;
+  answerInfoRequest(arguments);
+  if (!arguments.empty())
+    if (const report::ShellCommandInfo* shell = report::findShellCommand(arguments[0]))
+      runShellMode(*shell, arguments);
   core::appState.instanceId = platform::millisecondCounter();
   // A table that cannot grow ends the program as a memory failure.
   std::set_new_handler([] {
@@ -189,9 +194,13 @@ void startProgram(int argc, char** argv) {
     core::fatalError(core::RC_MEMORY);
   });
   core::appState.startDirectory = platform::currentDirectory();
-  core::appState.batchMode = argc > 1;
+  core::appState.batchMode = !arguments.empty();
   core::appState.autoMode = !core::appState.batchMode;
-  if (core::appState.batchMode) core::appState.verbose = false;
+  // The list shows sizes unless the configuration says "verbose no"; batch runs need none.
+  core::appState.verbose = core::appState.autoMode;
+  // Quiet for cron when all goes well; the problems on standard error.
+  core::logSettings.problemsToStderr = core::appState.batchMode;
+  core::logSettings.everythingToStderr = core::appState.batchMode && verbose;
   readEnvironment();
 
   // Busy flags this process holds go on every way out it can catch; then
@@ -215,13 +224,15 @@ void startProgram(int argc, char** argv) {
   core::appState.outboundParent = outboundParentOf(settings.outboundDir);
   settings.historyPath = historyFilePath(settings.historyPath, core::appState.startDirectory);
   buildSelectionRows();
+  if (const std::string missing = views::missingOutbound(); !missing.empty())
+    core::logProblem("-Outbound " + missing + " does not exist");
   if (core::appState.autoMode) startInteractiveScreen();
   logReaderWarnings();
   // A missing rescan flag leaves the remembered time empty.
   outbound::rememberRescanFlagTime(outbound::readRescanFlagStatus());
   outbound::scanOutbound();
 
-  if (core::appState.batchMode) runBatchMode(std::vector<std::string>(argv + 1, argv + argc));
+  if (core::appState.batchMode) runBatchMode(arguments);
   runAutoMode();
 }
 

@@ -37,7 +37,7 @@ std::string importProblem(const ImportReport& report, const ImportSetup& setup) 
 
 int importConfiguredLog() {
   if (config::settings.binkdLog.empty()) {
-    core::writeLog("-BINKDLOG: no BinkdLog in the configuration");
+    core::logProblem("-BINKDLOG: no BinkdLog in the configuration");
     return core::RC_CONFIG_MISSING_PARAMETER;
   }
   ImportSetup setup = configuredSetup();

@@ -39,16 +39,21 @@ void logText(const char* format, const std::string& value) {
 }
 
 // A pattern no address can match is a mistake, never "nothing to do": it is
-// logged (and told on standard error in batch mode), the run ends with 3,
-// and the command goes on with its other patterns.
+// logged as a problem (so standard error has it in batch mode), the run ends
+// with 3, and the command goes on with its other patterns.
 bool usablePattern(const std::string& pattern, const char* command) {
   if (ftn::isUsablePattern(pattern)) return true;
   char text[200];
   std::snprintf(text, sizeof text, "-%s: bad pattern: %.80s", command, pattern.c_str());
-  core::writeLog(text);
-  if (core::appState.batchMode) std::fprintf(stderr, "talmir %s: bad pattern: %.80s\n", command, pattern.c_str());
+  core::logProblem(text);
   core::noteFailure(core::RC_BAD_ADDRESS);
   return false;
+}
+
+void logProblemText(const char* format, const std::string& value) {
+  char text[400];
+  std::snprintf(text, sizeof text, format, value.c_str());
+  core::logProblem(text);
 }
 
 int readdress(const Parameters& p, core::CommandOrigin origin) {
@@ -93,7 +98,7 @@ int poll(const Parameters& p, core::CommandOrigin origin) {
   for (size_t i = 0; i + 1 < p.size(); ++i) {
     auto address = batchAddress(p[i]);
     if (!address) {
-      logText("-POLL: bad adress, skipped: %.80s", p[i]);
+      logProblemText("-POLL: bad adress, skipped: %.80s", p[i]);
       core::noteFailure(core::RC_BAD_ADDRESS);
       continue;
     }
@@ -102,7 +107,7 @@ int poll(const Parameters& p, core::CommandOrigin origin) {
     if (rc == core::RC_OK) {
       logText("-%s Created", path);
     } else if (rc != core::RC_NODE_BUSY) {  // a busy node is logged by the poll itself
-      logText("-POLL: could not create the flow file for %s", ftn::formatAddress(*address));
+      logProblemText("-POLL: could not create the flow file for %s", ftn::formatAddress(*address));
       core::noteFailure(rc);
     }
   }
@@ -116,7 +121,7 @@ int kill(const Parameters& p, core::CommandOrigin origin) {
   static const std::pair<const char*, int> kinds[] = {
       {"ALL", outbound::KILL_ALL}, {"MAIL", outbound::KILL_MAIL}, {"REQUESTS", outbound::KILL_REQUESTS}};
   if (p.size() < 2) {
-    core::writeLog("-KILL: nothing killed (KILL pattern... ALL, MAIL or REQUESTS)");
+    core::logProblem("-KILL: nothing killed (KILL pattern... ALL, MAIL or REQUESTS)");
     return core::RC_OK;
   }
   int kind = -1;
@@ -156,7 +161,7 @@ int historyCut(const Parameters& p) {
   auto amount = historyCutAmount(p[0]);
   if (!amount) return core::RC_BAD_PARAMETER;
   if (!commandHooks.cutHistory) {
-    core::writeLog("-HCUT: history maintenance not available");
+    core::logProblem("-HCUT: history maintenance not available");
     return core::RC_OK;
   }
   commandHooks.cutHistory(historyCutByDays(p[0]) ? history::CUT_BY_DAYS : history::CUT_BY_SESSIONS, *amount);
@@ -172,7 +177,7 @@ int request(const Parameters& p, core::CommandOrigin origin) {
     int rc = outbound::appendNodeLine(*address, line, "req", false);
     if (rc == outbound::APPEND_BUSY) break;  // logged and noted; the node stays busy for the other lines
     if (rc != outbound::APPEND_OK) {
-      logText("-REQUEST: could not write the request for %s", outbound::requestLineForLog(line));
+      logProblemText("-REQUEST: could not write the request for %s", outbound::requestLineForLog(line));
       core::noteFailure(rc == outbound::APPEND_BAD_LINE ? core::RC_BAD_PARAMETER : core::RC_FILE_PROBLEM);
     }
   }
@@ -187,7 +192,7 @@ int request(const Parameters& p, core::CommandOrigin origin) {
     long used = code < 0 ? 0 : 255;
     char text[96];
     std::snprintf(text, sizeof text, "-EXIT %ld is outside 0-255, ending with %ld", code, used);
-    core::writeLog(text);
+    core::logProblem(text);
     code = used;
   }
   core::shutdown(static_cast<int>(code));
@@ -196,7 +201,7 @@ int request(const Parameters& p, core::CommandOrigin origin) {
 int touch(const Parameters& p) {
   std::string path = p.empty() ? std::string() : touchPath(p[0]);
   if (path.empty() || !platform::writeWholeFile(platform::resolvePath(path), ""))
-    core::writeLog("+TOUCH: Bad or missing parameter");
+    core::logProblem("+TOUCH: Bad or missing parameter");
   return core::RC_OK;
 }
 
@@ -220,7 +225,7 @@ std::optional<std::vector<std::string>> sendLines(const Parameters& p, size_t fi
       lines.push_back((deleteSent ? "^" : "") + *path);
       continue;
     }
-    logText(
+    logProblemText(
         rc == core::RC_BAD_PARAMETER ? "-SEND: no flow file can name %.200s" : "-SEND: no such file: %.200s",
         p[i]);
     if (code == core::RC_OK) code = rc;
@@ -244,7 +249,7 @@ int sendFiles(const Parameters& p, core::CommandOrigin origin) {
   if (!lines) return code;
   int written = outbound::attachFiles(*address, flavour, *lines);
   if (written >= 0 && written < static_cast<int>(lines->size())) {
-    logText("-SEND: not every file could be attached to %s", ftn::formatAddress(*address));
+    logProblemText("-SEND: not every file could be attached to %s", ftn::formatAddress(*address));
     core::noteFailure(core::RC_FILE_PROBLEM);
   }
   markChanged(origin);
@@ -253,7 +258,7 @@ int sendFiles(const Parameters& p, core::CommandOrigin origin) {
 
 int binkdLog() {
   if (commandHooks.importBinkdLog) return commandHooks.importBinkdLog();
-  core::writeLog("-BINKDLOG: binkd's log cannot be read in this mode");
+  core::logProblem("-BINKDLOG: binkd's log cannot be read in this mode");
   return core::RC_OK;
 }
 

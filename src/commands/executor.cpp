@@ -58,7 +58,7 @@ bool readLine(std::FILE* file, std::string& line, size_t max, bool& tooLong) {
 void logSkippedLine(const std::string& line) {
   char text[120];
   std::snprintf(text, sizeof text, "-Line too long, skipped: %.40s...", line.c_str());
-  core::writeLog(text);
+  core::logProblem(text);
 }
 
 // Keeps the depth of macros and scripts running inside each other.
@@ -79,7 +79,7 @@ bool nestingAllowed(const char* what, std::string_view name) {
   char text[160];
   std::snprintf(text, sizeof text, "-Nesting deeper than %d, %s %.80s not run", MAX_NESTING_DEPTH, what,
                 std::string(name).c_str());
-  core::writeLog(text);
+  core::logProblem(text);
   core::noteFailure(core::RC_INVALID_COMMAND);
   return false;
 }
@@ -93,7 +93,7 @@ bool withinBudget() {
   executorState.runStopped = true;
   char text[96];
   std::snprintf(text, sizeof text, "-Macro or script run stopped after %d commands", MAX_COMMANDS_PER_RUN);
-  core::writeLog(text);
+  core::logProblem(text);
   core::noteFailure(core::RC_INVALID_COMMAND);
   return false;
 }
@@ -174,7 +174,7 @@ bool runMacro(std::string_view name, core::CommandOrigin origin) {
   if (!found) {
     char text[96];
     std::snprintf(text, sizeof text, "-Macro %.40s not found", std::string(name).c_str());
-    core::writeLog(text);
+    core::logProblem(text);
     core::noteFailure(core::RC_INVALID_COMMAND);
   }
   return true;
@@ -187,7 +187,7 @@ bool runScript(std::string_view path, core::CommandOrigin origin) {
   if (!file) {
     char text[120];
     std::snprintf(text, sizeof text, "-Script %.80s cannot be read", name.c_str());
-    core::writeLog(text);
+    core::logProblem(text);
     core::noteFailure(core::RC_FILE_NOT_EXIST);
     return false;
   }

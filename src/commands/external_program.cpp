@@ -103,13 +103,13 @@ void runExternalProgram(const ExternalProgram& program, core::CommandOrigin orig
   if (!started) {
     char text[160];
     std::snprintf(text, sizeof text, "-Spawn: could not start %.100s", child.argv[0].c_str());
-    core::writeLog(text);
+    core::logProblem(text);
   } else if (executorState.lastChildResult != 0) {
     // A schedule or macro that goes on after it must not look as if all went well.
     char text[200];
     std::snprintf(text, sizeof text, "-Spawn: %.100s ended with code %d", program.commandText.c_str(),
                   executorState.lastChildResult);
-    core::writeLog(text);
+    core::logProblem(text);
   }
   rescanAfterChild();
 }

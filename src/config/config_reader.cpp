@@ -54,9 +54,9 @@ void warn(const char* what, const std::string& line) {
 
 [[noreturn]] void configError(const std::string& offending, int code) {
   if (readerHooks.configError) readerHooks.configError(offending, code);
-  std::printf("\nConfig error in line %d: %s\n%s\n", position.lineNumber, offending.c_str(),
-              core::resultMessage(code));
-  std::fflush(stdout);
+  std::fprintf(stderr, "Config error in line %d: %s: %s\n", position.lineNumber, offending.c_str(),
+               core::resultMessage(code));
+  std::fflush(stderr);
   core::shutdown(code);
 }
 

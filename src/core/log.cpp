@@ -55,7 +55,9 @@ void setOverviewSink(OverviewSink sink) {
   overviewSink = std::move(sink);
 }
 
-void writeLog(std::string_view text, uint8_t colour) {
+namespace {
+
+void writeLine(std::string_view text, uint8_t colour, bool problem) {
   if (text.empty()) return;
   auto now = platform::localDateTime();
   std::string line = formatLogLine(text, now.day, now.month, now.hour, now.minute, now.second);
@@ -69,14 +71,27 @@ void writeLog(std::string_view text, uint8_t colour) {
   // Outside the lock: the sink may show the line at once, and what it shows
   // may write to the log in turn.
   if (sink) sink(line.substr(2, 15) + ":" + escapeControlCharacters(text.substr(1)), colour);
+  if (logSettings.everythingToStderr || (problem && logSettings.problemsToStderr)) {
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+  }
 }
+
+}  // namespace
+
+void writeLog(std::string_view text, uint8_t colour) { writeLine(text, colour, false); }
+
+void logProblem(std::string_view text, uint8_t colour) { writeLine(text, colour, true); }
 
 void fatalError(int code) {
   char text[160];
   std::snprintf(text, sizeof text, "-FATAL: %s, (rc = %d)", resultMessage(code), code);
-  writeLog(text);
-  if (code == RC_MEMORY) appState.autoMode = false;
-  if (!appState.autoMode) shutdown(code, std::string("\n") + text + "\n");
+  logProblem(text);
+  if (code == RC_MEMORY && appState.autoMode) {
+    appState.autoMode = false;
+    shutdown(code, std::string("\n") + text + "\n");
+  }
+  if (!appState.autoMode) shutdown(code, "");
 }
 
 }  // namespace talmir::core

@@ -12,6 +12,10 @@ namespace talmir::core {
 // the path, so that even a configuration error is logged there.
 struct LogSettings {
   std::string file;  // empty: no log file
+  // Batch mode: problems go to standard error as well, and with verbose
+  // every line, each as the file has it.
+  bool problemsToStderr = false;
+  bool everythingToStderr = false;
 };
 
 extern LogSettings logSettings;
@@ -19,6 +23,9 @@ extern LogSettings logSettings;
 // `text` begins with its kind: '+' file and overview panel, '~' panel only,
 // anything else file only. `colour` 0 means colour role 1 of the main set.
 void writeLog(std::string_view text, uint8_t colour = 0);
+// An error or a warning: logged as writeLog does, and in batch mode written
+// to standard error too, so that cron mails it.
+void logProblem(std::string_view text, uint8_t colour = 0);
 
 // The file line for `text` at the given time parts: "%c %s TALMIR  %s\n".
 // Control characters of the text are written escaped ("\x0a"), so that no
@@ -33,7 +40,7 @@ std::string escapeControlCharacters(std::string_view text);
 using OverviewSink = std::function<void(const std::string& line, uint8_t colour)>;
 void setOverviewSink(OverviewSink sink);
 
-// Logs "-FATAL: ..." and, in batch mode or for code 6, prints it and shuts down.
+// Logs "-FATAL: ..." as a problem and, in batch mode or for code 6, shuts down.
 // Returns only in auto mode for codes other than 6.
 void fatalError(int code);
 

@@ -5,7 +5,7 @@ namespace talmir::core {
 namespace {
 
 constexpr ResultCodeEntry RESULT_CODES[] = {
-    {RC_OK, "No error occured"},
+    {RC_OK, "No error occurred"},
     {RC_INVALID_COMMAND, "Invalid command. Aborting"},
     {RC_TOO_FEW_PARAMETERS, "Too few parameters for this operation"},
     {RC_BAD_ADDRESS, "Nodeadress incorrect or incomplete"},

@@ -131,7 +131,7 @@ void finishHistoryWrites(int waitMs) {
   platform::postEventSem(writer.wake);
   platform::joinThread(thread);
   for (const auto& r : left)
-    core::writeLog("-Session not written to the history file " + historyFilePath() + ": " + r.timeStamp + " " +
+    core::logProblem("-Session not written to the history file " + historyFilePath() + ": " + r.timeStamp + " " +
                    ((r.flags & SESSION_FLAG_OUTGOING) ? "to " : "from ") + ftn::formatAddress(r.address));
 }
 

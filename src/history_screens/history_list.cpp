@@ -7,7 +7,9 @@
 #include "history_screens/history_marks.h"
 #include "history_screens/session_log_window.h"
 #include "history_screens/statistics_windows.h"
+#include "ftn/address.h"
 #include "ui/colours.h"
+#include "ui/go_to.h"
 #include "ui/message_box.h"
 #include "ui/window.h"
 
@@ -26,6 +28,26 @@ void inform(const char* text) { ui::messageBox("Information", text, MESSAGE_WIDT
 ui::ListItem menuItem(const char* text, uint8_t key) { return ui::ListItem{text, key}; }
 
 ui::ListItem menuSeparator() { return ui::ListItem{"-", ui::SEPARATOR_KEY}; }
+
+// A digit or "/" typed on the list: "Go to" by the session's address. The
+// key is used up, so that no row takes it as its hot key.
+void goToAddress(const HistoryView& view, ui::ListContext& context) {
+  if (context.ext || !ui::opensGoTo(context.key)) return;
+  const int first = context.key;
+  context.key = 0;
+  context.ext = 1;
+  auto full = [](std::string_view typed) -> std::optional<std::string> {
+    if (auto address = ftn::parseAddressText(typed, true)) return ftn::formatAddress(*address);
+    return std::nullopt;
+  };
+  auto addressAt = [&view](int i) {
+    ftn::FtnAddress address = view.recordOfRow(i).address;
+    if (address.point == 0) address.form = ftn::FORM_3D;  // "2:450/1" is the node itself
+    return ftn::formatAddress(address);
+  };
+  if (auto row = ui::askGoTo(first, context.count, context.sel, full, addressAt))
+    context.sel = static_cast<uint16_t>(*row);
+}
 
 }  // namespace
 
@@ -84,8 +106,9 @@ void showHistory(char direction) {
   }
   ui::selectFromList(view.rows, 0, 0, ui::screen.rows - 4, ui::colourSets.history,
                      ui::LIST_TITLE | ui::LIST_CENTRE | ui::LIST_MARKING | ui::LIST_COUNTER |
-                         ui::LIST_START_AT_END | ui::LIST_MOUSE_SELECT,
-                     HISTORY_LIST_TITLE, "Klick left to select item, klick right or press ENTER for menu");
+                         ui::LIST_START_AT_END | ui::LIST_MOUSE_SELECT | ui::LIST_PRE_KEY,
+                     HISTORY_LIST_TITLE, "Click left to select item, click right or press ENTER for menu",
+                     [&view](ui::ListContext& context) { goToAddress(view, context); });
 }
 
 void historyRowMenu(HistoryView& view, int row, ui::ListContext& context) {

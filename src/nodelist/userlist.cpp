@@ -22,7 +22,8 @@ bool scanLine(std::string_view line, std::string_view name, const UserMatch& onM
   const size_t blank = line.find(' ');
   if (blank == std::string_view::npos) return true;
   std::string_view entry = line.substr(blank + 1);
-  if (!startsWithIgnoringCase(entry, name)) return true;
+  // The first word is the surname: "Smith" finds Anna Smith as "Anna" does.
+  if (!startsWithIgnoringCase(entry, name) && !startsWithIgnoringCase(line, name)) return true;
   const size_t comma = entry.find(',');
   if (comma == std::string_view::npos) return true;
   std::string_view address = entry.substr(comma + 1);

@@ -16,7 +16,8 @@ constexpr size_t USERLIST_CHUNK = 256000;
 using UserMatch = std::function<bool(std::string_view sysop, std::string_view addressText)>;
 
 // Reads the list in chunks of whole lines and calls onMatch for every line
-// whose name (after its first blank) begins with `name`, ignoring case. The
+// whose name (after its first blank) or surname (its first word) begins with
+// `name`, ignoring case. The
 // address text ends at a carriage return. Lines without a comma, and lines
 // longer than a chunk, are passed over.
 void scanUserlist(const ByteSource& source, std::string_view name, size_t chunkSize,

@@ -13,10 +13,10 @@ namespace {
 
 constexpr uint8_t RECORD_FILL = 0x47;
 constexpr uint8_t RECORD_FRAME = 0x4E;
-// "─────ADRESS───────────SYSTEM NAME────────────SYSOP────────────LOCATION "
+// "─────ADDRESS──────────SYSTEM NAME────────────SYSOP────────────LOCATION "
 constexpr const char* LIST_HEADING =
     "\xC4\xC4\xC4\xC4\xC4"
-    "ADRESS\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+    "ADDRESS\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
     "SYSTEM NAME\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
     "SYSOP\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
     "LOCATION ";

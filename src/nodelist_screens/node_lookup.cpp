@@ -10,7 +10,7 @@
 
 namespace talmir::nodelist {
 
-int searchUserlist(std::string_view name, uint16_t zone, NodeInfo& info) {
+int searchUserlist(std::string_view name, uint16_t zone, bool onlyThisZone, NodeInfo& info) {
   info.source = SOURCE_USERLIST;
   if (!zoneHasNodelist(zone)) return LOOKUP_NOT_FOUND;
   std::vector<NodeInfo> matches;
@@ -18,6 +18,9 @@ int searchUserlist(std::string_view name, uint16_t zone, NodeInfo& info) {
     ui::messageBox("ERROR:", "No userlist found for this domain", 50, 5, ui::MSG_NOTICE);
     return LOOKUP_NOT_FOUND;
   }
+  // "1:ivan": a domain's user list holds all its zones; only zone 1 is asked for.
+  if (onlyThisZone)
+    std::erase_if(matches, [zone](const NodeInfo& m) { return core::readNumber(m.addressText) != zone; });
   if (matches.empty()) return LOOKUP_NOT_FOUND;
   const int chosen = chooseUser(matches);
   if (chosen < 0) return LOOKUP_NOT_FOUND;
@@ -26,12 +29,14 @@ int searchUserlist(std::string_view name, uint16_t zone, NodeInfo& info) {
   return LOOKUP_FOUND;
 }
 
+bool nodelistCoversZone(uint16_t zone) { return zoneHasNodelist(zone); }
+
 int lookupNode(std::string_view text, NodeInfo& info) {
   if (isNameText(text)) {
     const size_t colon = text.find(':');
-    if (colon == std::string_view::npos) return searchUserlist(text, ftn::ownAddress.zone, info);
+    if (colon == std::string_view::npos) return searchUserlist(text, ftn::ownAddress.zone, false, info);
     const long zone = core::readNumber(text.substr(0, colon));
-    return searchUserlist(text.substr(colon + 1), static_cast<uint16_t>(zone), info);
+    return searchUserlist(text.substr(colon + 1), static_cast<uint16_t>(zone), true, info);
   }
   return lookupIndex(ftn::parseAddress(text, true), info);
 }

@@ -17,11 +17,15 @@ namespace talmir::nodelist {
 // user list and the operator chooses among its matches. LOOKUP_FOUND fills
 // info; otherwise its text fields are left as they were.
 int lookupNode(std::string_view text, NodeInfo& info);
+// True when a nodelist is configured for the zone: only then is an address
+// the nodelist does not know worth a question.
+bool nodelistCoversZone(uint16_t zone);
 
-// The user-list lines of the zone's domain whose name begins with `name`
-// (ignoring case), at most MAX_USER_MATCHES, each looked up in the index.
+// The user-list lines of the zone's domain whose name or surname begins with
+// `name` (ignoring case), at most MAX_USER_MATCHES, each looked up in the
+// index; with onlyThisZone those of other zones of the domain are dropped.
 // LOOKUP_FOUND when the operator chose one, which is copied into info.
-int searchUserlist(std::string_view name, uint16_t zone, NodeInfo& info);
+int searchUserlist(std::string_view name, uint16_t zone, bool onlyThisZone, NodeInfo& info);
 // The matches' list; the index chosen, or -1 for Escape.
 int chooseUser(const std::vector<NodeInfo>& matches);
 

@@ -237,7 +237,7 @@ int holdBusy(const OutboundLocation& location, DirectoryCache* cache, BusyHold& 
                                       : platform::entryStatus(withoutClosingSlash(location.dir)).kind;
   if (dirKind == platform::EntryKind::MISSING) return core::RC_OK;
   if (dirKind != platform::EntryKind::DIRECTORY) {
-    core::writeLog("-" + location.dir + " is no real directory, left alone");
+    core::logProblem("-" + location.dir + " is no real directory, left alone");
     return core::RC_FILE_PROBLEM;
   }
   std::string flagPath = location.dir + location.baseName + ".bsy";
@@ -256,7 +256,7 @@ int holdBusy(const OutboundLocation& location, DirectoryCache* cache, BusyHold& 
     HeldFlag fresh;
     fresh.cache = cache;
     int made = makeFlag(flagPath, workDirFor(location.dir), fresh);
-    if (made == core::RC_FILE_PROBLEM) core::writeLog("-Cannot make the busy flag " + flagPath);
+    if (made == core::RC_FILE_PROBLEM) core::logProblem("-Cannot make the busy flag " + flagPath);
     if (made != core::RC_OK) return made;
     noteEntryAdded(cache, location.dir, location.baseName + ".bsy", false);
     heldFlags.push_back(fresh);

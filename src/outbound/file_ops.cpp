@@ -39,7 +39,7 @@ int failed(int result) {
 bool isRegular(const std::string& path, const platform::EntryStatus& status) {
   if (status.kind == platform::EntryKind::REGULAR) return true;
   if (status.kind != platform::EntryKind::MISSING)
-    core::writeLog("-" + path + " is no regular file, left alone");
+    core::logProblem("-" + path + " is no regular file, left alone");
   return false;
 }
 

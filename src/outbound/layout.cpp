@@ -315,7 +315,7 @@ std::vector<std::string> listFilesWithBase(const OutboundLocation& location, Dir
     if (listing.slots[slot].kind == SLOT_DIRECTORY || !hasOutboundShape(name)) continue;
     if (classifyOutboundFile(name) == CLASS_NONE) continue;
     if (listing.slots[slot].kind != SLOT_REGULAR) {
-      core::writeLog("-" + location.dir + std::string(name) + " is no regular file, left alone");
+      core::logProblem("-" + location.dir + std::string(name) + " is no regular file, left alone");
       core::noteFailure(core::RC_FILE_PROBLEM);
       continue;
     }

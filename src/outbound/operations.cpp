@@ -49,7 +49,7 @@ bool deleteMarkedFiles(const std::string& flowPath, DirectoryCache* cache) {
     if (platform::entryStatus(path).kind == platform::EntryKind::REGULAR)
       removeOutboundFile(cache, path);
     else if (platform::entryStatus(path).kind != platform::EntryKind::MISSING)
-      core::writeLog("-" + path + " is no regular file, left alone");
+      core::logProblem("-" + path + " is no regular file, left alone");
   }
   return !reader.failed;
 }

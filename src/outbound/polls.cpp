@@ -79,7 +79,7 @@ int createPoll(const ftn::FtnAddress& address, char flavour, std::string& path) 
     platform::FileHandle created;
     if (kind != platform::EntryKind::MISSING ||
         platform::createNewFile(created, file) != platform::FsResult::OK) {
-      core::writeLog("-" + file + " cannot be made");
+      core::logProblem("-" + file + " cannot be made");
       return core::RC_FILE_PROBLEM;
     }
     logMailChange("Polled", address, std::string(" ") + flavourShown(extension), namePart(file) + " created");

@@ -179,7 +179,7 @@ size_t readDirectory(Scan& scan, const std::string& dirPath) {
   CachedDirectory* listing = &cachedDirectory(*scan.listings, dirPath);
   if (!listing->readable) {
     // A missing directory is normal; one that exists and cannot be read hides mail.
-    if (platform::pathExists(dirPath)) core::writeLog("-WARNING: cannot read directory " + dirPath);
+    if (platform::pathExists(dirPath)) core::logProblem("-WARNING: cannot read directory " + dirPath);
     return 0;
   }
   if (!outboundState.lookOnly && recoverLeftovers(dirPath, *listing))
@@ -215,7 +215,7 @@ std::vector<std::pair<uint16_t, std::string>> zoneDirectories(Scan& scan) {
     // A symlink here could lead the changes out of the outbound.
     if (listing.slots[slot].kind != SLOT_DIRECTORY) {
       if (listing.slots[slot].kind != SLOT_REGULAR)
-        core::writeLog("-" + parent + std::string(name) + " is no real directory, left alone");
+        core::logProblem("-" + parent + std::string(name) + " is no real directory, left alone");
       continue;
     }
     zones.emplace_back(zone, parent + std::string(name) + "/");
@@ -269,7 +269,7 @@ size_t scanDirectory(Scan& scan, const ScannedDirectory& place) {
     if (pointDir.empty() && isPointDirectoryName(name)) {
       std::string inner(name);
       if (listing.slots[slot].kind != SLOT_DIRECTORY) {
-        core::writeLog("-" + dirPath + inner + " is no real directory, left alone");
+        core::logProblem("-" + dirPath + inner + " is no real directory, left alone");
         continue;
       }
       const std::string innerPath = dirPath + inner + "/";

@@ -126,8 +126,28 @@ std::string scheduleRowText(const Schedule& schedule) {
   return text;
 }
 
+namespace {
+
+// Without schedules the list has no row to open a menu on: the two ways to
+// a first schedule are offered alone, until there is one.
+bool startFirstSchedule() {
+  static ui::ListItems menu = {
+      entry("Create &new Event", 'n'),
+      entry("&Read Eventfile  ", 'r'),
+  };
+  while (scheduleCount() == 0) {
+    const uint8_t choice = ui::selectFromList(menu, 0, 0, 0, ui::colourSets.eventman,
+                                              ui::LIST_TITLE | ui::LIST_CENTRE, "No schedules yet", LIST_STATUS);
+    if (choice == 0) return false;
+    runMenuEntry(choice, 0);
+  }
+  return true;
+}
+
+}  // namespace
+
 int openEventManager() {
-  if (scheduleCount() == 0) return core::RC_NO_SCHEDULES;
+  if (scheduleCount() == 0 && !startFirstSchedule()) return 0;
   ScheduleRows list;
   buildScheduleRows(list);
   uint32_t flags = ui::LIST_TITLE | ui::LIST_CENTRE | ui::LIST_MOUSE_SELECT | ui::LIST_FREE_ITEMS;

@@ -13,8 +13,8 @@
 
 namespace talmir::scheduler {
 
-// RC_NO_SCHEDULES when the table is empty (nothing opens), else the list's
-// result (0 after Escape).
+// The list's result (0 after Escape). An empty table offers "Create new
+// Event" and "Read Eventfile" until it has a schedule.
 int openEventManager();
 
 // One row of the list: "%-15s %-40s %13s" from name, condition and state; a

@@ -20,6 +20,9 @@ std::string trimmed(const std::string& text) {
 // replaces the text by its address; a name not found is no address to use
 // anyway (it would read as node 0 of the own net), so it is asked again.
 bool acceptedByLookup(std::string& text) {
+  // Without a nodelist for the zone there is nothing to ask about.
+  if (!nodelist::isNameText(text) && !nodelist::nodelistCoversZone(ftn::parseAddress(text, true).zone))
+    return true;
   nodelist::NodeInfo info;
   if (nodelist::lookupNode(text, info) != nodelist::LOOKUP_FOUND) {
     const bool useAnyway = ui::messageBox("Nodelist - Lookup", "Node not found in list, use anyway ?", 60, 0,

@@ -12,7 +12,7 @@ struct Window;
 
 namespace talmir::views {
 
-constexpr const char* ADDRESS_STATUS_TEXT = "Enter Adress, or press F10 to select from list or ESC to cancel";
+constexpr const char* ADDRESS_STATUS_TEXT = "Enter Address, or press F10 to select from list or ESC to cancel";
 constexpr uint8_t DIALOG_FIELD_ATTR = 0x4F;
 
 struct AddressField {

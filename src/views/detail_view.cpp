@@ -161,7 +161,7 @@ int openDetailView(size_t index) {
   }
   nodelist::NodeInfo info;
   const bool found = nodelist::lookupIndex(state.node.address, info) == nodelist::LOOKUP_FOUND;
-  if (!found)
+  if (!found && nodelist::nodelistCoversZone(state.node.address.zone))
     ui::messageBox("Nodelist - Lookup", "Node not found in list, use anyway ?", 60, 0, ui::MSG_NOTICE);
   return showFiles(state, rows, found ? &info : nullptr, rc == core::RC_OK, hold);
 }

@@ -92,15 +92,16 @@ std::string formatNodeRow(std::span<const outbound::NodeEntry> nodes, size_t ind
 std::string columnHeaderText(int cols) {
   if (cols < 2) return std::string();
   std::string header(static_cast<size_t>(cols - 2), LINE_GLYPH);
-  place(header, 0, charset::utf8ToCp437("──Domain──────────Adress/Node─────"));
+  place(header, 0, charset::utf8ToCp437("──Domain──────────Address/Node────"));
   if (cols >= 45)
     place(header, static_cast<size_t>(cols - 45),
           charset::utf8ToCp437("Files───Size──────Date───Tried────Status────"));
   return header;
 }
 
-std::string emptyListText(int cols) {
-  constexpr std::string_view text = "Outbound directories are empty";
+std::string emptyListText(int cols, std::string_view missingOutbound) {
+  const std::string text = missingOutbound.empty() ? std::string("Outbound directories are empty")
+                                                   : "Outbound " + std::string(missingOutbound) + " does not exist";
   if (cols < 2) return std::string();
   std::string row(static_cast<size_t>(cols - 2), ' ');
   const size_t start = row.size() > text.size() ? (row.size() - text.size()) / 2 : 0;

@@ -24,7 +24,9 @@ std::string formatNodeRow(std::span<const outbound::NodeEntry> nodes, size_t ind
 std::string addressFieldText(const outbound::NodeEntry& entry, bool always4d);
 
 std::string columnHeaderText(int cols);
-std::string emptyListText(int cols);
+// The centred text of an empty list; with `missingOutbound` it names that
+// directory as missing instead.
+std::string emptyListText(int cols, std::string_view missingOutbound = {});
 
 struct ListTotals {
   int nodes = 0;

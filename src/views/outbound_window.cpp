@@ -12,6 +12,7 @@
 #include "outbound/node_entry.h"
 #include "outbound/node_status.h"
 #include "outbound/outbound_state.h"
+#include "platform/files.h"
 #include "ui/colours.h"
 #include "ui/help_about.h"
 #include "ui/main_screen.h"
@@ -136,6 +137,13 @@ void drawOutboundFrame() {
   drawScrollBar();
 }
 
+std::string missingOutbound() {
+  std::string dir = config::settings.outboundDir;
+  if (dir.empty() || platform::isDirectory(dir)) return std::string();
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir;
+}
+
 void redrawOutboundWindow(int currentIndex, int cursorRow, int markedCount) {
   ui::hidePointer();
   drawStatistics();
@@ -143,7 +151,7 @@ void redrawOutboundWindow(int currentIndex, int cursorRow, int markedCount) {
   ui::writeText(1, 7, columnHeaderText(cols()), role(7));
   int written = 0;
   if (outbound::nodes.empty())
-    ui::writeText(1, layout().listTop, emptyListText(cols()), role(6));
+    ui::writeText(1, layout().listTop, emptyListText(cols(), missingOutbound()), role(6));
   else
     written = drawRows(currentIndex, cursorRow);
   // Rows below the last one written keep nothing of an earlier, longer list.

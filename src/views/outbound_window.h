@@ -70,6 +70,9 @@ void drawScrollBar();
 void drawPipeSeparator(int row, size_t lineIndex = 0);
 
 void drawMarkedCount(int markedCount);
+// The configured outbound directory when it is missing (without its closing
+// "/"), else "".
+std::string missingOutbound();
 // Keeps the name (cut to 18) and shows it in the statistics box.
 void showLastSchedule(const std::string& name);
 

@@ -804,8 +804,8 @@ TEST_F(MainLoopTest, EventManagerFromTheMainMenuOrWhyNot) {
   showScreen();
   auto none = startKey('D');
   tt::press({charKey('m')});
-  EXPECT_TRUE(screenHas("No schedules have been defined"));
-  tt::finish(none, {Enter});
+  EXPECT_TRUE(screenHas("No schedules yet"));  // with the ways to a first one
+  tt::finish(none, {Esc});
 
   scheduler::Schedule schedule;
   schedule.name = "Hourly";

@@ -72,7 +72,7 @@ TEST_F(NodelistUiTest, MainMenuLookupShowsEachNodeUntilEscape) {
 
   tt::typeText("annA S");  // a name: the user list's two matches
   tt::press({Enter});
-  EXPECT_TRUE(screenHas("ADRESS"));
+  EXPECT_TRUE(screenHas("ADDRESS"));
   tt::press({Down, Enter});
   EXPECT_NE(row(info.top + 2).find("2:2448/102 (Pvt)"), std::string::npos) << row(info.top + 2);
   tt::finish(running, {Esc});
@@ -85,7 +85,7 @@ TEST_F(NodelistUiTest, PollDialogTakesASysopsName) {
   tt::typeText("hubert");
   tt::press({Enter});
   // One match: the list and the record above it.
-  EXPECT_NE(row(7).find("ADRESS"), std::string::npos) << row(7);
+  EXPECT_NE(row(7).find("ADDRESS"), std::string::npos) << row(7);
   EXPECT_NE(row(8).find("2:2448/100 (Hub)    Berlin Hub            Hubert Schmidt        Berlin"),
             std::string::npos)
       << row(8);
@@ -98,6 +98,21 @@ TEST_F(NodelistUiTest, PollDialogTakesASysopsName) {
   tt::finish(running, {charKey('c')});
   EXPECT_TRUE(tt::fileExists(out + "09900064.clo"));
   EXPECT_FALSE(ui::isOpen(ui::screen.infoWindow));
+}
+
+// A surname finds its sysop; a zone before the name keeps to that zone.
+TEST_F(NodelistUiTest, SurnameFindsItsSysopAndAZoneLimitsTheMatches) {
+  auto running = tt::startUi([] { app::pollDialog(); });
+  tt::typeText("smith");
+  tt::press({Enter});
+  EXPECT_NE(row(8).find("2:2448/101"), std::string::npos) << row(8);
+  EXPECT_FALSE(screenHas("Node not found in list"));
+  tt::press({Esc});  // no choice: asked again
+  tt::typeText("1:anna");  // the nodelist's Annas are in zone 2
+  tt::press({Enter});
+  EXPECT_TRUE(screenHas("Node not found in list"));
+  EXPECT_FALSE(screenHas("2:2448/101"));
+  tt::finish(running, {Enter, Esc});
 }
 
 TEST_F(NodelistUiTest, TheChoiceFollowsTheBarAndEscapeAsksAgain) {

@@ -67,8 +67,11 @@ TEST_F(BatchCommandTest, ErrorsEndTheProgramWithTheirCode) {
     auto r = run(c.args);
     EXPECT_EQ(r.exitCode, c.code) << what;
     std::string rc = ", (rc = " + std::to_string(c.code) + ")\n";
-    EXPECT_TRUE(r.out.starts_with("\n-FATAL: ")) << what << ": " << r.out;
-    EXPECT_TRUE(r.out.ends_with(rc)) << what << ": " << r.out;
+    EXPECT_EQ(r.out, "") << what;
+    const std::vector<std::string> errors = splitLines(r.err);
+    ASSERT_FALSE(errors.empty()) << what;
+    EXPECT_TRUE(stripLogTime(errors.back()).starts_with("- FATAL: ")) << what << ": " << r.err;
+    EXPECT_TRUE((errors.back() + "\n").ends_with(rc)) << what << ": " << r.err;
     EXPECT_TRUE(logHas("- End (rc = " + std::to_string(c.code) + ")")) << what;
     // Nothing was created by a refused command.
     std::vector<std::string> before{".keep"};
@@ -79,8 +82,35 @@ TEST_F(BatchCommandTest, ErrorsEndTheProgramWithTheirCode) {
 
 TEST_F(BatchCommandTest, ErrorMessagesAreTheFixedTexts) {
   auto r = run({"poll", "2:450/17", "x"});
-  EXPECT_EQ(r.out, "\n-FATAL: Bad Parameter, (rc = 4)\n");
+  EXPECT_EQ(r.out, "");
+  // One line on standard error, as the log has it.
+  ASSERT_EQ(splitLines(r.err).size(), 1u) << r.err;
+  EXPECT_EQ(stripLogTime(splitLines(r.err)[0]), "- FATAL: Bad Parameter, (rc = 4)");
   EXPECT_TRUE(logHas("- FATAL: Bad Parameter, (rc = 4)"));
+}
+
+// Cron mails whatever a run writes: a run that went well writes nothing, a
+// problem is one line on standard error as the log has it, and --verbose
+// shows the whole log there.
+TEST_F(BatchCommandTest, QuietForCronProblemsOnStandardError) {
+  auto r = runTalmir({"poll", "2:450/17"}, root.path, {{"TALMIR", root.path}}, 30);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+
+  r = run({"poll", "2:450/18", "nonsense"});
+  EXPECT_EQ(r.exitCode, 3);
+  EXPECT_EQ(r.out, "");
+  ASSERT_EQ(splitLines(r.err).size(), 1u) << r.err;
+  EXPECT_EQ(stripLogTime(splitLines(r.err)[0]), "- POLL: bad adress, skipped: nonsense");
+
+  r = run({"--verbose", "poll", "2:450/19"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "");
+  const std::vector<std::string> shown = splitLines(r.err);
+  ASSERT_GE(shown.size(), 3u) << r.err;
+  EXPECT_EQ(stripLogTime(shown[1]), "- Begin (batch_mode)");
+  EXPECT_EQ(stripLogTime(shown.back()), "- End (rc = 0)");
 }
 
 TEST_F(BatchCommandTest, CommandsWithoutOutboundWork) {

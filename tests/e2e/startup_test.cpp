@@ -43,10 +43,9 @@ TEST(Startup, MissingConfigurationSaysWhereItLookedAndFails) {
   TempDir dir;
   auto r = runTalmir({"poll", "2:450/1"}, dir.path, {{"TALMIR", dir / "etc"}});
   EXPECT_EQ(r.exitCode, 16);
-  EXPECT_EQ(r.out,
-            "\n" + (dir / "etc") +
-                "\nFatal Error: Configuration file not found\nLooked for TALMIR.CFG (in any case) in " +
-                dir.path + " and " + (dir / "etc/") + "\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Fatal Error: Configuration file not found: looked for TALMIR.CFG (in any case) in " +
+                       dir.path + " and " + (dir / "etc/") + "\n");
   EXPECT_EQ(listNames(dir.path), std::vector<std::string>{});
   // A configuration that is no regular file is no configuration.
   std::filesystem::create_directories(dir / "talmir.cfg");
@@ -73,8 +72,9 @@ TEST(Startup, ConfigurationThroughEnvironment) {
   writeFile(dir / "etc/talmir.cfg", baseConfig(dir));
   writeFile(dir / "work/.keep", "");
   auto r = runTalmir({"exit", "0"}, dir / "work", {{"TALMIR", dir / "etc"}});
-  EXPECT_EQ(r.out.substr(0, dir.path.size() + 5), "\n" + dir.path + "etc\n");
-  EXPECT_TRUE(fileExists(dir / "talmir.log")) << r.out;
+  EXPECT_EQ(r.out, "");  // nothing for cron to mail
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(fileExists(dir / "talmir.log")) << r.err;
 }
 
 TEST(Startup, ConfigurationErrors) {
@@ -99,7 +99,8 @@ TEST(Startup, ConfigurationErrors) {
     writeFile(dir / "talmir.cfg", baseConfig(dir) + c.line + "\n");
     auto r = runTalmir({"exit"}, dir.path);
     EXPECT_EQ(r.exitCode, c.exitCode) << c.line;
-    EXPECT_EQ(r.out, std::string("\nConfig error in line 4: ") + c.shown + "\n" + c.message + "\n") << c.line;
+    EXPECT_EQ(r.out, "") << c.line;
+    EXPECT_EQ(r.err, std::string("Config error in line 4: ") + c.shown + ": " + c.message + "\n") << c.line;
     auto texts = logTexts(dir / "talmir.log");
     ASSERT_EQ(texts.size(), 1u) << c.line;
     EXPECT_EQ(texts[0], "- End (rc = " + std::to_string(c.exitCode) + ")");

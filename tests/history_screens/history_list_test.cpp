@@ -92,7 +92,27 @@ TEST_F(HistoryList, ListsEverySessionNewestSelected) {
   EXPECT_TRUE(screenShows(" OUT 05 Mar 2024 14:03:22     2:450/1.0"));
   EXPECT_TRUE(screenShows("  IN 06 Mar 2024 10:00:00     2:450/2.0"));
   EXPECT_TRUE(screenShows("Entry: 00003 / 00003"));
-  EXPECT_TRUE(screenShows("Klick left to select item, klick right or press ENTER for menu"));
+  EXPECT_TRUE(screenShows("Click left to select item, click right or press ENTER for menu"));
+  finish(running, {Esc});
+}
+
+// A digit typed on the list opens "Go to": the bar moves to that node's
+// session, letters run nothing.
+TEST_F(HistoryList, TypedAddressMovesTheBar) {
+  history({session(1, OUTGOING), session(12, INCOMING, "06 Mar 10:00:00"),
+           session(3, OUTGOING, "07 Mar 09:00:00")});
+  auto running = show('a');
+  EXPECT_TRUE(screenShows("Entry: 00003 / 00003"));
+  press({platform::charKey('2')});
+  EXPECT_TRUE(screenShows("Go to"));
+  typeText(":450/1");
+  press({Enter});
+  EXPECT_TRUE(screenShows("Entry: 00001 / 00003"));  // 2:450/1, not 2:450/12
+  press({platform::charKey('/')});
+  typeText("12");  // the own zone and net are not set here: the next row that starts so
+  press({Esc});
+  EXPECT_TRUE(screenShows("Entry: 00001 / 00003"));
+  EXPECT_FALSE(screenShows("Go to"));
   finish(running, {Esc});
 }
 

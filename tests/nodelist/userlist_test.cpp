@@ -1,5 +1,6 @@
 // The user-list scan: whole lines across chunk borders, the name compared
-// ignoring case after the line's first word, odd lines passed over.
+// ignoring case against the surname first and the name after it, odd lines
+// passed over.
 #include "nodelist/userlist.h"
 
 #include <gtest/gtest.h>
@@ -36,8 +37,11 @@ const std::string LIST =
 TEST(UserlistScan, NameMatchesTheStartOfTheNameIgnoringCaseInEveryChunkSize) {
   for (size_t chunk : {size_t(40), size_t(41), size_t(57), size_t(1000), USERLIST_CHUNK}) {
     SCOPED_TRACE(chunk);
+    // A surname finds its sysops as a first name does.
     EXPECT_EQ(scan(LIST, "smith", chunk),
-              (std::vector<std::string>{"SMITH ANNA=2:450/3.1@fidonet", "smith=2:450/5"}));
+              (std::vector<std::string>{"John Smith=2:450/1", "Wayland Smithers=2:450/2",
+                                        "SMITH ANNA=2:450/3.1@fidonet", "smith=2:450/5"}));
+    EXPECT_EQ(scan(LIST, "doe", chunk), (std::vector<std::string>{"Jane Doe=2:450/4"}));
     EXPECT_EQ(scan(LIST, "JOHN", chunk), (std::vector<std::string>{"John Smith=2:450/1"}));
     EXPECT_EQ(scan(LIST, "Wayland Smithers", chunk), (std::vector<std::string>{"Wayland Smithers=2:450/2"}));
     EXPECT_TRUE(scan(LIST, "Nobody", chunk).empty());

@@ -89,9 +89,28 @@ class EventManagerTest : public HeadlessUi {
   FakeClock fake;
 };
 
-TEST_F(EventManagerTest, EmptyTableOpensNothing) {
-  EXPECT_EQ(openEventManager(), core::RC_NO_SCHEDULES);
-  EXPECT_FALSE(screenHas("Schedules"));
+// The first schedule can be made here: an empty table offers creating one
+// and reading an event file, and the list opens once there is a schedule.
+TEST_F(EventManagerTest, EmptyTableOffersTheWaysToAFirstSchedule) {
+  auto running = startUi([] { return openEventManager(); });
+  EXPECT_TRUE(screenHas("No schedules yet"));
+  EXPECT_TRUE(screenHas("Create new Event"));
+  EXPECT_TRUE(screenHas("Read Eventfile"));
+  press({charKey('n')});
+  EXPECT_TRUE(screenHas("Edit Schedule:"));
+  press({Esc});
+  EXPECT_TRUE(screenHas("No schedules yet"));
+
+  writeFile(dir / "first.cfg", "Schedule \"First\" 1 2 * * * *\n  POLL 2:240/5\nEndSchedule\n");
+  press({charKey('r')});
+  for (size_t i = 0; i < config::settings.eventFile.size(); ++i) press({Delete});
+  typeText(dir / "first.cfg");
+  press({Enter, Enter});
+  EXPECT_TRUE(screenHas("First"));
+  EXPECT_FALSE(screenHas("No schedules yet"));
+  EXPECT_EQ(finish(running, {Esc}), 0);
+  EXPECT_EQ(scheduleCount(), 1u);
+
 }
 
 TEST_F(EventManagerTest, ListShowsNameConditionAndStateOfEverySchedule) {
@@ -251,7 +270,6 @@ TEST_F(EventManagerTest, DeletingTheLastScheduleClosesTheListAndDropsItsFirings)
   EXPECT_EQ(scheduleCount(), 0u);
   EXPECT_EQ(platform::queryQueue(scheduleQueues.blocked), 0u);
   EXPECT_FALSE(screenHas("Schedules"));
-  EXPECT_EQ(openEventManager(), core::RC_NO_SCHEDULES);
 }
 
 TEST_F(EventManagerTest, ReadEventfileReplacesTheTableAndEmptiesBothQueues) {

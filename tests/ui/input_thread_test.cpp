@@ -42,6 +42,9 @@ TEST(InputCodes, ClicksOnTheMainScreenBecomeKeyCodes) {
       {{MOUSE_LEFT, 6, 74}, 0x1E, -1},
       {{MOUSE_LEFT, 6, 71}, -1, -1},
       {{platform::MOUSE_MOVE, 10, 5}, -1, -1},
+      // The wheel over a row or the menu line scrolls; it never clicks.
+      {{platform::MOUSE_WHEEL_DOWN, 10, 5}, WHEEL_DOWN_CODE, -1},
+      {{platform::MOUSE_WHEEL_UP, 0, 40}, WHEEL_UP_CODE, -1},
   };
   for (const Case& c : cases) {
     const std::optional<MouseCode> got = mouseCode(c.event, places);

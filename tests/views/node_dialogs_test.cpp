@@ -91,7 +91,7 @@ TEST_F(NodeDialogTest, ReaddressEscapeAnswersZeroAndRestoresTheScreen) {
   EXPECT_EQ(charAt(9, 20), 0xDA);
   EXPECT_EQ(charAt(16, 60), 0xD9);
   EXPECT_EQ(headless::screenText(24, 0, 63),
-            "Enter Adress, or press F10 to select from list or ESC to cancel");
+            "Enter Address, or press F10 to select from list or ESC to cancel");
   EXPECT_EQ(finish(running, {Esc}), 0);
   auto after = headless::screenLines();
   after.pop_back();
@@ -149,7 +149,7 @@ TEST_F(NodeDialogTest, SendToBusyNodeWarnsAndAsksAgain) {
   EXPECT_TRUE(screenShows("WARNING"));
   press({Enter});
   EXPECT_FALSE(screenShows("Node is busy."));
-  EXPECT_EQ(headless::screenText(24, 0, 12), "Enter Adress");
+  EXPECT_EQ(headless::screenText(24, 0, 13), "Enter Address");
   EXPECT_EQ(finish(running, {Esc}), 0);
   EXPECT_EQ(readFile(out + "01c20010.bsy"), "the mailer\n");
   EXPECT_EQ(outboundNames(), std::vector<std::string>{"01c20010.bsy"});

@@ -148,7 +148,7 @@ TEST(NodeRowTexts, HeaderAndEmptyList) {
     for (int i = 0; i < n; ++i) s += line;
     return s;
   };
-  const std::string left = lines(2) + "Domain" + lines(10) + "Adress/Node" + lines(5);
+  const std::string left = lines(2) + "Domain" + lines(10) + "Address/Node" + lines(4);
   const std::string right =
       "Files" + lines(3) + "Size" + lines(6) + "Date" + lines(3) + "Tried" + lines(4) + "Status" + lines(3);
   EXPECT_EQ(views::columnHeaderText(80), left + lines(80 - 45 - 34) + right);

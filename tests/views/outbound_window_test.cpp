@@ -90,7 +90,7 @@ const char* const GOLDEN_80x25 = R"(
 ║                                                 │ Size   :   2009 K          ║
 ║                                                 │ Last schedule:      nightly║
 ╠═══Outbound View═════════════════════════════════╧═══════════════════← → ↔════╣
-║──Domain──────────Adress/Node──────Files───Size──────Date───Tried────Status───▲
+║──Domain──────────Address/Node─────Files───Size──────Date───Tried────Status───▲
 ║ fidonet         2:450/16             3    1024 K 05.03.2024   2 -N-C-------- ▒
 ║    └───────     2:450/16.1           1  1000000   05.03.2024   0-----H------ ▒
 ║    └───────     2:2448/1001         12    5120   05.03.2024  11 F----------R ▒
@@ -183,6 +183,17 @@ TEST_F(OutboundWindowTest, WideScreenWithSnoopAndAlways4d) {
   EXPECT_EQ(headless::cellAt(24, 10).attr, ui::mainColour(8));
   EXPECT_EQ(headless::cellAt(47, 10).attr, ui::mainColour(8));
   EXPECT_EQ(headless::screenText(48, 0, 2), "╚═");
+}
+
+// An outbound that is not there says so instead of looking empty.
+TEST_F(OutboundWindowTest, MissingOutboundIsNamed) {
+  start(25, 80);
+  config::settings.outboundDir = "/nonexistent-talmir/outb/";
+  views::drawOutboundFrame();
+  views::redrawOutboundWindow(0, 0, 0);
+  EXPECT_NE(headless::screenLine(8).find("Outbound /nonexistent-talmir/outb does not exist"), std::string::npos)
+      << headless::screenLine(8);
+  config::settings.outboundDir.clear();
 }
 
 TEST_F(OutboundWindowTest, EmptyListShowsOnlyTheCentredTextAndZeroStatistics) {
