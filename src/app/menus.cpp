@@ -438,7 +438,7 @@ void contextMenu() {
       item("Unfree&ze Mail           ", 'z'),
       separator(),
       item("Dia&l Counters           ", 'l'),
-      item("&Readress Mail           ", 'r'),
+      item("&Readdress Mail          ", 'r'),
   };
   menu[15].type = ui::ENTRY_SUBMENU;
   menu[15].submenu = &counters;

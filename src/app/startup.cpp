@@ -95,10 +95,10 @@ void applyConfiguration() {
   applyBinkdLog();
 }
 
-// On the screen in auto mode; in batch mode only the log file can say it.
+// On the screen in auto mode; in batch mode the log file and standard error.
 void logReaderWarnings() {
-  const char kind = core::appState.autoMode ? '~' : '-';
-  for (const auto& warning : config::settings.readerWarnings) core::writeLog(kind + warning);
+  for (const auto& warning : config::settings.readerWarnings)
+    core::appState.autoMode ? core::writeLog('~' + warning) : core::logProblem('-' + warning);
 }
 
 [[noreturn]] void runBatchMode(const std::vector<std::string>& arguments) {

@@ -43,10 +43,10 @@ int importConfiguredLog() {
   ImportSetup setup = configuredSetup();
   ImportRun run;
   ImportReport report = importBinkdLog(run, setup);
-  for (const auto& note : report.notes) core::writeLog(note);
+  for (const auto& note : report.notes) core::logProblem(note);  // each a loss of sessions
   std::string problem = importProblem(report, setup);
   if (!problem.empty()) {
-    core::writeLog(problem);
+    core::logProblem(problem);
     return core::RC_FILE_PROBLEM;
   }
   core::writeLog("-BINKDLOG: " + std::to_string(report.recorded) + " sessions recorded from " +

@@ -78,7 +78,7 @@ int change(const Parameters& p, core::CommandOrigin origin) {
   size_t patternCount = p.size() - 2;
   // Done as asked, but mail the mailer never sends would wait unseen.
   if (const char* unsent = config::flavourNeverSent(target))
-    core::writeLog("!WARNING: " + std::string(config::mailerName()) + " never sends " + unsent +
+    core::logProblem("!WARNING: " + std::string(config::mailerName()) + " never sends " + unsent +
                    " mail: CHANGE to " + std::string(1, target) + " leaves it unsent");
   int count = 0;
   for (char source : *sources) {
@@ -275,7 +275,7 @@ int clearStaleFlags(const Parameters& p, core::CommandOrigin origin) {
     if (outbound::removeStaleFlag(stale.node, stale.flag)) {
       ++removed;
     } else if (platform::pathExists(stale.flag.path)) {
-      logText("-CLEARFLAGS: %.200s could not be removed", stale.flag.path);
+      logProblemText("-CLEARFLAGS: %.200s could not be removed", stale.flag.path);
       core::noteFailure(core::RC_FILE_PROBLEM);
     }
   }

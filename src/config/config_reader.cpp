@@ -380,7 +380,7 @@ bool readRawLine(std::FILE* file, std::string& raw) {
   while (next != EOF && next != '\n') next = std::fgetc(file);
   char text[120];
   std::snprintf(text, sizeof text, "-Line too long, skipped: %.40s...", raw.c_str());
-  core::writeLog(text);
+  core::logProblem(text);
   raw = "\n";
   return true;
 }

@@ -33,7 +33,7 @@ Writer writer;
 void noteWait(const std::string& path, platform::LockedOpen result) {
   if (writer.waitLogged) return;
   writer.waitLogged = true;
-  core::writeLog(result == platform::LockedOpen::LOCKED
+  core::logProblem(result == platform::LockedOpen::LOCKED
                      ? "-The history file " + path + " is held by another process: sessions are kept until it is free"
                      : "-Cannot write to the history file " + path + ": sessions are kept, trying again");
 }
@@ -116,7 +116,7 @@ size_t pendingHistoryRecords() {
 void finishHistoryWrites(int waitMs) {
   uint32_t start = platform::millisecondCounter();
   if (size_t kept = pendingHistoryRecords())
-    core::writeLog("-Waiting for the history file to write " + std::to_string(kept) + " sessions kept");
+    core::logProblem("-Waiting for the history file to write " + std::to_string(kept) + " sessions kept");
   while (pendingHistoryRecords() && platform::millisecondCounter() - start < static_cast<uint32_t>(waitMs))
     platform::sleepMs(50);
   std::thread thread;

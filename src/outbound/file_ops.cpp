@@ -117,7 +117,7 @@ int moveOrMergeFile(const std::string& source, const std::string& target, Direct
   }
   JoinPlan plan;
   if (!joinContentOf(namePart(targetPath), plan.content)) {
-    core::writeLog("+" + source + " not joined to " + targetPath + ", both kept");
+    core::logProblem("+" + source + " not joined to " + targetPath + ", both kept");
     return failed(MERGE_NOT_JOINED);
   }
   plan.target = targetPath;
@@ -222,7 +222,7 @@ int moveNamedBundle(const std::string& from, const std::string& to, const ftn::F
   }
   if (naming.empty()) return moveOrMergeFile(from, to, cache);
   if (platform::entryStatus(to).kind != platform::EntryKind::MISSING) {
-    core::writeLog("+" + from + " not moved: " + to + " is taken");
+    core::logProblem("+" + from + " not moved: " + to + " is taken");
     return failed(MERGE_NOT_JOINED);
   }
   for (size_t i = 0; i < naming.size(); ++i) {

@@ -75,7 +75,7 @@ bool forEachLine(const std::string& path, Visit visit) {
 }
 
 bool fail(const std::string& what) {
-  core::writeLog("+" + what);
+  core::logProblem("+" + what);
   return false;
 }
 

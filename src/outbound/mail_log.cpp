@@ -14,7 +14,7 @@ void logMailChange(const std::string& verb, const ftn::FtnAddress& node, const s
 }
 
 void logNodeSkipped(const ftn::FtnAddress& node, int code) {
-  core::writeLog("+Skipped " + ftn::formatAddress(node) + ": " + core::resultMessage(code));
+  core::logProblem("+Skipped " + ftn::formatAddress(node) + ": " + core::resultMessage(code));
   if (code == core::RC_NODE_BUSY)
     core::noteBusySkipped();
   else

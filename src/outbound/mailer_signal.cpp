@@ -42,7 +42,7 @@ bool signalMailer() {
   if (pidFile.empty()) return false;
   std::string problem = hangUpMailer(pidFile);
   if (!problem.empty() && problem != outboundState.mailerSignalProblem)
-    core::writeLog("+" + problem + ": the mailer was not told to rescan");
+    core::logProblem("+" + problem + ": the mailer was not told to rescan");
   outboundState.mailerSignalProblem = problem;
   return problem.empty();
 }

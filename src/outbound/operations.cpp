@@ -58,7 +58,7 @@ bool deleteMarkedFiles(const std::string& flowPath, DirectoryCache* cache) {
 
 bool killNodeFile(const std::string& dir, const std::string& name, DirectoryCache* cache) {
   if (endsInLo(name) && !deleteMarkedFiles(dir + name, cache)) {
-    core::writeLog("+" + dir + name + " cannot be read whole: it and the files it names were left");
+    core::logProblem("+" + dir + name + " cannot be read whole: it and the files it names were left");
     core::noteFailure(core::RC_FILE_PROBLEM);
     return false;
   }

@@ -105,7 +105,7 @@ int appendNodeLine(const ftn::FtnAddress& address, const std::string& line, cons
   std::string replaced;
   LineAdded added = appendLineSafely(path, line, nullptr, &replaced);
   if (added == LineAdded::FAILED) {
-    core::writeLog("+" + path + " cannot be written, line not added");
+    core::logProblem("+" + path + " cannot be written, line not added");
     core::noteFailure(core::RC_FILE_PROBLEM);
     return APPEND_CANNOT_OPEN;
   }

@@ -70,7 +70,7 @@ std::vector<std::string> flagsLinkedTo(const std::string& zoneDir, const platfor
 }
 
 void refuse(const std::string& path, const std::string& problem) {
-  core::writeLog("+ERROR: " + path + " is not acted on (" + problem + "); everything is left as it is");
+  core::logProblem("+ERROR: " + path + " is not acted on (" + problem + "); everything is left as it is");
   core::noteFailure(core::RC_FILE_PROBLEM);
 }
 
@@ -106,7 +106,7 @@ bool recoverProcess(const LeftBehind& files) {
     if (platform::entryStatus(path).kind != platform::EntryKind::MISSING) platform::removeName(path);
   for (const auto& path : files.oldFiles)
     if (platform::entryStatus(path).kind != platform::EntryKind::MISSING)
-      core::writeLog("+WARNING: " + path + " was left by an interrupted change without its record; kept");
+      core::logProblem("+WARNING: " + path + " was left by an interrupted change without its record; kept");
   for (const auto& record : files.flagRecords) removeStaleFlag(record);
   return !files.intents.empty() || !files.newFiles.empty() || !files.flagRecords.empty();
 }

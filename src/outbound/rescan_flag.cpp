@@ -66,7 +66,7 @@ bool waitForFlag(const std::string& path, platform::PathStatus& seen) {
       return true;
     }
   }
-  core::writeLog("+WARNING: possible problem with the rescanflag");
+  core::logProblem("+WARNING: possible problem with the rescanflag");
   outboundState.flagWarned = true;
   restoreStatus();
   return false;
@@ -89,7 +89,7 @@ bool touchRescanFlag() {
     if (touchOnce(path)) return true;
     platform::sleepMs(outboundState.touchRetryMs);
   }
-  core::writeLog(std::string("+") + TOUCH_WARNING);
+  core::logProblem(std::string("+") + TOUCH_WARNING);
   return false;
 }
 
@@ -100,7 +100,7 @@ int rescanFlagChanged(RescanFlagStatus& status) {
   platform::PathStatus seen = platform::pathStatus(path);
   for (int retry = 0; seen.outcome == platform::StatOutcome::FAILED; ++retry) {
     if (retry == UNREADABLE_FLAG_RETRIES) {
-      if (!outboundState.flagWarned) core::writeLog("+WARNING: possible problem with the rescanflag");
+      if (!outboundState.flagWarned) core::logProblem("+WARNING: possible problem with the rescanflag");
       outboundState.flagWarned = true;
       return 0;
     }

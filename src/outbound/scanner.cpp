@@ -193,7 +193,7 @@ void warnOfFormerZoneDirectory(const std::string& path, std::string_view name) {
   uint16_t zone = formerZoneOfDirectoryName(name);
   if (zone == 0 || !outboundState.formerZoneDirsWarned.insert(path).second) return;
   OutboundLocation home = outboundDirFor({zone, 0, 0, 0, ftn::FORM_3D});
-  core::writeLog("+WARNING: " + path + " is not read: zone " + std::to_string(zone) + " lives in " +
+  core::logProblem("+WARNING: " + path + " is not read: zone " + std::to_string(zone) + " lives in " +
                  home.dir + ", move its files there");
 }
 

@@ -55,7 +55,7 @@ void undo(const Intent& intent, const std::string& intentPath) {
   for (const auto& [source, aside] : intent.asides) {
     if (!exists(aside)) continue;
     if (platform::renameNoReplace(aside, source) != platform::FsResult::OK)
-      core::writeLog("+WARNING: " + aside + " could not be put back as " + source + ", kept there");
+      core::logProblem("+WARNING: " + aside + " could not be put back as " + source + ", kept there");
   }
   closeIntent(intentPath);
   platform::removeName(intent.newPath);
@@ -66,7 +66,7 @@ void doMoves(const Intent& intent) {
   for (const auto& [from, to] : intent.moves) {
     if (!exists(from)) continue;  // renamed before an interruption
     if (platform::renameNoReplace(from, to) != platform::FsResult::OK)
-      core::writeLog("+ERROR: " + from + " could not be renamed to " + to + ", which its flow line names");
+      core::logProblem("+ERROR: " + from + " could not be renamed to " + to + ", which its flow line names");
   }
 }
 
@@ -110,7 +110,7 @@ void settlePending() {
 bool buildJoined(const JoinPlan& plan, const std::string& newPath, const std::string& base) {
   platform::FileHandle out;
   if (platform::createNewFile(out, newPath) != platform::FsResult::OK) {
-    core::writeLog("+Cannot make " + newPath);
+    core::logProblem("+Cannot make " + newPath);
     return false;
   }
   bool built = plan.content == JoinContent::FLOW_LINES ? writeFlowJoin(out, base, plan.sources, plan.rewrites)
@@ -126,14 +126,14 @@ bool buildJoined(const JoinPlan& plan, const std::string& newPath, const std::st
 bool putAsideAndCommit(const Intent& intent, bool targetExists, const std::string& intentPath) {
   for (const auto& [source, aside] : intent.asides) {
     if (platform::renameNoReplace(source, aside) == platform::FsResult::OK) continue;
-    core::writeLog("+" + source + " not joined to " + intent.target + ": it cannot be removed, both kept");
+    core::logProblem("+" + source + " not joined to " + intent.target + ": it cannot be removed, both kept");
     undo(intent, intentPath);
     return false;
   }
   platform::FsResult committed = targetExists ? platform::renameReplacing(intent.newPath, intent.target)
                                               : platform::renameNoReplace(intent.newPath, intent.target);
   if (committed != platform::FsResult::OK) {
-    core::writeLog("+" + intent.target + " could not be replaced, nothing joined");
+    core::logProblem("+" + intent.target + " could not be replaced, nothing joined");
     undo(intent, intentPath);
     return false;
   }
@@ -174,7 +174,7 @@ JoinOutcome runJoin(const JoinPlan& plan, DirectoryCache* cache) {
   bool targetExists = target.kind == platform::EntryKind::REGULAR;
   if (!plannable(plan) || (!targetExists && target.kind != platform::EntryKind::MISSING) ||
       !ensureWorkDir(workDir)) {
-    core::writeLog("+Nothing joined to " + plan.target + ": it or the work directory is not usable");
+    core::logProblem("+Nothing joined to " + plan.target + ": it or the work directory is not usable");
     return JoinOutcome::FAILED;
   }
   Intent intent;
@@ -191,7 +191,7 @@ JoinOutcome runJoin(const JoinPlan& plan, DirectoryCache* cache) {
   if (platform::writeNewFile(intentPath, formatIntentRecord(intent), true) != platform::FsResult::OK) {
     platform::removeName(intentPath);
     platform::removeName(intent.newPath);
-    core::writeLog("+Cannot write " + intentPath + ", nothing joined");
+    core::logProblem("+Cannot write " + intentPath + ", nothing joined");
     return JoinOutcome::FAILED;
   }
   openIntents.push_back(intentPath);
@@ -250,7 +250,7 @@ IntentResolved resolveIntent(const std::string& intentPath) {
   bool whole = readIntent(intentPath, intent);
   std::string problem = untrustedIntent(intentPath, intent, whole);
   if (!problem.empty()) {
-    core::writeLog("+ERROR: " + intentPath + " is not acted on (" + problem +
+    core::logProblem("+ERROR: " + intentPath + " is not acted on (" + problem +
                    "); everything is left as it is");
     core::noteFailure(core::RC_FILE_PROBLEM);
     return IntentResolved::REFUSED;

@@ -37,7 +37,7 @@ bool ensureWorkDir(const std::string& workDir) {
   // Files others could swap there would be renamed into the outbound.
   std::string problem = untrustedEntry(path, true);
   if (problem.empty()) return true;
-  core::writeLog("+ERROR: " + problem + ": nothing is changed through it");
+  core::logProblem("+ERROR: " + problem + ": nothing is changed through it");
   return false;
 }
 

@@ -129,11 +129,12 @@ std::string scheduleRowText(const Schedule& schedule) {
 namespace {
 
 // Without schedules the list has no row to open a menu on: the two ways to
-// a first schedule are offered alone, until there is one.
+// a first schedule are offered alone, until there is one. A titled list
+// takes no hot letters, so none is shown.
 bool startFirstSchedule() {
   static ui::ListItems menu = {
-      entry("Create &new Event", 'n'),
-      entry("&Read Eventfile  ", 'r'),
+      entry("Create new Event", 'n'),
+      entry("Read Eventfile  ", 'r'),
   };
   while (scheduleCount() == 0) {
     const uint8_t choice = ui::selectFromList(menu, 0, 0, 0, ui::colourSets.eventman,

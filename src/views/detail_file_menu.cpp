@@ -49,7 +49,7 @@ ui::ListItems& fileMenu() {
       entry("&Freeze", 'f'),
       entry("Unfree&ze", 'z'),
       separator(),
-      entry("&Readress", 'r'),
+      entry("&Readdress", 'r'),
       entry("Dele&te", 't'),
   };
   // clang-format on

@@ -20,8 +20,8 @@ int askReaddress(ftn::FtnAddress& address) {
   w.frameStyle = ui::BOX_SINGLE;
   ui::centreWindow(w);
   ui::openWindow(w);
-  ui::writeTitle(w, "READRESS MAIL", false);
-  ui::writeInWindow(w, 2, 2, "Enter new adress:", 0);
+  ui::writeTitle(w, "READDRESS MAIL", false);
+  ui::writeInWindow(w, 2, 2, "Enter new address:", 0);
   ftn::FtnAddress target;
   const bool chosen = askNodeAddress(w, AddressField{20, 2, 20}, target);
   ui::closeWindow(w);

@@ -716,8 +716,8 @@ TEST_F(MainLoopTest, PollDialogCreatesThePollOfTheChosenFlavour) {
   EXPECT_TRUE(screenHas("POLL:"));
   tt::typeText("2:450/9");
   tt::press({Enter});
-  EXPECT_TRUE(screenHas("Node not found in list, use anyway ?"));
-  tt::press({Enter});
+  // No nodelist is configured: nothing to ask about, the flavour comes next.
+  EXPECT_FALSE(screenHas("Node not found in list, use anyway ?"));
   EXPECT_TRUE(screenHas("Crash"));
   tt::finish(running, {charKey('c')});
   EXPECT_TRUE(tt::fileExists(out + "01c20009.clo"));
@@ -730,7 +730,6 @@ TEST_F(MainLoopTest, PollDialogAsksAgainForTextThatIsNoAddress) {
   // 70000 does not fit 16 bits: it must not become node 4464 (01c21170).
   tt::typeText("2:450/70000");
   tt::press({Enter});
-  tt::press({Enter});  // "use anyway ?" of the nodelist: yes
   EXPECT_TRUE(screenHas("POLL:"));
   EXPECT_FALSE(screenHas("Crash"));
   tt::finish(running, {Esc});

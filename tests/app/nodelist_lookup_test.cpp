@@ -107,7 +107,8 @@ TEST_F(NodelistUiTest, SurnameFindsItsSysopAndAZoneLimitsTheMatches) {
   tt::press({Enter});
   EXPECT_NE(row(8).find("2:2448/101"), std::string::npos) << row(8);
   EXPECT_FALSE(screenHas("Node not found in list"));
-  tt::press({Esc});  // no choice: asked again
+  tt::press({Esc, Enter});  // no choice, and no address to use anyway: asked again
+  EXPECT_TRUE(screenHas("Poll Node:"));
   tt::typeText("1:anna");  // the nodelist's Annas are in zone 2
   tt::press({Enter});
   EXPECT_TRUE(screenHas("Node not found in list"));

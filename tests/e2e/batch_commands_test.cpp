@@ -93,18 +93,18 @@ TEST_F(BatchCommandTest, ErrorMessagesAreTheFixedTexts) {
 // problem is one line on standard error as the log has it, and --verbose
 // shows the whole log there.
 TEST_F(BatchCommandTest, QuietForCronProblemsOnStandardError) {
-  auto r = runTalmir({"poll", "2:450/17"}, root.path, {{"TALMIR", root.path}}, 30);
+  auto r = runTalmir({"poll", "2:450/17", "c"}, root.path, {{"TALMIR", root.path}}, 30);
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "");
 
-  r = run({"poll", "2:450/18", "nonsense"});
+  r = run({"poll", "2:450/18", "nonsense", "c"});
   EXPECT_EQ(r.exitCode, 3);
   EXPECT_EQ(r.out, "");
   ASSERT_EQ(splitLines(r.err).size(), 1u) << r.err;
   EXPECT_EQ(stripLogTime(splitLines(r.err)[0]), "- POLL: bad adress, skipped: nonsense");
 
-  r = run({"--verbose", "poll", "2:450/19"});
+  r = run({"--verbose", "poll", "2:450/19", "c"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, "");
   const std::vector<std::string> shown = splitLines(r.err);
@@ -260,7 +260,11 @@ TEST_F(BatchCommandTest, BusyNodeIsLeftAlone) {
         std::vector<std::string>{"KILL", "2:450/17", "ALL"},
         std::vector<std::string>{"SEND", "2:450/17", "C", root / "rescan.flg"}}) {
     // Done for the others, the busy node left for a later run: an exit code of its own.
-    EXPECT_EQ(run(args).exitCode, 9) << args[0];
+    auto r = run(args);
+    EXPECT_EQ(r.exitCode, 9) << args[0];
+    // Cron is told, on standard error as the log has it.
+    EXPECT_EQ(r.out, "") << args[0];
+    EXPECT_NE(r.err.find("TALMIR  Skipped 2:450/17: Node is busy.\n"), std::string::npos) << args[0] << r.err;
     EXPECT_EQ(readFile(out + "01c20011.hlo"), "/files/b.zip\r\n") << args[0];
   }
   EXPECT_TRUE(fileExists(out + "01c20010.clo"));
@@ -309,7 +313,7 @@ TEST_F(BatchCommandTest, SendAttachesEveryFileOrNone) {
     EXPECT_FALSE(fileExists(out + "01c20012.clo")) << c.args.back();
   }
   EXPECT_TRUE(logHas("- SEND: no such file: gone.zip"));  // every missing file is named
-  EXPECT_NE(run({"SEND", "2:450/18", "C", "gone.zip"}).out.find("This file does not exist"),
+  EXPECT_NE(run({"SEND", "2:450/18", "C", "gone.zip"}).err.find("This file does not exist"),
             std::string::npos);
 }
 
@@ -444,8 +448,10 @@ TEST_F(BatchCommandTest, FileLeftAloneIsAFileProblemInEveryCommand) {
     writeFile(out + "01c20010.cut", packet('A', "one"));
     std::filesystem::create_symlink(root / "elsewhere.pkt", out + "01c20010.req");
     std::filesystem::remove(root / "talmir.log");
-    EXPECT_EQ(run(args).exitCode, 7) << args[0];
+    auto r = run(args);
+    EXPECT_EQ(r.exitCode, 7) << args[0];
     EXPECT_TRUE(logContains(out + "01c20010.req is no regular file, left alone")) << args[0];
+    EXPECT_NE(r.err.find(out + "01c20010.req is no regular file, left alone\n"), std::string::npos) << args[0];
     EXPECT_FALSE(fileExists(out + "01c20010.cut")) << args[0];  // the rest was done
     EXPECT_TRUE(std::filesystem::is_symlink(out + "01c20010.req")) << args[0];
   }

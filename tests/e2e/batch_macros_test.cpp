@@ -84,7 +84,8 @@ TEST_F(BatchMacroTest, ErrorOrExitInsideAMacroEndsTheProgram) {
               traceLine("after-exit") + "\nendmacro\n");
   auto r = run({"macro", "bad"});
   EXPECT_EQ(r.exitCode, 4);
-  EXPECT_EQ(r.out, "\n-FATAL: Bad Parameter, (rc = 4)\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(stripLogTime(r.err.substr(0, r.err.size() - 1)), "- FATAL: Bad Parameter, (rc = 4)");
   EXPECT_EQ(trace(), "before\n");
   EXPECT_EQ(run({"macro", "leave"}).exitCode, 3);
   EXPECT_EQ(trace(), "before\n");

@@ -66,12 +66,8 @@ struct BinkdStateTest : ::testing::Test {
       return false;
     });
   }
-  // Del on the node; it is in no nodelist.
-  void openDetailView(TmuxSession& tmux) {
-    tmux.send("DC");
-    ASSERT_TRUE(tmux.screenContains("Node not found in list, use anyway ?")) << tmux.screen();
-    tmux.send("Enter");
-  }
+  // Del on the node; no nodelist is configured, so nothing is asked about it.
+  void openDetailView(TmuxSession& tmux) { tmux.send("DC"); }
 };
 
 TEST_F(BinkdStateTest, FailedCallsAndTheHoldAreShownAndClearedSoThatBinkdCallsAgain) {

@@ -20,10 +20,9 @@ TEST(DetailViewInTmux, DeletesAMessageFromAPacket) {
   startTalmir(tmux, dir.path);
   ASSERT_TRUE(tmux.screenContains("2:450/16")) << tmux.screen();
 
-  tmux.send("DC");
-  ASSERT_TRUE(tmux.screenContains("Node not found in list, use anyway ?")) << tmux.screen();
-  tmux.send("Enter");
+  tmux.send("DC");  // no nodelist configured: no question about the node
   ASSERT_TRUE(tmux.screenContains("Files on Hold:")) << tmux.screen();
+  EXPECT_FALSE(tmux.screenContains("Node not found in list"));
   EXPECT_TRUE(tmux.screenContains("01c20010.cut"));
   EXPECT_TRUE(fileExists(dir / "out/01c20010.bsy"));
   tmux.send("Enter");

@@ -85,7 +85,9 @@ TEST_F(HistoryCutBatch, HistoryDirectoryElsewhereAndNameInOtherCase) {
 TEST_F(HistoryCutBatch, MissingHistoryIsFatalErrorSeven) {
   auto r = run({"HCUT", "5"});
   EXPECT_EQ(r.exitCode, 7);
-  EXPECT_EQ(r.out, "\n-FATAL: File does not exist, or other filesystem problem, (rc = 7)\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(stripLogTime(r.err.substr(0, r.err.size() - 1)),
+            "- FATAL: File does not exist, or other filesystem problem, (rc = 7)");
   EXPECT_TRUE(logHas("- FATAL: File does not exist, or other filesystem problem, (rc = 7)"));
   EXPECT_TRUE(logHas("- End (rc = 7)"));
   EXPECT_FALSE(fileExists(history()));

@@ -37,7 +37,7 @@ TEST(NodelistInTmux, LookupAndPollBySysopName) {
   EXPECT_TRUE(tmux.screenContains("Sysop:Hubert Schmidt")) << tmux.screen();
   tmux.send("ANNA", true);
   tmux.send("Enter");
-  ASSERT_TRUE(tmux.screenContains("ADRESS")) << tmux.screen();
+  ASSERT_TRUE(tmux.screenContains("ADDRESS")) << tmux.screen();
   tmux.send("Down");
   EXPECT_TRUE(tmux.screenContains("Sysop:anna schulz")) << tmux.screen();
   tmux.send("Enter");

@@ -1,6 +1,7 @@
 // The built program in batch mode: start-up, configuration errors, the log frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -19,7 +20,9 @@ std::vector<std::string> logTexts(const std::string& path) {
   return texts;
 }
 
+// With its outbound in place: a missing one is a problem of its own.
 std::string baseConfig(const TempDir& dir) {
+  std::filesystem::create_directories(dir / "out");
   return "outbound " + dir.path + "out\nlogfile " + dir.path + "talmir.log\nadress 2:450/100\n";
 }
 
@@ -169,4 +172,20 @@ TEST(Startup, UnknownKeywordIsLoggedWithItsLine) {
   auto texts = logTexts(dir / "talmir.log");
   ASSERT_GE(texts.size(), 2u);
   EXPECT_EQ(texts[1], "- Unknown keyword in line 4: outbund /x");
+  // A warning for cron too, as the log has it; nothing on standard output.
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(stripLogTime(r.err), "- Unknown keyword in line 4: outbund /x\n");
+}
+
+// An outbound that is not there is named, on standard error for cron as in the
+// log, instead of the run looking like one with nothing to do.
+TEST(Startup, MissingOutboundIsNamed) {
+  TempDir dir;
+  writeFile(dir / "talmir.cfg", "outbound " + dir.path + "outb\nlogfile " + dir.path + "talmir.log\nadress 2:450/100\n");
+  auto r = runTalmir({"exit", "0"}, dir.path);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(stripLogTime(r.err), "- Outbound " + dir.path + "outb does not exist\n");
+  const auto texts = logTexts(dir / "talmir.log");
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "- Outbound " + dir.path + "outb does not exist"), texts.end());
 }

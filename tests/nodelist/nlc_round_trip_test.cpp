@@ -136,7 +136,10 @@ TEST_F(NlcTest, ANameFindsEverySysopOfThatNameInAnyCase) {
     EXPECT_EQ(sysopsNamed(nl + "nodelist.u17", name), annas) << name;
   EXPECT_EQ(sysopsNamed(nl + "nodelist.u17", "p"),
             (std::vector<std::string>{"2:2448/101.1", "2:2448/101.2 (Point)"}));
-  EXPECT_TRUE(sysopsNamed(nl + "nodelist.u17", "Smith").empty());  // names are matched from their start
+  // The surname (the line's first word) is matched from its start as the name is.
+  EXPECT_EQ(sysopsNamed(nl + "nodelist.u17", "Smith"),
+            (std::vector<std::string>{"1:1/0 (Zone)", "2:2/0 (Zone)", "2:24/1", "2:2448/101", "2:2448/101.1",
+                                      "2:2448/102 (Pvt)"}));
   EXPECT_EQ(readLines(nl + "nodelist.u17").front(), "Smith Zoe Smith,1:1/0");
 }
 

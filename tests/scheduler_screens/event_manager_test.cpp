@@ -96,13 +96,13 @@ TEST_F(EventManagerTest, EmptyTableOffersTheWaysToAFirstSchedule) {
   EXPECT_TRUE(screenHas("No schedules yet"));
   EXPECT_TRUE(screenHas("Create new Event"));
   EXPECT_TRUE(screenHas("Read Eventfile"));
-  press({charKey('n')});
+  press({Enter});
   EXPECT_TRUE(screenHas("Edit Schedule:"));
   press({Esc});
   EXPECT_TRUE(screenHas("No schedules yet"));
 
   writeFile(dir / "first.cfg", "Schedule \"First\" 1 2 * * * *\n  POLL 2:240/5\nEndSchedule\n");
-  press({charKey('r')});
+  press({Down, Enter});
   for (size_t i = 0; i < config::settings.eventFile.size(); ++i) press({Delete});
   typeText(dir / "first.cfg");
   press({Enter, Enter});

@@ -12,6 +12,7 @@
 
 #include "bundles/bundle_hooks.h"
 #include "commands/executor.h"
+#include "config/settings.h"
 #include "core/app_state.h"
 #include "core/text.h"
 #include "outbound/node_entry.h"
@@ -40,6 +41,10 @@ struct DetailViewTest : HeadlessUi {
     HeadlessUi::SetUp();
     out = useTemporaryOutbound(tmp.path);
     core::appState.startDirectory = tmp.path;
+    // A nodelist is configured, but its index knows none of these nodes: the
+    // "not found" question is asked.
+    config::settings.nodelistDir = tmp.path;
+    config::settings.nodelistEnabled = true;
     bundles::bundleHooks.runWaited = [](const std::string& line) {
       commands::runCommandLine(line, core::ORIGIN_INTERACTIVE);
       return commands::lastChildResult();
@@ -187,7 +192,7 @@ TEST_F(DetailViewTest, ReaddressMovesTheFileToTheTarget) {
   auto running = open();
   menuOf(0);
   press({charKey('r')});
-  EXPECT_TRUE(shownOnScreen("READRESS MAIL"));
+  EXPECT_TRUE(shownOnScreen("READDRESS MAIL"));
   typeText("2:450/17");
   press({Enter});
   EXPECT_TRUE(shownOnScreen("Node not found in list, use anyway ?"));

@@ -36,6 +36,10 @@ struct NodeDialogTest : HeadlessUi {
   void SetUp() override {
     HeadlessUi::SetUp();
     out = useTemporaryOutbound(tmp.path);
+    // A nodelist is configured, but its index knows none of these nodes: the
+    // "not found" question is asked.
+    config::settings.nodelistDir = tmp.path;
+    config::settings.nodelistEnabled = true;
   }
   void TearDown() override {
     forgetTemporaryOutbound();
@@ -85,12 +89,12 @@ TEST_F(NodeDialogTest, ReaddressEscapeAnswersZeroAndRestoresTheScreen) {
   before.pop_back();  // the status line is the main loop's to put back
   FtnAddress target;
   auto running = startUi([&] { return views::askReaddress(target); });
-  EXPECT_EQ(bytesAt(9, 22, 13), "READRESS MAIL");
-  EXPECT_EQ(bytesAt(11, 22, 17), "Enter new adress:");
+  EXPECT_EQ(bytesAt(9, 22, 14), "READDRESS MAIL");
+  EXPECT_EQ(bytesAt(11, 22, 18), "Enter new address:");
   EXPECT_EQ(attrAt(11, 22), 0x30);
   EXPECT_EQ(charAt(9, 20), 0xDA);
   EXPECT_EQ(charAt(16, 60), 0xD9);
-  EXPECT_EQ(headless::screenText(24, 0, 63),
+  EXPECT_EQ(headless::screenText(24, 0, 64),
             "Enter Address, or press F10 to select from list or ESC to cancel");
   EXPECT_EQ(finish(running, {Esc}), 0);
   auto after = headless::screenLines();
