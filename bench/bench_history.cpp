@@ -1,6 +1,9 @@
-// The history of 100,000 sessions: read and its list rows built, against
-// cat of the same file; and HCUT to half of it, against cp of the file. The
-// programs run in the same process's timing loop, started directly (no shell).
+// The history of 100,000 sessions: the list opened (the file read, its rows
+// listed and the first screen's texts made), against cat of the same file;
+// and HCUT to half of it, against cp of the file. The programs run in the
+// same process's timing loop, started directly (no shell). Run the pairs
+// interleaved, e.g. --benchmark_enable_random_interleaving
+// --benchmark_repetitions=10, and compare the medians.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -26,14 +29,19 @@ using namespace talmir;
 
 constexpr int SESSIONS = 100000;
 
+constexpr int SCREEN_ROWS = 50;  // the rows a tall terminal shows at once
+
 struct HistoryOnDisk {
   std::string dir;
   std::string path;
+  std::string cutPath;  // HCUT's own copy: the others always read all sessions
   std::string bytes;
   HistoryOnDisk() {
     char pattern[] = "/tmp/talmir-bench-history-XXXXXX";
     dir = ::mkdtemp(pattern);
     path = dir + "/TALMIR.HIS";
+    cutPath = dir + "/cut/TALMIR.HIS";
+    std::filesystem::create_directory(dir + "/cut");
     std::vector<history::SessionRecord> records(SESSIONS);
     for (int i = 0; i < SESSIONS; ++i) {
       history::SessionRecord& r = records[i];
@@ -55,8 +63,8 @@ struct HistoryOnDisk {
     bytes.assign(contents.bytes.get(), contents.size);
   }
   ~HistoryOnDisk() { std::filesystem::remove_all(dir); }
-  void restore() const {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+  void restoreCutCopy() const {
+    std::FILE* f = std::fopen(cutPath.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
   }
@@ -67,8 +75,9 @@ const HistoryOnDisk& history() {
   return h;
 }
 
-// Runs the program with its output thrown away and waits for it.
-void run(std::vector<std::string> args, benchmark::State& state) {
+// Runs the program with its output thrown away and waits for it; false
+// (and the benchmark skipped) when it failed.
+bool run(std::vector<std::string> args, benchmark::State& state) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -77,20 +86,29 @@ void run(std::vector<std::string> args, benchmark::State& state) {
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   pid_t pid;
   int status = 0;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0 ||
-      ::waitpid(pid, &status, 0) != pid || status != 0)
-    state.SkipWithError("the program failed");
+  const bool ran = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
+                  ::waitpid(pid, &status, 0) == pid && status == 0;
   posix_spawn_file_actions_destroy(&actions);
+  if (!ran) state.SkipWithError("the program failed");
+  return ran;
 }
 
-void BM_HistoryReadAndListRows(benchmark::State& state) {
+// What the screen does to open the list: read, list the rows, and make the
+// texts of the rows it shows (the newest), the others waiting until drawn.
+void BM_HistoryOpenList(benchmark::State& state) {
   const HistoryOnDisk& h = history();
   for (auto _ : state) {
     auto view = std::make_unique<history::HistoryView>();
     history::readHistoryFile(h.path, view->contents);
-    if (!history::buildListRows(*view, 'a', std::nullopt) || view->rows.size() != history::MAX_HISTORY_ROWS)
+    if (!history::buildListRows(*view) || view->rows.size() != history::MAX_HISTORY_ROWS) {
       state.SkipWithError("wrong rows");
-    benchmark::DoNotOptimize(view->rows.data());
+      break;  // no timing calls after a skip
+    }
+    size_t shown = 0;
+    for (int row = static_cast<int>(view->rows.size()) - SCREEN_ROWS; row < static_cast<int>(view->rows.size());
+         ++row)
+      shown += view->rowText(row).size();
+    benchmark::DoNotOptimize(shown);
     state.PauseTiming();  // letting go of the list is not part of showing it
     view.reset();
     state.ResumeTiming();
@@ -100,7 +118,8 @@ void BM_HistoryReadAndListRows(benchmark::State& state) {
 
 void BM_CatOfTheHistory(benchmark::State& state) {
   const HistoryOnDisk& h = history();
-  for (auto _ : state) run({"cat", h.path}, state);
+  for (auto _ : state)
+    if (!run({"cat", h.path}, state)) break;
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(h.bytes.size()));
 }
 
@@ -108,21 +127,25 @@ void BM_HistoryCutToHalf(benchmark::State& state) {
   const HistoryOnDisk& h = history();
   for (auto _ : state) {
     state.PauseTiming();
-    h.restore();
+    h.restoreCutCopy();
     state.ResumeTiming();
-    history::CutResult result = history::cutHistoryFile(h.path, history::CUT_BY_SESSIONS, SESSIONS / 2, 0);
-    if (!result.cut || result.kept != SESSIONS / 2) state.SkipWithError("not cut");
+    history::CutResult result = history::cutHistoryFile(h.cutPath, history::CUT_BY_SESSIONS, SESSIONS / 2, 0);
+    if (!result.cut || result.kept != SESSIONS / 2) {
+      state.SkipWithError("not cut");
+      break;
+    }
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(h.bytes.size()));
 }
 
 void BM_CpOfTheHistory(benchmark::State& state) {
   const HistoryOnDisk& h = history();
-  for (auto _ : state) run({"cp", h.path, h.dir + "/copy"}, state);
+  for (auto _ : state)
+    if (!run({"cp", h.path, h.dir + "/copy"}, state)) break;
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(h.bytes.size()));
 }
 
-BENCHMARK(BM_HistoryReadAndListRows)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HistoryOpenList)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CatOfTheHistory)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HistoryCutToHalf)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CpOfTheHistory)->Unit(benchmark::kMillisecond)->UseRealTime();

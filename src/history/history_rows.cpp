@@ -127,17 +127,22 @@ std::string formatHistoryRow(const RecordGlance& r) {
 
 std::string formatHistoryRow(const SessionRecord& record) { return formatHistoryRow(glanceAtRecord(record)); }
 
-std::vector<uint32_t> listedRecords(const HistoryContents& contents, char direction,
-                                    std::optional<uint16_t> line, size_t newestMax) {
+std::vector<uint32_t> listedRecords(const HistoryContents& contents, const SessionFilter& filter,
+                                    size_t newestMax) {
   std::vector<uint32_t> passing;
-  for (size_t i = 0; i < contents.count; ++i) {
-    const char* raw = contents.rawRecord(i);
-    if (passesFilter(recordFlags(raw), recordLineNumber(raw), direction, line))
-      passing.push_back(static_cast<uint32_t>(i));
-  }
+  for (size_t i = 0; i < contents.count; ++i)
+    if (sessionPasses(filter, contents.rawRecord(i))) passing.push_back(static_cast<uint32_t>(i));
   if (passing.size() > newestMax)
     passing.erase(passing.begin(), passing.end() - static_cast<ptrdiff_t>(newestMax));
   return passing;
+}
+
+std::vector<uint32_t> listedRecords(const HistoryContents& contents, char direction,
+                                    std::optional<uint16_t> line, size_t newestMax) {
+  SessionFilter filter;
+  filter.direction = direction;
+  filter.line = line;
+  return listedRecords(contents, filter, newestMax);
 }
 
 std::vector<HistoryRow> buildHistoryRows(const HistoryContents& contents, char direction,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "history/history_file.h"
+#include "history/session_filter.h"
 #include "history/session_record.h"
 
 namespace talmir::history {
@@ -21,6 +22,10 @@ constexpr const char* HISTORY_LIST_TITLE =
 
 // Where a row's time stamp begins in its text.
 constexpr size_t ROW_TIME_STAMP_AT = 6;
+// The width of a row whose numbers fit their columns (wider ones are cut on
+// the screen): marks, direction, time stamp, address, speed, duration and
+// the two byte counts.
+constexpr int HISTORY_ROW_WIDTH = 2 + 3 + 1 + 20 + 1 + 16 + 1 + 5 + 1 + 6 + 2 + 8 + 2 + 8;
 
 struct HistoryRow {
   std::string text;
@@ -41,6 +46,9 @@ std::string formatHistoryRow(const RecordGlance& record);
 // newest that many of them.
 std::vector<uint32_t> listedRecords(const HistoryContents& contents, char direction,
                                     std::optional<uint16_t> line, size_t newestMax = SIZE_MAX);
+// The same with every test of a session filter (nodes and days too).
+std::vector<uint32_t> listedRecords(const HistoryContents& contents, const SessionFilter& filter,
+                                    size_t newestMax = SIZE_MAX);
 
 std::vector<HistoryRow> buildHistoryRows(const HistoryContents& contents, char direction,
                                          std::optional<uint16_t> line);

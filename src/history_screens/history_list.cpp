@@ -1,10 +1,12 @@
 #include "history_screens/history_list.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "config/settings.h"
 #include "history/history_rows.h"
 #include "history_screens/history_marks.h"
+#include "history_screens/session_filter_dialog.h"
 #include "history_screens/session_log_window.h"
 #include "history_screens/statistics_windows.h"
 #include "ftn/address.h"
@@ -19,6 +21,7 @@ namespace {
 
 constexpr int LINES_MENU_ROWS_MAX = 10;
 constexpr int MESSAGE_WIDTH = 54;
+constexpr const char* NO_MATCH_TEXT = "No sessions match the filter";
 
 // Survives from one menu and one list to the next while the program runs.
 int blockMark = NO_BLOCK_MARK;
@@ -49,9 +52,35 @@ void goToAddress(const HistoryView& view, ui::ListContext& context) {
     context.sel = static_cast<uint16_t>(*row);
 }
 
+// Rows shown at most; the list opens at its newest.
+int listHeight() { return ui::screen.rows - 4; }
+
+// After a filter of the open list: the new rows, the newest selected.
+void showFilteredRows(HistoryView& view, ui::ListContext& context) {
+  context.items = &view.rows;
+  context.count = static_cast<uint16_t>(view.rows.size());
+  context.sel = static_cast<uint16_t>(view.rows.size() - 1);
+  context.barRow = static_cast<uint16_t>(std::min<int>(context.sel, listHeight() - 1));
+  context.control |= ui::LIST_CONTROL_REDRAW;
+}
+
+// The filter dialog from the row menu: an empty result is said so and the
+// list stays as it was.
+void filterOpenList(HistoryView& view, ui::ListContext& context) {
+  SessionFilter filter = view.filter;
+  if (!askSessionFilter(filter)) return;
+  if (listedRecords(view.contents, filter, 1).empty()) {
+    inform(NO_MATCH_TEXT);
+    return;
+  }
+  view.filter = filter;
+  buildListRows(view);
+  showFilteredRows(view, context);
+}
+
 }  // namespace
 
-std::optional<uint16_t> chooseLineFilter() {
+std::optional<uint16_t> chooseLineFilter(SessionFilter* filter) {
   const auto& pipes = config::settings.pipes;
   if (pipes.size() <= 1) return std::nullopt;
   ui::ListItems rows{menuItem("&All Lines", 'a')};
@@ -60,26 +89,33 @@ std::optional<uint16_t> chooseLineFilter() {
     std::snprintf(text, sizeof text, "%-39s", pipes[i].description.c_str());
     rows.push_back(menuItem(text, static_cast<uint8_t>(i + 1)));
   }
+  const int filterRow = static_cast<int>(rows.size());
+  if (filter) rows.push_back(menuItem("&Filter by node and date...", 'f'));
   int height = static_cast<int>(rows.size()) > LINES_MENU_ROWS_MAX ? LINES_MENU_ROWS_MAX : 0;
   if (ui::selectFromList(rows, 0, 0, height, ui::colourSets.menu, ui::LIST_TITLE | ui::LIST_CENTRE,
                          "LINES:", "") == 0)
     return static_cast<uint16_t>(pipes.front().lineNumber);
   int chosen = ui::selectorShared.lastChoice;
   if (chosen == 0) return std::nullopt;
+  // Every line, limited by node and days.
+  if (filter && chosen == filterRow) {
+    askSessionFilter(*filter);
+    return std::nullopt;
+  }
   return static_cast<uint16_t>(pipes[chosen - 1].lineNumber);
 }
 
-bool buildListRows(HistoryView& view, char direction, std::optional<uint16_t> line) {
+bool buildListRows(HistoryView& view) {
   // The selector counts its entries in 16 bits: the oldest give way.
-  view.rowRecord = listedRecords(view.contents, direction, line, MAX_HISTORY_ROWS);
+  view.rowRecord = listedRecords(view.contents, view.filter, MAX_HISTORY_ROWS);
   ui::ListAction action = [&view](int index, ui::ListContext& context) {
     historyRowMenu(view, index, context);
   };
+  // The texts are made as rows are drawn (see showHistory): a list of tens of
+  // thousands of sessions opens without formatting them all.
   view.rows.clear();
-  view.rows.reserve(view.rowRecord.size());
-  for (uint32_t record : view.rowRecord) {
-    ui::ListItem& row = view.rows.emplace_back();
-    row.text = formatHistoryRow(glanceAtRecord(view.contents.rawRecord(record)));
+  view.rows.resize(view.rowRecord.size());
+  for (ui::ListItem& row : view.rows) {
     row.type = ui::ENTRY_ACTION;
     row.action = action;
   }
@@ -87,9 +123,10 @@ bool buildListRows(HistoryView& view, char direction, std::optional<uint16_t> li
 }
 
 void showHistory(char direction) {
-  std::optional<uint16_t> line = chooseLineFilter();
-  ui::showStatus("Reading history file...");
   HistoryView view;
+  view.filter.line = chooseLineFilter(&view.filter);
+  view.filter.direction = direction;
+  ui::showStatus("Reading history file...");
   switch (readHistoryFile(historyFilePath(), view.contents)) {
     case HISTORY_MISSING:
       inform("No history file found");
@@ -100,15 +137,17 @@ void showHistory(char direction) {
     case HISTORY_OK:
       break;
   }
-  if (!buildListRows(view, direction, line)) {
-    inform("No entries of this type found");
+  if (!buildListRows(view)) {
+    inform(view.filter.nodePatterns.empty() && !view.filter.limitsDays() ? "No entries of this type found"
+                                                                         : NO_MATCH_TEXT);
     return;
   }
-  ui::selectFromList(view.rows, 0, 0, ui::screen.rows - 4, ui::colourSets.history,
+  const ui::ListRowTexts texts{[&view](int row) { return view.rowText(row); }, HISTORY_ROW_WIDTH};
+  ui::selectFromList(view.rows, 0, 0, listHeight(), ui::colourSets.history,
                      ui::LIST_TITLE | ui::LIST_CENTRE | ui::LIST_MARKING | ui::LIST_COUNTER |
                          ui::LIST_START_AT_END | ui::LIST_MOUSE_SELECT | ui::LIST_PRE_KEY,
                      HISTORY_LIST_TITLE, "Click left to select item, click right or press ENTER for menu",
-                     [&view](ui::ListContext& context) { goToAddress(view, context); });
+                     [&view](ui::ListContext& context) { goToAddress(view, context); }, texts);
 }
 
 void historyRowMenu(HistoryView& view, int row, ui::ListContext& context) {
@@ -123,6 +162,8 @@ void historyRowMenu(HistoryView& view, int row, ui::ListContext& context) {
       menuItem("Set &block mark ", 'b'),
       menuSeparator(),
       menuItem("U&nmark all     ", 'n'),
+      menuSeparator(),
+      menuItem("Filte&r...      ", 'r'),
   };
   ui::ListItems& rows = view.rows;
   int count = static_cast<int>(rows.size());
@@ -138,7 +179,7 @@ void historyRowMenu(HistoryView& view, int row, ui::ListContext& context) {
       showSessionLog(view.recordOfRow(row));
       return;
     case 'h':
-      markThisDay(rows, count, row);
+      markThisDay(view, count, row);
       break;
     case 'f':
       markFromHere(rows, count, row);
@@ -152,6 +193,9 @@ void historyRowMenu(HistoryView& view, int row, ui::ListContext& context) {
     case 'n':
       unmarkAll(rows, count);
       break;
+    case 'r':
+      filterOpenList(view, context);
+      return;
     default:
       return;
   }

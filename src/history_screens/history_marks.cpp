@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "core/text.h"
-#include "history/history_rows.h"
+#include "history/history_format.h"
 
 namespace talmir::history {
 
@@ -12,14 +12,14 @@ namespace {
 
 constexpr size_t DAY_CHARS = 5;
 
-std::string_view dayOf(const ui::ListItem& row) {
-  std::string_view text = row.text;
-  if (text.size() <= ROW_TIME_STAMP_AT) return {};
-  return text.substr(ROW_TIME_STAMP_AT, DAY_CHARS);
+// From the record, not the row's text: rows get their texts only when drawn.
+std::string dayOf(const HistoryView& view, int row) {
+  std::string_view stamp = glanceAtRecord(view.contents.rawRecord(view.rowRecord[row])).timeStamp;
+  return std::string(stamp.substr(0, std::min(stamp.size(), DAY_CHARS)));
 }
 
-bool sameDay(const ui::ListItem& row, std::string_view day) {
-  return core::equalsIgnoringCase(dayOf(row), day);
+bool sameDay(const HistoryView& view, int row, std::string_view day) {
+  return core::equalsIgnoringCase(dayOf(view, row), day);
 }
 
 void markRange(ui::ListItems& rows, int first, int last) {
@@ -28,11 +28,11 @@ void markRange(ui::ListItems& rows, int first, int last) {
 
 }  // namespace
 
-void markThisDay(ui::ListItems& rows, int count, int row) {
-  std::string_view day = dayOf(rows[row]);
-  for (int i = row; i >= 0 && sameDay(rows[i], day); --i) rows[i].marked |= 1;
+void markThisDay(HistoryView& view, int count, int row) {
+  const std::string day = dayOf(view, row);
+  for (int i = row; i >= 0 && sameDay(view, i, day); --i) view.rows[i].marked |= 1;
   for (int i = row; i < count; ++i)
-    if (sameDay(rows[i], day)) rows[i].marked |= 1;
+    if (sameDay(view, i, day)) view.rows[i].marked |= 1;
 }
 
 void markFromHere(ui::ListItems& rows, int count, int row) { markRange(rows, row, count - 1); }

@@ -3,10 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "ftn/address.h"
 #include "history/history_file.h"
+#include "history/history_rows.h"
+#include "history/session_filter.h"
 #include "history/session_totals.h"
 #include "ui/list_selector.h"
 
@@ -14,10 +17,14 @@ namespace talmir::history {
 
 struct HistoryView {
   HistoryContents contents;
-  ui::ListItems rows;
+  SessionFilter filter;             // what the rows show
+  ui::ListItems rows;               // marks and actions; the texts are made when drawn
   std::vector<uint32_t> rowRecord;  // the record of each row
 
   SessionRecord recordOfRow(int row) const { return contents.record(rowRecord[row]); }
+  std::string rowText(int row) const {
+    return formatHistoryRow(glanceAtRecord(contents.rawRecord(rowRecord[row])));
+  }
 };
 
 // Sums over the marked rows, in list order; zeros when none is marked.

@@ -19,6 +19,7 @@ constexpr uint8_t SEPARATOR_LINE = 0xC4;
 
 std::string entryText(const Selector& s, int index) {
   if (isSeparatorAt(s, index)) return std::string(s.maxLen, static_cast<char>(SEPARATOR_LINE));
+  if (s.rowTexts) return s.rowTexts->text(index).substr(0, s.maxLen);
   const std::string& text = (*s.items)[index].text;
   return text.substr(0, s.maxLen);
 }

@@ -21,6 +21,7 @@ struct Selector {
   uint32_t flags = 0;
   std::string status;
   const ListCallback* callback = nullptr;
+  const ListRowTexts* rowTexts = nullptr;  // texts made when drawn
   bool redraw = true;
   bool done = false;
   uint8_t result = 0;

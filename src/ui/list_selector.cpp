@@ -103,19 +103,17 @@ void runPasses(Selector& s) {
   }
 }
 
-}  // namespace
-}  // namespace detail
-
-uint8_t selectFromList(ListItems& items, int x, int y, int height, ListColours colours, uint32_t flags,
-                       std::string_view title, std::string_view status, const ListCallback& callback) {
-  using namespace detail;
+uint8_t runSelector(ListItems& items, int x, int y, int height, ListColours colours, uint32_t flags,
+                    std::string_view title, std::string_view status, const ListCallback& callback,
+                    const ListRowTexts* rowTexts) {
   Selector s;
   s.items = &items;
   s.flags = flags;
   s.status = status;
   s.callback = &callback;
+  s.rowTexts = rowTexts;
   s.screenSize = resizeCount();
-  s.shape.count = countEntries(items);
+  s.shape.count = rowTexts ? static_cast<int>(std::min<size_t>(items.size(), 0xFFFF)) : countEntries(items);
   if (s.shape.count == 0) return 0;
 
   setCursorVisible(false);
@@ -124,8 +122,8 @@ uint8_t selectFromList(ListItems& items, int x, int y, int height, ListColours c
   setColours(s, colours);
   if (flags & LIST_UTF8) flags |= LIST_PLAIN_TEXT;
   s.flags = flags;
-  if (!(flags & LIST_PLAIN_TEXT)) takeHotLetters(items, s.shape.count);
-  s.maxLen = widestText(items, s.shape.count, flags & LIST_UTF8);
+  if (!(flags & LIST_PLAIN_TEXT) && !rowTexts) takeHotLetters(items, s.shape.count);
+  s.maxLen = rowTexts ? rowTexts->width : widestText(items, s.shape.count, flags & LIST_UTF8);
   if ((flags & LIST_TITLE) && s.maxLen < static_cast<int>(title.size()))
     s.maxLen = static_cast<int>(title.size()) + 2;
   placeWindow(s, x, y, height);
@@ -142,6 +140,20 @@ uint8_t selectFromList(ListItems& items, int x, int y, int height, ListColours c
   setMouseEventMask(MOUSE_MASK_BUTTONS);
   if (flags & LIST_FREE_ITEMS) ListItems().swap(*s.items);
   return s.result;
+}
+
+}  // namespace
+}  // namespace detail
+
+uint8_t selectFromList(ListItems& items, int x, int y, int height, ListColours colours, uint32_t flags,
+                       std::string_view title, std::string_view status, const ListCallback& callback) {
+  return detail::runSelector(items, x, y, height, colours, flags, title, status, callback, nullptr);
+}
+
+uint8_t selectFromList(ListItems& items, int x, int y, int height, ListColours colours, uint32_t flags,
+                       std::string_view title, std::string_view status, const ListCallback& callback,
+                       const ListRowTexts& rowTexts) {
+  return detail::runSelector(items, x, y, height, colours, flags, title, status, callback, &rowTexts);
 }
 
 void setItemText(ListItems& items, size_t index, std::string_view text, size_t slotSize) {

@@ -104,6 +104,18 @@ uint8_t selectFromList(ListItems& items, int x, int y, int height, ListColours c
                        uint32_t flags, std::string_view title, std::string_view status,
                        const ListCallback& callback = {});
 
+// A list whose entries get their texts when they are drawn: a long list
+// (the session history) opens without making every row's text first. Every
+// entry of `items` counts then, whatever its text, and takes no hot letter;
+// `width` is the text width of the window.
+struct ListRowTexts {
+  std::function<std::string(int index)> text;
+  int width = 0;
+};
+uint8_t selectFromList(ListItems& items, int x, int y, int height, ListColours colours, uint32_t flags,
+                       std::string_view title, std::string_view status, const ListCallback& callback,
+                       const ListRowTexts& rowTexts);
+
 // Copies at most slotSize - 1 characters of text into entry `index`.
 void setItemText(ListItems& items, size_t index, std::string_view text, size_t slotSize);
 

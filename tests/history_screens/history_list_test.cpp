@@ -297,3 +297,120 @@ TEST_F(HistoryList, SessionLogShowsTheExcerptOfTheRecordsLine) {
   EXPECT_TRUE(screenShows("File does not exist, or other filesystem problem"));
   finish(running, {Enter, Esc});
 }
+
+// Rows get their texts when drawn: those off the first page show the right
+// sessions once scrolled to.
+TEST_F(HistoryList, RowsOffTheFirstPageShowTheirOwnSessions) {
+  std::vector<SessionBytes> forty;
+  for (uint16_t i = 1; i <= 40; ++i) forty.push_back(session(static_cast<uint16_t>(100 + i), OUTGOING));
+  history(forty);
+  auto running = show('a');
+  EXPECT_TRUE(screenShows("2:450/140.0"));
+  EXPECT_FALSE(screenShows("2:450/101.0"));
+  press({Home});
+  EXPECT_TRUE(screenShows("Entry: 00001 / 00040"));
+  EXPECT_TRUE(screenShows("2:450/101.0"));
+  EXPECT_FALSE(screenShows("2:450/140.0"));
+  press({platform::extendedKey(platform::SCAN_PGDN)});
+  EXPECT_TRUE(screenShows("2:450/121.0"));
+  EXPECT_FALSE(screenShows("2:450/101.0"));
+  finish(running, {Esc});
+}
+
+// ---- filter by node and days ----------------------------------------------
+
+struct HistoryFilter : HistoryList {
+  void SetUp() override {
+    HistoryList::SetUp();
+    SessionBytes late = session(2, OUTGOING, "07 Mar 09:00:00");
+    late.year = 2025;
+    history({session(1, OUTGOING, "05 Mar 14:03:22"), session(2, INCOMING, "06 Mar 10:00:00"),
+             session(12, OUTGOING, "07 Mar 11:00:00"), session(2, OUTGOING, "31 Mar 23:00:00"), late});
+  }
+  // The filter dialog's three fields, each ended with Enter.
+  static void fillFilter(const std::string& node, const std::string& from, const std::string& until) {
+    for (const std::string& text : {node, from, until}) {
+      typeText(text);
+      press({Enter});
+    }
+  }
+};
+
+// Without configured lines (binkd's log fills the history) the row menu
+// reaches the filter.
+TEST_F(HistoryFilter, RowMenuFiltersTheOpenListByNodeAndDays) {
+  auto running = show('a');
+  EXPECT_TRUE(screenShows("Entry: 00005 / 00005"));
+  press({Enter});
+  EXPECT_TRUE(screenShows("Filter..."));
+  press({platform::charKey('r')});
+  EXPECT_TRUE(screenShows("FILTER"));
+  fillFilter("2:450/2", "2024-03", "2024-03");  // March 2024 from its first to its last day
+  EXPECT_TRUE(screenShows("Entry: 00002 / 00002"));
+  EXPECT_TRUE(screenShows("  IN 06 Mar 2024 10:00:00     2:450/2.0"));
+  EXPECT_TRUE(screenShows(" OUT 31 Mar 2024 23:00:00     2:450/2.0"));
+  EXPECT_EQ(countOnScreen("2:450/"), 2);  // not 2:450/12, not the session of 2025
+
+  // The dialog starts from the filter in use: the node kept, the first day
+  // cleared, a last day set.
+  press({Enter, platform::charKey('r')});
+  EXPECT_TRUE(screenShows("2024-03-01"));
+  EXPECT_TRUE(screenShows("2024-03-31"));
+  press({Enter});
+  for (int i = 0; i < 10; ++i) press({Delete});
+  press({Enter});
+  for (int i = 0; i < 10; ++i) press({Delete});
+  typeText("2024-03-06");
+  press({Enter});
+  EXPECT_TRUE(screenShows("Entry: 00001 / 00001"));
+  EXPECT_TRUE(screenShows("06 Mar 2024 10:00:00     2:450/2.0"));
+  finish(running, {Esc});
+}
+
+TEST_F(HistoryFilter, EmptyResultOrWrongTextIsSaidAndTheListStays) {
+  auto running = show('a');
+  press({Enter, platform::charKey('r')});
+  fillFilter("2:450/x", "", "");
+  EXPECT_TRUE(screenShows("No address can match 2:450/x"));
+  press({Enter});  // back in the node's field, the cursor at its start
+  for (int i = 0; i < 7; ++i) press({Delete});
+  fillFilter("3:*/*", "2024-3-1", "");
+  EXPECT_TRUE(screenShows("Not a date (YYYY-MM-DD or YYYY-MM): 2024-3-1"));
+  press({Enter});  // back in the first day's field
+  for (int i = 0; i < 8; ++i) press({Delete});
+  typeText("2024-03-01");
+  press({Enter, Enter});
+  EXPECT_TRUE(screenShows("No sessions match the filter"));
+  press({Enter});
+  EXPECT_TRUE(screenShows("Entry: 00005 / 00005"));  // the list as it was
+
+  press({Enter, platform::charKey('r')});
+  EXPECT_FALSE(screenShows("3:*/*"));  // a filter not taken is not kept
+  press({Esc});
+  EXPECT_TRUE(screenShows("Entry: 00005 / 00005"));
+  finish(running, {Esc});
+}
+
+// With several lines the lines menu offers the filter before the list opens:
+// every line, limited by node and days.
+TEST_F(HistoryFilter, LinesMenuOffersTheFilterOverEveryLine) {
+  addLine(1, "Modem", "");
+  addLine(2, "ISDN", "");
+  SessionBytes one = session(2, OUTGOING, "06 Mar 10:00:00"), two = session(2, INCOMING, "06 Mar 12:00:00");
+  one.lineNumber = 1;
+  two.lineNumber = 2;
+  history({one, two, session(3, OUTGOING, "06 Mar 13:00:00")});
+  auto running = show('a');
+  EXPECT_TRUE(screenShows("Filter by node and date..."));
+  press({Down, Down, Down, Enter});
+  fillFilter("2:450/2", "2024-03-06", "2024-03-06");
+  EXPECT_TRUE(screenShows("Entry: 00002 / 00002"));
+  EXPECT_EQ(countOnScreen("2:450/2.0"), 2);
+  finish(running, {Esc});
+
+  running = show('a');
+  press({Down, Down, Down, Enter});
+  fillFilter("1:*/*", "", "");
+  EXPECT_TRUE(screenShows("No sessions match the filter"));
+  finish(running, {Enter});
+}

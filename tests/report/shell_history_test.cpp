@@ -77,7 +77,7 @@ class ShellHistoryTest : public ShellTest {
     config::readCostTable(root / "costs.tab");
     history::HistoryView view;
     EXPECT_EQ(history::readHistoryFile(root / "TALMIR.HIS", view.contents), history::HISTORY_OK);
-    EXPECT_TRUE(history::buildListRows(view, 'a', std::nullopt));
+    EXPECT_TRUE(history::buildListRows(view));  // every session, as the list opens
     return view;
   }
   void TearDown() override {
