@@ -121,3 +121,20 @@ TEST(InteractiveInTmux, PlainTerminalIsClearedOnExit) {
   for (const char* piece : {"2:450/1", "Outbound View", "F1:Help", "Terminate", "║", "═"})
     EXPECT_EQ(after.find(piece), std::string::npos) << piece << "\n" << after;
 }
+
+// A binkd user's list shows each node's size without any setting; "verbose no"
+// still turns it off for a very large outbound.
+TEST(InteractiveInTmux, SizesShownUnlessVerboseNo) {
+  for (const bool sizesOff : {false, true}) {
+    TempDir dir;
+    writeFile(dir / "talmir.cfg", smallConfig(dir) + (sizesOff ? "verbose no\n" : ""));
+    writeFile(dir / "out/01c20001.out", std::string(1234, '\0'));
+    TmuxSession tmux(dir.path);
+    startTalmir(tmux, dir.path);
+    ASSERT_TRUE(tmux.screenContains("2:450/1")) << tmux.screen();
+    std::string row;
+    for (const std::string& line : splitLines(tmux.screen()))
+      if (line.find("2:450/1 ") != std::string::npos) row = line;
+    EXPECT_EQ(row.find("1234") != std::string::npos, !sizesOff) << row;
+  }
+}
