@@ -34,14 +34,13 @@ TEST(Utf8NamesInTmux, TypedNameReachesTheFlowFileAndBinkdDeliversIt) {
   writeFile(path, "report\n");
   TmuxSession tmux(root.path);
   startTalmir(tmux, root.path);
-  ASSERT_TRUE(tmux.screenContains("Adress/Node")) << tmux.screen();
+  ASSERT_TRUE(tmux.screenContains("Address/Node")) << tmux.screen();
 
   tmux.send("M-s");
   ASSERT_TRUE(tmux.screenContains("Send files to node")) << tmux.screen();
   tmux.send("2:450/17", true);
-  tmux.send("Enter");
-  ASSERT_TRUE(tmux.screenContains("Node not found in list, use anyway ?")) << tmux.screen();
-  tmux.send("Enter");
+  tmux.send("Enter");  // no nodelist configured: nothing is asked about the node
+  ASSERT_TRUE(tmux.screenContains("Select flavour")) << tmux.screen();
   tmux.send("c", true);  // Crash from the flavour menu
   ASSERT_TRUE(tmux.screenContains("Enter filename")) << tmux.screen();
   tmux.send(path, true);
@@ -85,15 +84,13 @@ TEST(Utf8NamesInTmux, CLocaleDrawsWithStandInsAndQuestionMarks) {
   writeFile(dir / "out/01c20010.flo", dir / ("files/" + kName) + "\r\n");
   TmuxSession tmux(dir.path);
   startTalmir(tmux, dir.path, "TERM=tmux-256color LC_ALL=C");
-  ASSERT_TRUE(tmux.screenContains("Adress/Node")) << tmux.screen();
+  ASSERT_TRUE(tmux.screenContains("Address/Node")) << tmux.screen();
   EXPECT_TRUE(onlyAscii(tmux.screen())) << tmux.screen();
   // Frames and arrows as their ASCII stand-ins.
   EXPECT_NE(tmux.screen().find("+===Overview===="), std::string::npos) << tmux.screen();
   EXPECT_NE(tmux.screen().find("Status---^"), std::string::npos) << tmux.screen();
 
-  tmux.send("DC");
-  ASSERT_TRUE(tmux.screenContains("Node not found in list, use anyway ?")) << tmux.screen();
-  tmux.send("Enter");
+  tmux.send("DC");  // no nodelist configured: no question about the node
   ASSERT_TRUE(tmux.screenContains("Files on Hold:")) << tmux.screen();
   tmux.send("Enter");
   ASSERT_TRUE(tmux.screenContains("Unfreeze")) << tmux.screen();
