@@ -22,9 +22,7 @@ TEST(MessageCharsetInTmux, Cp866SubjectAndUtf8BodyReadAsText) {
   startTalmir(tmux, dir.path, "TERM=tmux-256color LANG=C.UTF-8");
   ASSERT_TRUE(tmux.screenContains("2:450/16")) << tmux.screen();
 
-  tmux.send("DC");
-  ASSERT_TRUE(tmux.screenContains("Node not found in list, use anyway ?")) << tmux.screen();
-  tmux.send("Enter");
+  tmux.send("DC");  // no nodelist configured: no question about the node
   ASSERT_TRUE(tmux.screenContains("Files on Hold:")) << tmux.screen();
   tmux.send("Enter");
   ASSERT_TRUE(tmux.screenContains("Unfreeze")) << tmux.screen();
