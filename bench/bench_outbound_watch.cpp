@@ -49,6 +49,12 @@ double threadCpuMs() {
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
+double mainThreadCpuMs() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 double monotonicMs() {
   timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
@@ -200,11 +206,11 @@ void BM_FollowChangeAll(benchmark::State& state) {
   app::startOutboundWatcher([&wake] { platform::postEventSem(wake); });
   const char* toCrash[] = {TALMIR_BINARY, "CHANGE", "*", "C", nullptr};
   const char* toHold[] = {TALMIR_BINARY, "CHANGE", "*", "H", nullptr};
-  double cpu = 0, updates = 0;
+  double cpu = 0, mainCpu = 0, updates = 0;
   bool crash = true, failed = false;
   const uint64_t scansBefore = outbound::outboundState.scans;
   for (auto _ : state) {
-    const double before = threadCpuMs(), startedAt = monotonicMs();
+    const double before = threadCpuMs(), mainBefore = mainThreadCpuMs(), startedAt = monotonicMs();
     pid_t child = startBatch(generated.root, crash ? toCrash : toHold);
     int status = 0;
     bool ended = false;
@@ -231,6 +237,7 @@ void BM_FollowChangeAll(benchmark::State& state) {
     }
     const double spent = threadCpuMs() - before;
     cpu += spent;
+    mainCpu += mainThreadCpuMs() - mainBefore;
     state.SetIterationTime((monotonicMs() - startedAt) / 1e3);
     crash = !crash;
   }
@@ -239,6 +246,7 @@ void BM_FollowChangeAll(benchmark::State& state) {
   if (failed) state.SkipWithError("the list did not show what the batch run did");
   const double n = static_cast<double>(state.iterations());
   state.counters["cpu_ms"] = cpu / n;
+  state.counters["main_loop_ms"] = mainCpu / n;
   state.counters["updates"] = updates / n;
   state.counters["full_scans"] = static_cast<double>(outbound::outboundState.scans - scansBefore) / n;
   if (fullRescanMs.count(nodes)) state.counters["of_rescan"] = cpu / n / fullRescanMs[nodes];

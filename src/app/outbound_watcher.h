@@ -5,6 +5,7 @@
 // cannot be watched are left to the forced rescan by timer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "app/change_coalescing.h"
@@ -21,6 +22,10 @@ void stopOutboundWatcher();
 // handed over (redrawing the list when it changed) and keeps the watches in
 // step with the directories a scan found. True when the list was updated.
 bool followOutboundChanges();
+
+// For tests: this many notices about one directory in one gathering leave
+// it unwatched until it is quiet, then read whole (0: the usual number).
+void setFloodNotices(size_t notices);
 
 // Directories the system refused to watch since the start.
 int unwatchedDirectoryCount();

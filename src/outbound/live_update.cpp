@@ -246,6 +246,8 @@ LiveUpdate applyOutboundChanges(const OutboundChanges& changes) {
   return result;
 }
 
+bool isScannedDirectory(const std::string& path) { return findDir(path) != nullptr; }
+
 std::vector<std::string> followedDirectories() {
   std::vector<std::string> all;
   const std::string& parent = core::appState.outboundParent;

@@ -35,5 +35,7 @@ LiveUpdate applyOutboundChanges(const OutboundChanges& changes);
 // What to watch: the outbound parent (zone directories come and go there)
 // and every directory the list is made of.
 std::vector<std::string> followedDirectories();
+// Whether the list is made of the directory's files (path with closing "/").
+bool isScannedDirectory(const std::string& path);
 
 }  // namespace talmir::outbound

@@ -17,6 +17,9 @@ namespace {
 constexpr uint32_t DIRECTORY_EVENTS = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE |
                                       IN_MODIFY | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
 
+constexpr uint32_t NAME_EVENTS =
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
+
 std::atomic<int> watchLimit{-1};
 
 std::string withSlash(const std::string& dir) { return !dir.empty() && dir.back() == '/' ? dir : dir + "/"; }
@@ -97,14 +100,14 @@ void closeDirectoryWatch(DirectoryWatch& watch) {
   watch.byPath.clear();
 }
 
-WatchAdd addDirectoryWatch(DirectoryWatch& watch, const std::string& dir) {
+WatchAdd addDirectoryWatch(DirectoryWatch& watch, const std::string& dir, bool namesOnly) {
   const std::string path = withSlash(dir);
   std::lock_guard lock(watch.mutex);
   if (watch.notifyFd < 0) return WatchAdd::FAILED;
   if (watch.byPath.count(path)) return WatchAdd::ADDED;
   const int limit = watchLimit;
   if (limit >= 0 && static_cast<int>(watch.dirs.size()) >= limit) return WatchAdd::LIMIT;
-  int wd = ::inotify_add_watch(watch.notifyFd, path.c_str(), DIRECTORY_EVENTS);
+  int wd = ::inotify_add_watch(watch.notifyFd, path.c_str(), namesOnly ? NAME_EVENTS : DIRECTORY_EVENTS);
   if (wd < 0) return errno == ENOSPC ? WatchAdd::LIMIT : WatchAdd::FAILED;
   // The same directory under two paths (a link) gives the same descriptor.
   if (auto old = watch.dirs.find(wd); old != watch.dirs.end()) watch.byPath.erase(old->second);

@@ -79,7 +79,9 @@ bool openDirectoryWatch(DirectoryWatch& watch);
 void closeDirectoryWatch(DirectoryWatch& watch);
 // LIMIT: the user's watches are used up; FAILED: any other refusal (no such
 // directory, a file system without notices). Adding a watched one answers ADDED.
-WatchAdd addDirectoryWatch(DirectoryWatch& watch, const std::string& dir);
+// `namesOnly`: names made, removed and renamed, not files written (a
+// directory that matters for the directories in it, not for its files).
+WatchAdd addDirectoryWatch(DirectoryWatch& watch, const std::string& dir, bool namesOnly = false);
 void removeDirectoryWatch(DirectoryWatch& watch, const std::string& dir);
 bool isDirectoryWatched(DirectoryWatch& watch, const std::string& dir);
 // Waits up to timeoutMs (WAIT_FOREVER: no limit) for notices and appends

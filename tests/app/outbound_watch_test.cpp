@@ -49,6 +49,7 @@ struct OutboundWatchTest : tt::MainLoopFixture {
   }
   void TearDown() override {
     app::stopOutboundWatcher();
+    app::setFloodNotices(0);
     platform::setDirectoryWatchLimit(-1);
     MainLoopFixture::TearDown();
   }
@@ -232,6 +233,36 @@ TEST(ChangeCoalescing, ALoneChangeGoesAfterAPauseAStreamOncePerCoalescingTime) {
     EXPECT_EQ(handed, c.handovers);
     EXPECT_EQ(app::msUntilChangesDue(timing, 0), -1) << "nothing waits: the thread sleeps";
   }
+}
+
+// A flood of changes in one directory (more notices than are worth following
+// one by one): the directory is read whole once quiet, the list ends as a full
+// scan makes it, and the directory is followed again afterwards.
+TEST_F(OutboundWatchTest, AFloodedDirectoryIsReadWholeOnceQuietAndFollowedAgain) {
+  auto name = [](int i, const char* ext) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08x.%s", 0x00640000 + i, ext);
+    return std::string(text);
+  };
+  tt::writeFile(out + "01c20001.out", tt::packet());
+  for (int i = 0; i < 5000; ++i) tt::writeFile(out + name(i, "cut"), "");
+  app::setFloodNotices(500);  // reached on any machine, however loaded
+  start();
+  const uint64_t scans = outbound::outboundState.scans;
+  // Renames come fast enough to flood, as a CHANGE over every node does.
+  for (int i = 0; i < 5000; ++i) fs::rename(out + name(i, "cut"), out + name(i, "hut"));
+  ASSERT_TRUE(followUntil([] {
+    return std::count_if(outbound::nodes.begin(), outbound::nodes.end(), [](const auto& e) {
+             return outbound::hasFlavour(e.status, outbound::Flavour::HOLD);
+           }) == 5000;
+  }));
+  tt::writeFile(out + "01c20002.hut", tt::packet());
+  EXPECT_TRUE(followUntil([] { return outbound::findNodeEntry({2, 450, 2, 0, ftn::FORM_3D}) >= 0; }))
+      << "followed again";
+  EXPECT_EQ(outbound::outboundState.scans, scans) << "no full rescan";
+  const auto followed = listed();
+  outbound::scanOutbound();
+  EXPECT_EQ(followed, listed());
 }
 
 // Where no watch can be added the sysop is told once, and the directories
