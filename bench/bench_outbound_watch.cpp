@@ -83,7 +83,9 @@ void BM_OneNodeChange(benchmark::State& state) {
   core::appState.batchMode = false;
   outbound::scanOutbound();
   const std::string dir = (generated.root / "out").string() + "/";
-  const std::string base = bench::hex8(100u << 16 | static_cast<unsigned>(nodes / 2 % 1000));
+  // A node in the main outbound: the first fifth are in the other zones.
+  const unsigned middle = static_cast<unsigned>(nodes / 2);
+  const std::string base = bench::hex8((100u + middle / 1000) << 16 | middle % 1000);
   std::string from = base + ".hut", to = base + ".cut";
   double cpu = 0;
   for (auto _ : state) {
