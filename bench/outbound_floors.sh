@@ -60,10 +60,12 @@ talmir() { (cd "$ROOT" && TALMIR=$ROOT measure "$TALMIR_BIN" "$@"); }
 toHold() { "$FLOOR" rename "$ROOT" flo hlo out hut >/dev/null; }
 toNormal() { "$FLOOR" rename "$ROOT" hlo flo hut out >/dev/null; }
 
-# CPU nanoseconds of every thread of a process so far, and its context switches.
+# CPU nanoseconds of every thread of a process so far, and its wake-ups: the
+# times a thread gave up the processor to wait (being preempted on a loaded
+# machine is no wake-up, so the involuntary switches are not counted).
 cpuOf() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {print s + 0}'; }
 switchesOf() {
-  cat /proc/"$1"/task/*/status 2>/dev/null | awk '/ctxt_switches/ {s += $2} END {print s + 0}'
+  cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ {s += $2} END {print s + 0}'
 }
 
 # Starts the interactive program in a private tmux server and waits for its
@@ -164,7 +166,7 @@ if command -v tmux >/dev/null && [ "$IDLE_SECONDS" -gt 0 ]; then
       n, t, tick, every, ticks, rescans
     printf "  %.3f%% of a core, %.1f ms of CPU a forced rescan (all the window'"'"'s CPU)\n", c / (t * 1e7), \
       (rescans > 0) ? c / 1e6 / rescans : 0
-    printf "  %d wake-ups (context switches of every thread), %.1f a timer event\n", s, s / (ticks + rescans) }'
+    printf "  %d wake-ups (voluntary context switches of every thread), %.1f a timer event\n", s, s / (ticks + rescans) }'
   tmux -L "$TMUX_SOCKET" kill-server
 fi
 echo
