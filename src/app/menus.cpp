@@ -10,6 +10,7 @@
 #include "config/settings.h"
 #include "core/app_state.h"
 #include "core/result_codes.h"
+#include "core/system_error.h"
 #include "core/run_outcome.h"
 #include "ftn/address.h"
 #include "history_screens/history_list.h"
@@ -87,7 +88,7 @@ void killMail(int kind, const std::string& question, int width) {
     clearAllMarks();
     core::appState.outboundChanged[core::ORIGIN_INTERACTIVE] = true;
   } else if (int rc = outbound::killNodeMail(mainLoop.cursor.index, kind); rc != core::RC_OK) {
-    tell("WARNING", core::resultMessage(rc), 50);
+    tell("WARNING", core::failureText(rc), 50);
     if (rc == core::RC_FILE_PROBLEM) core::appState.outboundChanged[core::ORIGIN_INTERACTIVE] = true;
   } else {
     core::appState.outboundChanged[core::ORIGIN_INTERACTIVE] = true;
@@ -126,7 +127,7 @@ void changeMail(char letter, const char* word) {
   } else {
     int rc = outbound::changeFlavour(currentNode(), letter);
     if (rc != core::RC_OK)
-      tell("WARNING", core::resultMessage(rc), 40);
+      tell("WARNING", core::failureText(rc), 40);
     else
       core::appState.outboundChanged[core::ORIGIN_INTERACTIVE] = true;
   }
@@ -137,7 +138,7 @@ void clearCounters(char which) {
   if (noNodes()) return;
   int rc = outbound::resetDialCounters(currentNode(), which);
   if (rc == core::RC_NODE_BUSY)
-    tell("WARNING", core::resultMessage(rc), 40);
+    tell("WARNING", core::failureText(rc), 40);
   else if (rc != core::RC_OK)
     tell("Information", "Nothing found to delete", 50);
   else
@@ -151,7 +152,7 @@ void readdressMail() {
   if (views::askReaddress(target) != 0 && ask("WARNING", "Really rename mail packet(s) ?", 40)) {
     int rc = outbound::readdressNode(currentNode(), target, mainLoop.cursor.index);
     if (rc != core::RC_OK)
-      tell("WARNING", core::resultMessage(rc), 50);
+      tell("WARNING", core::failureText(rc), 50);
     else
       core::appState.outboundChanged[core::ORIGIN_INTERACTIVE] = true;
   }
@@ -184,7 +185,7 @@ void runForOperator(const std::function<void()>& run) {
   run();
   const int code = core::runExitCode();
   core::resetRunOutcome();
-  if (code != core::RC_OK) tell("WARNING", core::resultMessage(code), 50);
+  if (code != core::RC_OK) tell("WARNING", core::failureText(code), 50);
 }
 
 void runLineForOperator(const std::string& line) {

@@ -6,6 +6,7 @@
 #include "binkd/line_converter.h"
 #include "binkd/log_files.h"
 #include "binkd/log_reader.h"
+#include "core/system_error.h"
 #include "ftn/address.h"
 
 namespace talmir::binkd {
@@ -68,9 +69,13 @@ history::LogExcerpt readBinkdExcerpt(const std::string& logPath, const history::
   std::vector<std::string> files = earlierLogs(logPath);
   files.insert(files.begin(), logPath);
   bool opened = false, beganWithoutEnd = false;
+  std::string unopened;
   for (const auto& path : files) {
     LogSource file;  // a rotated log may be compressed
-    if (!openLogSource(file, path)) continue;
+    if (!openLogSource(file, path)) {
+      if (unopened.empty()) unopened = core::systemErrorText("Cannot open the binkd log", path);
+      continue;
+    }
     opened = true;
     Search search{record, {}, {}, false};
     readLogLines(file, 0, UINT64_MAX, true, [&](std::string_view line, uint64_t) { takeLine(search, line); });
@@ -80,7 +85,10 @@ history::LogExcerpt readBinkdExcerpt(const std::string& logPath, const history::
     }
     beganWithoutEnd = beganWithoutEnd || !search.candidates.empty();
   }
-  if (!opened) return history::EXCERPT_NO_LOG;
+  if (!opened) {
+    if (!unopened.empty()) core::noteSystemError(unopened);
+    return history::EXCERPT_NO_LOG;
+  }
   return beganWithoutEnd ? history::EXCERPT_NO_END : history::EXCERPT_NOT_IN_LOG;
 }
 

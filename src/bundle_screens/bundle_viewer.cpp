@@ -7,6 +7,7 @@
 #include "bundles/bundle_archive.h"
 #include "bundles/work_directory.h"
 #include "core/result_codes.h"
+#include "core/system_error.h"
 #include "outbound/mail_log.h"
 #include "packet_screens/packet_viewer.h"
 #include "platform/clock.h"
@@ -61,7 +62,7 @@ void openBundlePacket(BundleView& view, int index, ui::ListContext& context) {
   const std::string path = view.work.path + name;
   packets::DeletedMessages deleted;
   int result = packets::viewPacket(path, &deleted);
-  if (result == core::RC_FILE_PROBLEM) tell("WARNING", core::resultMessage(result));
+  if (result == core::RC_FILE_PROBLEM) tell("WARNING", core::failureText(result));
   if (result != packets::PACKET_CHANGED) return;
   view.changed = true;
   view.deletedMessages.push_back(packets::deletedMessagesText(deleted, name));
@@ -144,7 +145,8 @@ void repack(BundleView& view) {
   if (view.remaining == 0) tell("Information", "No more packets found, archive will be deleted");
   int repacked = repackBundle(view.path, view.archiver, view.work, view.remaining);
   logDeletions(view, repacked);
-  if (const char* text = repackMessage(repacked)) tell("WARNING", text);
+  if (repacked == REPACK_NOT_REPLACED) tell("WARNING", core::failureText(core::RC_FILE_PROBLEM));
+  else if (const char* text = repackMessage(repacked)) tell("WARNING", text);
 }
 
 // The list of the unpacked packets, and what the operator did with them.

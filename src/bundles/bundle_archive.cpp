@@ -7,6 +7,7 @@
 #include "bundles/bundle_hooks.h"
 #include "core/app_state.h"
 #include "core/log.h"
+#include "core/system_error.h"
 #include "platform/file_handle.h"
 #include "platform/leftovers.h"
 
@@ -63,7 +64,11 @@ int unpackBundle(const std::string& bundlePath, int archiver, WorkDirectory& wor
 int repackBundle(const std::string& bundlePath, int archiver, const WorkDirectory& work, size_t remaining) {
   if (bundlePath.find('/') == std::string::npos) return REPACK_NO_DIRECTORY;
   if (!unchangedSinceUnpacked(bundlePath, work)) return REPACK_CHANGED;
-  if (remaining == 0) return platform::removeFile(bundlePath) ? REPACK_REMOVED : REPACK_NOT_REPLACED;
+  if (remaining == 0) {
+    if (platform::removeFile(bundlePath)) return REPACK_REMOVED;
+    core::noteSystemError(core::systemErrorText("Cannot remove", bundlePath));
+    return REPACK_NOT_REPLACED;
+  }
   const std::string made = newBundlePathFor(bundlePath);
   // A leftover would be added to, not replaced, by most archivers.
   platform::removeFile(made);
@@ -81,6 +86,7 @@ int repackBundle(const std::string& bundlePath, int archiver, const WorkDirector
     return REPACK_CHANGED;
   }
   if (!platform::replaceFile(made, bundlePath)) {
+    core::noteSystemError(core::systemErrorText("Cannot rename " + made + " to", bundlePath));
     platform::removeFile(made);
     return REPACK_NOT_REPLACED;
   }

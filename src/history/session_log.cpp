@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "config/settings.h"
+#include "core/system_error.h"
 #include "core/text.h"
 #include "history/status_line.h"
 
@@ -61,7 +62,10 @@ LogExcerpt readSessionExcerpt(const std::string& logPath, const std::string& tim
                               std::vector<std::string>& lines, const EndOfSession& isEnd) {
   lines.clear();
   std::unique_ptr<std::FILE, FileCloser> file(logPath.empty() ? nullptr : std::fopen(logPath.c_str(), "rb"));
-  if (!file) return EXCERPT_NO_LOG;
+  if (!file) {
+    if (!logPath.empty()) core::noteSystemError(core::systemErrorText("Cannot open the session log", logPath));
+    return EXCERPT_NO_LOG;
+  }
   std::string line;
   bool found = false;
   while (!found && readLine(file.get(), line)) found = beginsSession(line, timeStamp);

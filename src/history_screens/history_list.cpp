@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "config/settings.h"
+#include "core/log.h"
+#include "core/system_error.h"
 #include "history/history_rows.h"
 #include "history_screens/history_marks.h"
 #include "history_screens/session_filter_dialog.h"
@@ -26,7 +28,7 @@ constexpr const char* NO_MATCH_TEXT = "No sessions match the filter";
 // Survives from one menu and one list to the next while the program runs.
 int blockMark = NO_BLOCK_MARK;
 
-void inform(const char* text) { ui::messageBox("Information", text, MESSAGE_WIDTH, 0, ui::MSG_NOTICE); }
+void inform(std::string_view text) { ui::messageBox("Information", text, MESSAGE_WIDTH, 0, ui::MSG_NOTICE); }
 
 ui::ListItem menuItem(const char* text, uint8_t key) { return ui::ListItem{text, key}; }
 
@@ -131,9 +133,12 @@ void showHistory(char direction) {
     case HISTORY_MISSING:
       inform("No history file found");
       return;
-    case HISTORY_FAILED:
-      inform("File does not exist, or other filesystem problem");
+    case HISTORY_FAILED: {
+      const std::string why = core::systemErrorText("Cannot read the history file", historyFilePath());
+      core::writeLog("+" + why);
+      inform(why);
       return;
+    }
     case HISTORY_OK:
       break;
   }

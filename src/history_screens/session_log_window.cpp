@@ -1,5 +1,7 @@
 #include "history_screens/session_log_window.h"
 
+#include "core/result_codes.h"
+#include "core/system_error.h"
 #include "history/session_log.h"
 #include "ui/edit_line.h"
 #include "ui/message_box.h"
@@ -8,18 +10,12 @@
 
 namespace talmir::history {
 
-namespace {
-
-constexpr const char* NO_FILE = "File does not exist, or other filesystem problem";
-
-}  // namespace
-
 void showSessionLog(const SessionRecord& record) {
   ui::TextBlock block;
   LogExcerpt excerpt = readRecordExcerpt(record, block.lines);
   switch (excerpt) {
     case EXCERPT_NO_LOG:
-      ui::messageBox("WARNING", NO_FILE, 54, 0, ui::MSG_NOTICE);
+      ui::messageBox("WARNING", core::failureText(core::RC_FILE_PROBLEM), 54, 0, ui::MSG_NOTICE);
       return;
     case EXCERPT_NOT_IN_LOG:
       ui::messageBox("Information", "No log entry found for this session", 50, 0, ui::MSG_NOTICE);

@@ -1,6 +1,7 @@
 #include "outbound/busy_flags.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <memory>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "core/log.h"
 #include "core/result_codes.h"
+#include "core/system_error.h"
 #include "core/text.h"
 #include "outbound/dir_cache.h"
 #include "outbound/layout.h"
@@ -176,6 +178,7 @@ int makeFlag(const std::string& flagPath, const std::string& workDir, HeldFlag& 
     record = currentRecord(workDir);
     linked = record ? platform::linkNew(record->path, flagPath) : platform::FsResult::FAILED;
   }
+  int error = errno;  // the reason told, whatever the clean-up below does to errno
   if (linked == platform::FsResult::OK) {
     held.recordPath = record->path;
     held.made = record->status;
@@ -183,10 +186,13 @@ int makeFlag(const std::string& flagPath, const std::string& workDir, HeldFlag& 
     return core::RC_OK;
   }
   if (record && record->users == 0 && recordKeepers == 0) removeRecord(record->path);
-  if (linked == platform::FsResult::CROSS_DEVICE || linked == platform::FsResult::NOT_SUPPORTED)
+  if (linked == platform::FsResult::CROSS_DEVICE || linked == platform::FsResult::NOT_SUPPORTED) {
     linked = platform::writeNewFile(flagPath, flagContent(flagPath));
+    error = errno;
+  }
   if (linked == platform::FsResult::OK) return core::RC_OK;
   platform::unguardPath(held.flagSlot);
+  errno = error;
   return linked == platform::FsResult::EXISTS ? core::RC_NODE_BUSY : core::RC_FILE_PROBLEM;
 }
 
@@ -256,7 +262,8 @@ int holdBusy(const OutboundLocation& location, DirectoryCache* cache, BusyHold& 
     HeldFlag fresh;
     fresh.cache = cache;
     int made = makeFlag(flagPath, workDirFor(location.dir), fresh);
-    if (made == core::RC_FILE_PROBLEM) core::logProblem("-Cannot make the busy flag " + flagPath);
+    if (made == core::RC_FILE_PROBLEM)
+      core::noteSystemError(core::systemErrorText("Cannot make the busy flag", flagPath));
     if (made != core::RC_OK) return made;
     noteEntryAdded(cache, location.dir, location.baseName + ".bsy", false);
     heldFlags.push_back(fresh);

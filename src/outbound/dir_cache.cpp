@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "core/system_error.h"
 #include "core/text.h"
 #include "outbound/outbound_state.h"
 #include "platform/files.h"
@@ -286,7 +287,10 @@ bool ensureDirectory(DirectoryCache* cache, const std::string& dir) {
   std::string path = dir;
   if (path.size() > 1 && path.back() == '/') path.pop_back();
   bool existed = platform::entryStatus(path).kind == platform::EntryKind::DIRECTORY;
-  if (platform::makeDirectoryIfMissing(path) != platform::FsResult::OK) return false;
+  if (platform::makeDirectoryIfMissing(path) != platform::FsResult::OK) {
+    core::noteSystemError(core::systemErrorText("Cannot make the directory", path));
+    return false;
+  }
   if (!existed) {
     noteEntryAdded(cache, directoryPart(path), namePart(path), true);
     if (CachedDirectory* listing = loadedDirectory(cache, dir)) {

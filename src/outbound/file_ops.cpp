@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "core/result_codes.h"
 #include "core/run_outcome.h"
+#include "core/system_error.h"
 #include "core/text.h"
 #include "outbound/dir_cache.h"
 #include "outbound/layout.h"
@@ -47,7 +48,10 @@ int moveInto(const std::string& source, const std::string& target, bool replace,
              DirectoryCache* cache) {
   platform::FsResult moved =
       replace ? platform::renameReplacing(source, target) : platform::renameNoReplace(source, target);
-  if (moved != platform::FsResult::OK) return failed(MERGE_FAILED);
+  if (moved != platform::FsResult::OK) {
+    core::noteSystemError(core::systemErrorText("Cannot rename " + source + " to", target));
+    return failed(MERGE_FAILED);
+  }
   if (replace)
     noteEntryRemoved(cache, directoryPart(source), namePart(source));
   else

@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "core/result_codes.h"
 #include "core/run_outcome.h"
+#include "core/system_error.h"
 #include "core/text.h"
 #include "outbound/busy_flags.h"
 #include "outbound/dir_cache.h"
@@ -77,9 +78,12 @@ int createPoll(const ftn::FtnAddress& address, char flavour, std::string& path) 
   platform::EntryKind kind = platform::entryStatus(file).kind;
   if (kind != platform::EntryKind::REGULAR) {
     platform::FileHandle created;
-    if (kind != platform::EntryKind::MISSING ||
-        platform::createNewFile(created, file) != platform::FsResult::OK) {
-      core::logProblem("-" + file + " cannot be made");
+    if (kind != platform::EntryKind::MISSING) {
+      core::logProblem("-" + file + " cannot be made: it is no regular file");
+      return core::RC_FILE_PROBLEM;
+    }
+    if (platform::createNewFile(created, file) != platform::FsResult::OK) {
+      core::noteSystemError(core::systemErrorText("Cannot create", file));
       return core::RC_FILE_PROBLEM;
     }
     logMailChange("Polled", address, std::string(" ") + flavourShown(extension), namePart(file) + " created");

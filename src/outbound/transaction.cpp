@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "core/result_codes.h"
 #include "core/run_outcome.h"
+#include "core/system_error.h"
 #include "outbound/dir_cache.h"
 #include "outbound/intent_record.h"
 #include "outbound/work_dir.h"
@@ -110,13 +111,14 @@ void settlePending() {
 bool buildJoined(const JoinPlan& plan, const std::string& newPath, const std::string& base) {
   platform::FileHandle out;
   if (platform::createNewFile(out, newPath) != platform::FsResult::OK) {
-    core::logProblem("+Cannot make " + newPath);
+    core::noteSystemError(core::systemErrorText("Cannot make", newPath));
     return false;
   }
   bool built = plan.content == JoinContent::FLOW_LINES ? writeFlowJoin(out, base, plan.sources, plan.rewrites)
                                                        : writePacketJoin(out, base, plan.sources,
                                                                          plan.destination ? &*plan.destination : nullptr);
   built = built && platform::syncFile(out);
+  if (!built) core::noteSystemError(core::systemErrorText("Cannot write", newPath));
   platform::closeFile(out);
   if (!built) platform::removeName(newPath);
   return built;
@@ -126,14 +128,16 @@ bool buildJoined(const JoinPlan& plan, const std::string& newPath, const std::st
 bool putAsideAndCommit(const Intent& intent, bool targetExists, const std::string& intentPath) {
   for (const auto& [source, aside] : intent.asides) {
     if (platform::renameNoReplace(source, aside) == platform::FsResult::OK) continue;
-    core::logProblem("+" + source + " not joined to " + intent.target + ": it cannot be removed, both kept");
+    core::noteSystemError(source + " not joined to " + intent.target + ": it cannot be removed, both kept (" +
+                          core::systemErrorText("rename to", aside) + ")");
     undo(intent, intentPath);
     return false;
   }
   platform::FsResult committed = targetExists ? platform::renameReplacing(intent.newPath, intent.target)
                                               : platform::renameNoReplace(intent.newPath, intent.target);
   if (committed != platform::FsResult::OK) {
-    core::logProblem("+" + intent.target + " could not be replaced, nothing joined");
+    core::noteSystemError(intent.target + " could not be replaced, nothing joined (" +
+                          core::systemErrorText("rename from", intent.newPath) + ")");
     undo(intent, intentPath);
     return false;
   }
@@ -189,9 +193,10 @@ JoinOutcome runJoin(const JoinPlan& plan, DirectoryCache* cache) {
   // The record is on the disk before any source moves.
   std::string intentPath = workDir + newWorkName(WORK_INTENT);
   if (platform::writeNewFile(intentPath, formatIntentRecord(intent), true) != platform::FsResult::OK) {
+    const std::string why = core::systemErrorText("Cannot write", intentPath);
     platform::removeName(intentPath);
     platform::removeName(intent.newPath);
-    core::logProblem("+Cannot write " + intentPath + ", nothing joined");
+    core::noteSystemError(why + ", nothing joined");
     return JoinOutcome::FAILED;
   }
   openIntents.push_back(intentPath);
@@ -205,18 +210,28 @@ LineAdded appendLineSafely(const std::string& target, const std::string& line, D
   std::string workDir = workDirFor(directoryPart(target));
   platform::EntryStatus status = platform::entryStatus(target);
   bool targetExists = status.kind == platform::EntryKind::REGULAR;
-  if ((!targetExists && status.kind != platform::EntryKind::MISSING) || !usablePath(target) ||
-      !ensureWorkDir(workDir))
+  if ((!targetExists && status.kind != platform::EntryKind::MISSING) || !usablePath(target))
     return LineAdded::FAILED;
+  if (!ensureWorkDir(workDir)) {
+    core::noteSystemError(core::systemErrorText("Cannot make the work directory", workDir));
+    return LineAdded::FAILED;
+  }
   std::string newPath = workDir + newWorkName(WORK_NEW);
   platform::FileHandle out;
-  if (platform::createNewFile(out, newPath) != platform::FsResult::OK) return LineAdded::FAILED;
+  if (platform::createNewFile(out, newPath) != platform::FsResult::OK) {
+    core::noteSystemError(core::systemErrorText("Cannot create", newPath));
+    return LineAdded::FAILED;
+  }
   LineAdded added = writeWithLine(out, targetExists ? target : "", line, replaced);
-  const bool changed = (added == LineAdded::ADDED || added == LineAdded::REPLACED) && platform::syncFile(out);
+  const bool wanted = added == LineAdded::ADDED || added == LineAdded::REPLACED;
+  const bool changed = wanted && platform::syncFile(out);
+  if (wanted && !changed) core::noteSystemError(core::systemErrorText("Cannot write", newPath));
   platform::closeFile(out);
   platform::FsResult committed = !changed ? platform::FsResult::FAILED
                                  : targetExists            ? platform::renameReplacing(newPath, target)
                                                            : platform::renameNoReplace(newPath, target);
+  if (changed && committed != platform::FsResult::OK)
+    core::noteSystemError(core::systemErrorText("Cannot rename " + newPath + " to", target));
   if (committed != platform::FsResult::OK) {
     platform::removeName(newPath);
     return added == LineAdded::PRESENT ? LineAdded::PRESENT : LineAdded::FAILED;

@@ -6,6 +6,7 @@
 
 #include "config/settings.h"
 #include "core/result_codes.h"
+#include "core/system_error.h"
 #include "core/text.h"
 #include "packet_screens/message_list.h"
 #include "packet_screens/message_viewer.h"
@@ -97,7 +98,7 @@ int deleteMarked(const OpenPacket& packet, const PacketIndex& index, const ui::L
       ui::messageBox("WARNING", PACKET_CHANGED_TEXT, 60, 0, ui::MSG_NOTICE);
       return 0;
     default:
-      ui::messageBox("WARNING", core::resultMessage(core::RC_FILE_PROBLEM), 60, 0, ui::MSG_NOTICE);
+      ui::messageBox("WARNING", core::failureText(core::RC_FILE_PROBLEM), 60, 0, ui::MSG_NOTICE);
       return 0;
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/system_error.h"
 #include "platform/file_handle.h"
 #include "platform/files.h"
 #include "platform/leftovers.h"
@@ -66,12 +67,19 @@ std::string rewriteNameFor(const std::string& path) {
 
 int deleteMessages(const OpenPacket& packet, const PacketIndex& index, const std::vector<bool>& remove) {
   if (!unchangedSinceOpened(packet)) return REWRITE_CHANGED;
-  if (!keptAny(remove)) return platform::removeFile(packet.path) ? REWRITE_REMOVED : REWRITE_FAILED;
+  if (!keptAny(remove)) {
+    if (platform::removeFile(packet.path)) return REWRITE_REMOVED;
+    core::noteSystemError(core::systemErrorText("Cannot remove", packet.path));
+    return REWRITE_FAILED;
+  }
   const std::string temporary = rewriteNameFor(packet.path);
   // A leftover of an earlier crash, or anything else under our name, goes first.
   platform::removeFile(temporary);
   platform::FileHandle out;
-  if (!platform::openFile(out, temporary, platform::OpenMode::CREATE_NEW)) return REWRITE_FAILED;
+  if (!platform::openFile(out, temporary, platform::OpenMode::CREATE_NEW)) {
+    core::noteSystemError(core::systemErrorText("Cannot create", temporary));
+    return REWRITE_FAILED;
+  }
   uint64_t written = 0;
   ByteSink sink = [&](const void* data, size_t size) {
     bool ok = platform::writeAt(out, written, data, size);
@@ -79,10 +87,14 @@ int deleteMessages(const OpenPacket& packet, const PacketIndex& index, const std
     return ok;
   };
   bool ok = writePacketWithout(sourceOf(packet), index, remove, sink) && platform::syncFile(out);
+  if (!ok) core::noteSystemError(core::systemErrorText("Cannot write", temporary));
   platform::closeFile(out);
   // Checked again last: a change made while we wrote must not be lost either.
   int result = !ok ? REWRITE_FAILED : !unchangedSinceOpened(packet) ? REWRITE_CHANGED : REWRITE_DONE;
-  if (result == REWRITE_DONE && !platform::replaceFile(temporary, packet.path)) result = REWRITE_FAILED;
+  if (result == REWRITE_DONE && !platform::replaceFile(temporary, packet.path)) {
+    core::noteSystemError(core::systemErrorText("Cannot rename " + temporary + " to", packet.path));
+    result = REWRITE_FAILED;
+  }
   if (result != REWRITE_DONE) platform::removeFile(temporary);
   return result;
 }

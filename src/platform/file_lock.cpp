@@ -36,9 +36,13 @@ bool stillAtPath(int fd, const std::string& path) {
   return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
+// errno tells why not, for the caller's message.
 bool isRegularFile(int fd) {
   struct stat st;
-  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (::fstat(fd, &st) != 0) return false;
+  if (S_ISREG(st.st_mode)) return true;
+  errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  return false;
 }
 
 int openFlags(bool write, bool create) {
@@ -60,7 +64,9 @@ LockedOpen openLocked(FileHandle& file, const std::string& path, bool write, boo
       } while (file.fd < 0 && errno == EINTR);
       if (file.fd < 0) return errno == ENOENT || errno == ENOTDIR ? LockedOpen::MISSING : LockedOpen::FAILED;
       if (!isRegularFile(file.fd)) {
+        const int error = errno;
         closeFile(file);
+        errno = error;
         return LockedOpen::FAILED;
       }
     }
@@ -70,10 +76,12 @@ LockedOpen openLocked(FileHandle& file, const std::string& path, bool write, boo
       closeFile(file);  // replaced or removed while we waited: take the one there now
     } else if (error != EWOULDBLOCK) {
       closeFile(file);
+      errno = error;  // closing must not hide why
       return LockedOpen::FAILED;
     }
     if (millisecondCounter() - start >= timeoutMs) {
       closeFile(file);
+      errno = EWOULDBLOCK;
       return LockedOpen::LOCKED;
     }
     if (file.isOpen()) {

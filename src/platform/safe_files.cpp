@@ -178,7 +178,10 @@ bool syncNamedFile(const std::string& path) {
 FsResult makeDirectoryIfMissing(const std::string& path) {
   EntryStatus status = entryStatus(path);
   if (status.kind == EntryKind::DIRECTORY) return FsResult::OK;
-  if (status.kind != EntryKind::MISSING) return FsResult::FAILED;
+  if (status.kind != EntryKind::MISSING) {
+    if (status.kind != EntryKind::FAILED) errno = ENOTDIR;  // a file, link or device has the name
+    return FsResult::FAILED;
+  }
   crashPoint(FileChange::MKDIR);
   if (::mkdir(path.c_str(), 0755) == 0) return FsResult::OK;
   return errno == EEXIST && entryStatus(path).kind == EntryKind::DIRECTORY ? FsResult::OK : resultOf(-1);

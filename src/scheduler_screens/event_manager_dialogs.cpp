@@ -6,6 +6,7 @@
 
 #include "config/settings.h"
 #include "core/result_codes.h"
+#include "core/system_error.h"
 #include "core/text.h"
 #include "platform/file_handle.h"
 #include "platform/files.h"
@@ -92,7 +93,7 @@ bool askSaveEvents() {
   std::string name = config::settings.eventFile;
   while (askFileName("Save Schedules to file", "Filename:", name)) {
     if (writeEventFile(name)) return true;
-    tell("WARNING", core::resultMessage(core::RC_FILE_PROBLEM));
+    tell("WARNING", core::failureText(core::RC_FILE_PROBLEM));
   }
   return false;
 }

@@ -22,26 +22,48 @@ std::vector<std::string> splitLines(std::string_view text) {
   return lines;
 }
 
+// A piece of text too long for the screen is broken after a blank or a
+// "/" (a path stays readable), else where the row ends.
+void wrapInto(std::string line, size_t most, std::vector<std::string>& lines) {
+  while (line.size() > most) {
+    size_t cut = line.find_last_of(" /", most - 1);
+    cut = cut == std::string::npos || cut < most / 2 ? most : cut + 1;
+    std::string head = line.substr(0, cut);
+    while (!head.empty() && head.back() == ' ') head.pop_back();
+    lines.push_back(head);
+    const size_t next = line.find_first_not_of(' ', cut);
+    line.erase(0, next == std::string::npos ? line.size() : next);
+  }
+  if (!line.empty()) lines.push_back(line);
+}
+
 // A line wider than the inside would spill over the frame and stay on the
-// screen after the box closes: widen the box, within the screen, and cut
-// what still does not fit.
+// screen after the box closes: widen the box, within the screen, and break
+// what still does not fit into more rows.
 int fittingWidth(int width, std::vector<std::string>& lines) {
+  const int limit = std::max(screen.cols - 1, 8);
+  std::vector<std::string> wrapped;
+  for (auto& line : lines) wrapInto(line, size_t(limit - 4), wrapped);
+  lines = std::move(wrapped);
   size_t longest = 0;
   for (const auto& line : lines) longest = std::max(longest, line.size());
-  int limit = std::max(screen.cols - 1, 2);
   if (static_cast<int>(longest) + 1 > width) width = std::min(static_cast<int>(longest) + 4, limit);
-  for (auto& line : lines)
-    if (static_cast<int>(line.size()) > width - 1) line.resize(width - 1);
-  return width;
+  return std::min(width, limit);
 }
 
 }  // namespace
 
 int messageBox(std::string_view title, std::string_view text, int width, int height, int type) {
   text = text.substr(0, MESSAGE_TEXT_MAX);
-  if (height == 0) height = static_cast<int>(std::count(text.begin(), text.end(), '|')) + 4;
+  const int pieces = static_cast<int>(std::count(text.begin(), text.end(), '|')) + 1;
   std::vector<std::string> lines = splitLines(text);
+  const int unwrapped = static_cast<int>(lines.size());
   width = fittingWidth(width, lines);
+  // Rows for the lines the wrapping added, within the screen.
+  if (height == 0) height = pieces + 3;
+  height = std::max(height, static_cast<int>(lines.size()) - unwrapped + pieces + 3);
+  height = std::min(height, std::max(screen.rows - 4, 4));
+  lines.resize(std::min<size_t>(lines.size(), size_t(std::max(height - 3, 1))));
 
   Window w;
   w.top = 9;

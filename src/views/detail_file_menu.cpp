@@ -4,6 +4,7 @@
 #include "bundle_screens/text_file_editor.h"
 #include "core/app_state.h"
 #include "core/result_codes.h"
+#include "core/system_error.h"
 #include "core/text.h"
 #include "outbound/busy_flags.h"
 #include "outbound/file_ops.h"
@@ -60,7 +61,7 @@ ui::ListItems& fileMenu() {
 bool moved(int mergeResult, const char* verb, const DetailNode& node, const std::string& what,
            const std::string& name) {
   if (mergeResult < 0) {
-    tell(core::resultMessage(core::RC_FILE_PROBLEM));
+    tell(core::failureText(core::RC_FILE_PROBLEM));
     return false;
   }
   logMailChange(verb, node.address, what, name);
@@ -121,7 +122,7 @@ bool viewFile(const DetailNode& node, const std::string& name) {
   } else if (cls & (CLASS_PACKET | CLASS_FROZEN_PACKET)) {
     packets::DeletedMessages deleted;
     int result = packets::viewPacket(path, &deleted);
-    if (result == core::RC_FILE_PROBLEM) tell(core::resultMessage(result));
+    if (result == core::RC_FILE_PROBLEM) tell(core::failureText(result));
     if (result != packets::PACKET_CHANGED) return false;
     logMailChange("Deleted", node.address, " messages", packets::deletedMessagesText(deleted, name));
     return true;
@@ -140,7 +141,7 @@ bool editFile(const DetailNode& node, const std::string& name) {
   const int cols = ui::screen.cols, rows = ui::screen.rows;
   uint32_t result =
       bundles::editTextFile(node.dir + name, {10, 10, cols - 20, rows - 20, 0x47, 0x4E, 0x4F}, false);
-  if (result == core::RC_FILE_PROBLEM) tell(core::resultMessage(result));
+  if (result == core::RC_FILE_PROBLEM) tell(core::failureText(result));
   if (result == 0) logMailChange("Edited", node.address, "", name);
   return result == 0;
 }

@@ -8,6 +8,7 @@
 #include "charset/char_width.h"
 #include "bundle_screens/text_file_editor.h"
 #include "core/result_codes.h"
+#include "core/system_error.h"
 #include "core/text.h"
 #include "outbound/layout.h"
 #include "outbound/mail_log.h"
@@ -64,7 +65,7 @@ void openListedFile(const std::string& path, const ftn::FtnAddress& node) {
     packets::DeletedMessages deleted;
     int result = packets::viewPacket(path, &deleted);
     if (result == core::RC_FILE_PROBLEM)
-      ui::messageBox("WARNING", core::resultMessage(core::RC_FILE_PROBLEM), 60, 0, ui::MSG_NOTICE);
+      ui::messageBox("WARNING", core::failureText(core::RC_FILE_PROBLEM), 60, 0, ui::MSG_NOTICE);
     if (result == packets::PACKET_CHANGED)
       outbound::logMailChange("Deleted", node, " messages", packets::deletedMessagesText(deleted, path));
   } else if (isTicName(path)) {

@@ -26,6 +26,16 @@ bool screenShows(const std::string& text) {
   return false;
 }
 
+// The same for a text a box may have broken into rows: blanks, frames and
+// the list's scroll bar beside them aside.
+bool boxShows(std::string text) {
+  std::string shown;
+  for (const std::string& line : headless::screenLines()) shown += line;
+  for (std::string* s : {&shown, &text})
+    std::erase_if(*s, [](char c) { return c == ' ' || static_cast<unsigned char>(c) >= 0x80; });
+  return shown.find(text) != std::string::npos;
+}
+
 int countOnScreen(const std::string& text) {
   int n = 0;
   for (const std::string& line : headless::screenLines()) n += line.find(text) != std::string::npos;
@@ -130,7 +140,7 @@ TEST_F(HistoryList, MissingFileFilterWithoutRowsAndUnreadableFile) {
   platform::removeFile(dir / "TALMIR.HIS");
   platform::makeDirectory(dir / "TALMIR.HIS");
   running = show('a');
-  EXPECT_TRUE(screenShows("File does not exist, or other filesystem problem"));
+  EXPECT_TRUE(boxShows("Cannot read the history file " + dir / "TALMIR.HIS: Is a directory"));
   finish(running, {Enter});
 }
 
@@ -294,7 +304,7 @@ TEST_F(HistoryList, SessionLogShowsTheExcerptOfTheRecordsLine) {
   platform::removeFile(dir / "line3.log");
   press({Enter, platform::charKey('s')});
   EXPECT_TRUE(screenShows("WARNING"));
-  EXPECT_TRUE(screenShows("File does not exist, or other filesystem problem"));
+  EXPECT_TRUE(boxShows("Cannot open the session log " + dir / "line3.log: No such file or directory"));
   finish(running, {Enter, Esc});
 }
 

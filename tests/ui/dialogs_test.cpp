@@ -155,6 +155,42 @@ TEST_F(DialogTest, LineWiderThanTheBoxWidensIt) {
   finish(running, {Enter});
 }
 
+// An error naming a long path and the system's reason: broken into rows
+// within the screen, all of it inside the frame, the button below it.
+TEST_F(DialogTest, TextWiderThanTheScreenIsBrokenIntoRowsInsideTheFrame) {
+  const std::string path = "/var/spool/ftn/outbound/" + std::string(70, 'x') + "/fidonet.003/01c20001.pnt";
+  const std::string message = "Cannot create " + path + "/00000001.clo: Permission denied";
+  auto before = platform::headless::screenLines();
+  auto running = startUi([&] { return messageBox("ERROR:", message, 40, 5, MSG_NOTICE); });
+  int top = -1, bottom = -1;
+  for (int row = 0; row < 25; ++row) {
+    const std::string line = platform::headless::screenLineBytes(row);
+    if (top < 0 && line.find('\xDA') != std::string::npos) top = row;
+    if (line.find('\xC0') != std::string::npos) bottom = row;
+  }
+  ASSERT_GE(top, 0);
+  ASSERT_GT(bottom, top);
+  const std::string topLine = platform::headless::screenLineBytes(top);
+  const size_t left = topLine.find('\xDA'), right = topLine.find('\xBF');
+  ASSERT_LT(right, 80u);
+  std::string shown;
+  int buttonRow = -1;
+  for (int row = top + 1; row < bottom; ++row) {
+    const std::string line = platform::headless::screenLineBytes(row);
+    EXPECT_EQ(charAt(row, int(left)), 0xB3) << row;
+    EXPECT_EQ(charAt(row, int(right)), 0xB3) << row;
+    if (line.find("OK") != std::string::npos) buttonRow = row;
+    if (buttonRow < 0) shown += line.substr(left + 1, right - left - 1);
+  }
+  std::erase(shown, ' ');
+  std::string words = message;
+  std::erase(words, ' ');
+  EXPECT_EQ(shown, words);
+  EXPECT_GT(buttonRow, top + 3);
+  finish(running, {Enter});
+  EXPECT_EQ(platform::headless::screenLines(), before);
+}
+
 // ---- dialog engine -----------------------------------------------------------
 
 DialogItem choice(const char* label, uint32_t kind, uint16_t value, int16_t y, bool checked) {
