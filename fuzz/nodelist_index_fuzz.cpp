@@ -1,6 +1,6 @@
 // The index reader on arbitrary index and nodelist bytes: whatever the
-// offsets, counts and locators say, nothing is read outside its buffer and
-// every lookup ends.
+// offsets, counts and locators say (and where the header puts a user list),
+// nothing is read outside its buffer and every lookup ends.
 //
 // Input: zone, net, node, point (16 bits each, little-endian), the index's
 // length (32 bits), the index, then the nodelist.
@@ -12,6 +12,7 @@
 #include "nodelist/index_format.h"
 #include "nodelist/index_reader.h"
 #include "nodelist/node_line.h"
+#include "nodelist/userlist.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace talmir;
@@ -23,8 +24,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view index(reinterpret_cast<const char*>(data + 12), indexSize);
   const std::string_view nodelist(reinterpret_cast<const char*>(data + 12 + indexSize),
                                   size - 12 - indexSize);
+  // The user list an index of talmir-nlc says it holds: read within the index, whatever it says.
+  const ByteSource whole = memorySource(index);
+  OwnPartsFound own;
+  if (readOwnParts(whole, own) && own.marked)
+    scanUserlist(rangeSource(whole, own.userlistOffset, own.userlistSize), "a", 64,
+                 [](std::string_view sysop, std::string_view address) {
+                   if (sysop.size() > 64 || address.size() > 64) __builtin_trap();
+                   return true;
+                 });
   IndexHit hit;
-  if (!findInIndex(memorySource(index), address, hit)) return 0;
+  if (!findInIndex(whole, address, hit)) return 0;
   std::string name, line;
   (void)nodelistFileName(memorySource(index), locatorFile(hit.locator), name);
   if (name.size() > FILE_NAME_MAX) __builtin_trap();
