@@ -146,15 +146,28 @@ void clearCounters(char which) {
   redrawListInPlace();  // the row's Tried count and hold as they are now
 }
 
+uint16_t pointOf(const ftn::FtnAddress& a) { return a.point == ftn::ADDRESS_UNSET ? 0 : a.point; }
+
 void readdressMail() {
   if (noNodes()) return;
   ftn::FtnAddress target;
-  if (views::askReaddress(target) != 0 && ask("WARNING", "Really rename mail packet(s) ?", 40)) {
-    int rc = outbound::readdressNode(currentNode(), target, mainLoop.cursor.index);
-    if (rc != core::RC_OK)
-      tell("WARNING", core::failureText(rc), 50);
-    else
-      core::appState.outboundChanged[core::ORIGIN_INTERACTIVE] = true;
+  if (views::askReaddress(target) != 0) {
+    // What readdressNode would refuse is said before the question, not after it.
+    const ftn::FtnAddress source = outbound::addressOf(currentNode());
+    const bool same = target.zone == source.zone && target.net == source.net && target.node == source.node &&
+                      pointOf(target) == pointOf(source);
+    const int refused = same                         ? core::RC_IDENTICAL_ADDRESSES
+                        : target.zone != source.zone ? core::RC_ZONE_MUST_MATCH
+                                                     : core::RC_OK;
+    if (refused != core::RC_OK) {
+      tell("WARNING", core::resultMessage(refused), 50);
+    } else if (ask("WARNING", "Really rename mail packet(s) ?", 40)) {
+      int rc = outbound::readdressNode(currentNode(), target, mainLoop.cursor.index);
+      if (rc != core::RC_OK)
+        tell("WARNING", core::failureText(rc), 50);
+      else
+        core::appState.outboundChanged[core::ORIGIN_INTERACTIVE] = true;
+    }
   }
   ui::closeWindow(ui::screen.infoWindow);
   redrawListInPlace();

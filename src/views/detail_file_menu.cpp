@@ -88,7 +88,11 @@ bool readdressFile(const DetailNode& node, const std::string& name) {
   bool changed = false;
   if (askReaddress(target) != 0) {
     BusyHold targetHold;
-    if (holdBusy(outboundDirFor(target), nullptr, targetHold, false) != core::RC_OK)
+    const OutboundLocation to = outboundDirFor(target);
+    // The file would move onto itself.
+    if (to.ok() && core::equalsIgnoringCase(to.dir, node.dir) && core::equalsIgnoringCase(to.baseName, baseOf(name)))
+      ui::messageBox("WARNING", core::resultMessage(core::RC_IDENTICAL_ADDRESSES), 50, 0, ui::MSG_NOTICE);
+    else if (holdBusy(outboundDirFor(target), nullptr, targetHold, false) != core::RC_OK)
       ui::messageBox("WARNING", core::resultMessage(core::RC_NODE_BUSY), 40, 0, ui::MSG_NOTICE);
     else if (ask("Really rename mail packet(s) ?"))
       changed = moved(moveFileToAddress(name, node.address, target), "Readdressed", node,

@@ -24,6 +24,7 @@
 #include "config/settings.h"
 #include "core/app_state.h"
 #include "core/log.h"
+#include "core/result_codes.h"
 #include "ftn/address.h"
 #include "main_loop_fixture.h"
 #include "outbound/node_entry.h"
@@ -135,6 +136,32 @@ TEST_F(MainLoopTest, ChangeOnMarkedNodesAndMarksClearedOnNo) {
   EXPECT_TRUE(tt::fileExists(out + "01c20002.out"));  // busy: skipped silently
   EXPECT_TRUE(core::appState.outboundChanged[core::ORIGIN_INTERACTIVE] ==
               false);  // acted on at the key's end
+}
+
+// A target readdressNode refuses is named at once, before the question, and
+// nothing moves.
+TEST_F(MainLoopTest, ReaddressToAnotherZoneOrTheSameNodeSaysWhyFirst) {
+  tt::writeFile(out + "01c20001.cut", tt::packet());
+  showScreen();
+  const std::pair<const char*, std::string> cases[] = {
+      {"1:1/1", core::resultMessage(core::RC_ZONE_MUST_MATCH)},
+      {"2:450/1", core::resultMessage(core::RC_IDENTICAL_ADDRESSES)},
+  };
+  for (const auto& [typed, says] : cases) {
+    auto running = startKey(0x0D);
+    tt::press({charKey('r')});
+    tt::typeText(typed);
+    tt::press({Enter});
+    if (screenHas("use anyway ?")) tt::press({Enter});
+    EXPECT_TRUE(screenHas(says)) << typed;
+    if (screenHas("Really rename")) {
+      ADD_FAILURE() << typed << ": asked before saying why not";
+      tt::finish(running, {Esc, Enter});
+      continue;
+    }
+    tt::finish(running, {Enter});
+    EXPECT_TRUE(tt::fileExists(out + "01c20001.cut")) << typed;
+  }
 }
 
 TEST_F(MainLoopTest, SingleBusyNodeKillSaysSo) {

@@ -14,6 +14,7 @@
 #include "commands/executor.h"
 #include "config/settings.h"
 #include "core/app_state.h"
+#include "core/result_codes.h"
 #include "core/text.h"
 #include "outbound/node_entry.h"
 #include "outbound/scanner.h"
@@ -201,6 +202,22 @@ TEST_F(DetailViewTest, ReaddressMovesTheFileToTheTarget) {
   press({Enter});
   EXPECT_EQ(finish(running, {Esc}), 0);
   EXPECT_EQ(names(), (std::vector<std::string>{"01c20010.req", "01c20011.cut"}));
+}
+
+TEST_F(DetailViewTest, ReaddressOfAFileToItsOwnNodeSaysSo) {
+  writeFile(out + "01c20010.cut", packetBytes({}));
+  auto running = open();
+  menuOf(0);
+  press({charKey('r')});
+  typeText("2:450/16");
+  press({Enter});
+  if (shownOnScreen("use anyway ?")) press({Enter});
+  EXPECT_TRUE(shownOnScreen(core::resultMessage(core::RC_IDENTICAL_ADDRESSES)));
+  EXPECT_FALSE(shownOnScreen("Really rename"));
+  EXPECT_FALSE(shownOnScreen("File does not exist"));
+  press({Enter});
+  EXPECT_EQ(finish(running, {Esc}), 0);
+  EXPECT_EQ(names(), std::vector<std::string>{"01c20010.cut"});
 }
 
 TEST_F(DetailViewTest, ViewPacketDeletesAMessageUnderTheBusyFlag) {
