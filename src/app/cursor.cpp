@@ -58,12 +58,16 @@ CursorRedraw cursorHome(Cursor& c) {
 }
 
 void keepCursorInList(Cursor& c, int count, int page) {
-  if (c.index >= count) {
-    c.offset -= c.index - count + 1;
-    c.index = count > 0 ? count - 1 : 0;
+  if (count <= 0) {
+    c = Cursor{};
+    return;
   }
-  if (c.offset < 0 || c.offset >= page) c.offset = 0;
-  if (c.offset > c.index) c.offset = c.index;
+  c.index = std::clamp(c.index, 0, count - 1);
+  c.offset = std::clamp(c.offset, 0, std::max(page - 1, 0));
+  // The window starts no lower than it must: rows above it come in before
+  // rows below it stand empty, and it never starts before the first node.
+  const int first = std::clamp(c.index - c.offset, 0, std::max(count - page, 0));
+  c.offset = c.index - first;
 }
 
 void cursorToRow(Cursor& c, int row, int count) {

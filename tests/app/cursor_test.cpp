@@ -63,13 +63,23 @@ TEST(Cursor, Paging) {
 
 TEST(Cursor, KeptInsideAShrunkList) {
   Cursor c{12, 5};
-  keepCursorInList(c, 10, 10);  // three nodes went away
+  keepCursorInList(c, 10, 10);  // three nodes went away: all ten fit, from the first
   EXPECT_EQ(c.index, 9);
-  EXPECT_EQ(c.offset, 2);
+  EXPECT_EQ(c.offset, 9);
+  Cursor longer{40, 5};
+  keepCursorInList(longer, 30, 10);  // the window ends with the last node
+  EXPECT_EQ(longer.index, 29);
+  EXPECT_EQ(longer.offset, 9);
+  Cursor grown{2, 0};
+  keepCursorInList(grown, 14, 20);  // two nodes came above the bar
+  EXPECT_EQ(grown.offset, 2);
+  Cursor scrolled{25, 3};
+  keepCursorInList(scrolled, 40, 10);  // a full window stays as it is
+  EXPECT_EQ(scrolled.offset, 3);
   Cursor d{4, 1};
-  keepCursorInList(d, 2, 10);  // the offset would go negative
+  keepCursorInList(d, 2, 10);  // both nodes show, the bar on the last
   EXPECT_EQ(d.index, 1);
-  EXPECT_EQ(d.offset, 0);
+  EXPECT_EQ(d.offset, 1);
   Cursor e{3, 3};
   keepCursorInList(e, 0, 10);
   EXPECT_EQ(e.index, 0);

@@ -31,6 +31,11 @@ struct MainScreenTest : tt::MainLoopFixture {
     }
   }
   std::string row(int r) { return headless::screenLine(r); }
+  static std::string hex4(int n) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04x", n);
+    return text;
+  }
   // The row the bar is on, and the address it shows.
   int barRow() { return views::outboundView.layout.listTop + app::mainLoop.cursor.offset; }
   bool barOn(const std::string& address) {
@@ -151,6 +156,26 @@ TEST_F(MainScreenTest, RescanKeepsTheBarAndTheMarksByAddress) {
   EXPECT_EQ(marked, (std::vector<int>{1, 4}));
   EXPECT_EQ(headless::screenText(24, 32, 3), "002");
   EXPECT_EQ(tt::bytesAt(9, 1, 1), "\x04");  // 2:450/1 shows its mark
+}
+
+// New nodes above the bar: after the rescan the list shows from its first
+// node, as many rows as fit, the bar still on its node.
+TEST_F(MainScreenTest, RescanWithNodesAboveTheBarShowsTheWholeList) {
+  config::settings.sortOutbound = true;
+  for (int i = 10; i < 20; ++i) tt::writeFile(out + "01c2" + hex4(i) + ".out", tt::packet());
+  showScreen();
+  ASSERT_TRUE(barOn("2:450/10"));
+  tt::writeFile(out + "01c20001.out", tt::packet());
+  tt::writeFile(out + "01c20002.out", tt::packet());
+  scheduler::schedulerState.rescanTimerDue = true;
+  app::periodicWork();
+  ASSERT_EQ(outbound::nodes.size(), 12u);
+  ASSERT_GE(app::listPage(), 12);
+  const int top = views::outboundView.layout.listTop;
+  EXPECT_NE(row(top).find("2:450/1 "), std::string::npos) << row(top);
+  EXPECT_NE(row(top + 11).find("2:450/19 "), std::string::npos) << row(top + 11);
+  EXPECT_EQ(app::mainLoop.cursor.offset, 2);
+  EXPECT_TRUE(barOn("2:450/10"));
 }
 
 // The wheel moves the bar three rows, as three arrow keys.
