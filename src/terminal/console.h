@@ -82,6 +82,10 @@ constexpr uint8_t SCAN_DOWN = 0x50;
 constexpr uint8_t SCAN_PGDN = 0x51;
 constexpr uint8_t SCAN_INSERT = 0x52;
 constexpr uint8_t SCAN_DELETE = 0x53;
+// A bracketed paste begins and ends: the terminal layer queues these two, the
+// keyboard queue takes them as marks and hands them to no reader.
+constexpr uint8_t SCAN_PASTE_BEGIN = 0xF0;
+constexpr uint8_t SCAN_PASTE_END = 0xF1;
 
 // Scan code of Alt and a letter (either case); 0 for anything but A-Z.
 uint8_t altLetterScan(char letter);
@@ -217,6 +221,8 @@ std::optional<Key> peekKey();
 void pushKey(Key key);
 // Drops every waiting key.
 void flushKeys();
+// True when the key read last came from a pasted block, not from typing.
+bool lastKeyPasted();
 // Waits until a key or a mouse event is waiting, or timeoutMs has passed.
 bool waitForInput(int timeoutMs);
 // Waits without a time limit until a key or a mouse event is waiting, the

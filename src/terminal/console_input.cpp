@@ -22,6 +22,8 @@ void noteEmptyPoll(ConsoleState& s) {
 Key takeKey(ConsoleState& s) {
   Key key = s.keys.front();
   s.keys.pop_front();
+  s.lastPasted = !s.keysPasted.empty() && s.keysPasted.front();
+  if (!s.keysPasted.empty()) s.keysPasted.pop_front();
   s.inputIdle = false;
   return key;
 }
@@ -76,6 +78,7 @@ void pushKey(Key key) {
   ConsoleState& s = consoleState();
   std::lock_guard lock(s.mutex);
   s.keys.push_front(key);
+  s.keysPasted.push_front(false);
   s.inputChanged.notify_all();
 }
 
@@ -83,6 +86,13 @@ void flushKeys() {
   ConsoleState& s = consoleState();
   std::lock_guard lock(s.mutex);
   s.keys.clear();
+  s.keysPasted.clear();
+}
+
+bool lastKeyPasted() {
+  ConsoleState& s = consoleState();
+  std::lock_guard lock(s.mutex);
+  return s.lastPasted;
 }
 
 bool waitForInput(int timeoutMs) {
@@ -176,7 +186,12 @@ std::optional<ScreenPos> mousePointerPosition() {
 namespace detail {
 
 void queueKeyLocked(ConsoleState& s, Key key) {
+  if (isExtended(key) && (key.scan == SCAN_PASTE_BEGIN || key.scan == SCAN_PASTE_END)) {
+    s.pasteOpen = key.scan == SCAN_PASTE_BEGIN;
+    return;
+  }
   s.keys.push_back(key);
+  s.keysPasted.push_back(s.pasteOpen);
   s.inputIdle = false;
   s.inputChanged.notify_all();
 }

@@ -27,6 +27,8 @@ void deactivate() {
   s.active = false;
   s.mouseHandle = 0;
   s.keys.clear();
+  s.keysPasted.clear();
+  s.pasteOpen = s.lastPasted = false;
   s.mouse.clear();
   s.inputChanged.notify_all();
 }
@@ -52,6 +54,8 @@ void activateConsole(ConsoleBackend backend, uint16_t rows, uint16_t cols, bool 
   s.cursor = ScreenPos{};
   s.cursorShown = true;
   s.keys.clear();
+  s.keysPasted.clear();
+  s.pasteOpen = s.lastPasted = false;
   s.mouse.clear();
   s.mouseHandle = mouse ? 1 : 0;
   s.eventMask = MOUSE_MASK_BUTTONS;

@@ -31,6 +31,9 @@ struct ConsoleState {
   bool cursorShown = true;
 
   std::deque<Key> keys;
+  std::deque<bool> keysPasted;  // one per waiting key: it came from a paste
+  bool pasteOpen = false;       // between the two marks of a paste
+  bool lastPasted = false;      // of the key read last
   std::deque<MouseEvent> mouse;
   uint16_t mouseHandle = 0;
   uint16_t eventMask = MOUSE_MASK_BUTTONS;

@@ -59,6 +59,11 @@ TerminalRecord& terminal() {
   return *record;
 }
 
+// Bracketed paste: terminals that offer it mark pasted text, so that a paste
+// is told from typing; others ignore the request.
+constexpr const char PASTE_MODE_ON[] = "\033[?2004h";
+constexpr const char PASTE_MODE_OFF[] = "\033[?2004l";
+
 void writeTty(const std::string& text) {
   const char* p = text.data();
   size_t left = text.size();
@@ -99,6 +104,7 @@ void enableMouse(TerminalRecord& t) {
 
 void leaveCurses(TerminalRecord& t) {
   if (t.hasMouse) writeTty("\033[?1003l\033[?1002l");
+  writeTty(PASTE_MODE_OFF);
   t.motionMode = 0;
   writeTty(screenClearSequence());  // resuming repaints it all
   endwin();
@@ -112,6 +118,7 @@ void enterCurses(TerminalRecord& t) {
   t.view.repaint = true;
   drawChanges(t.view);  // the first refresh after endwin puts the program modes back
   if (t.hasMouse) enableMouse(t);
+  writeTty(PASTE_MODE_ON);
   readInput(t);  // a read switches the keypad back to application mode
 }
 
@@ -137,6 +144,7 @@ std::string setUp(TerminalRecord& t) {
   setUpView(t.view);
   armTerminalReset(STDOUT_FILENO, t.shellModes, terminalResetSequence());
   enableMouse(t);
+  writeTty(PASTE_MODE_ON);
   int rows = 0, cols = 0;
   getmaxyx(stdscr, rows, cols);
   t.startRows = static_cast<uint16_t>(rows);
@@ -149,6 +157,7 @@ std::string setUp(TerminalRecord& t) {
 
 void tearDown(TerminalRecord& t) {
   if (t.hasMouse) writeTty("\033[?1003l\033[?1002l");
+  writeTty(PASTE_MODE_OFF);
   if (t.sizeChanged)
     writeTty("\033[8;" + std::to_string(t.startRows) + ";" + std::to_string(t.startCols) + "t");
   if (!t.suspended) {

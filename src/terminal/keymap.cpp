@@ -2,6 +2,7 @@
 
 #include <curses.h>
 
+#include <string_view>
 #include <utility>
 
 #include "charset/cp437.h"
@@ -61,6 +62,18 @@ uint16_t pressBit(MouseButtons& buttons, uint64_t bstate) {
   if (bstate & BUTTON4_PRESSED) state |= MOUSE_WHEEL_UP;
   if (bstate & BUTTON5_PRESSED) state |= MOUSE_WHEEL_DOWN;
   return state;
+}
+
+// The marks a terminal in bracketed paste mode puts around pasted text.
+constexpr std::string_view PASTE_BEGIN = "\033[200~";
+constexpr std::string_view PASTE_END = "\033[201~";
+
+bool charsAt(std::span<const TerminalInput> burst, size_t i, std::string_view text) {
+  if (burst.size() - i < text.size()) return false;
+  for (size_t k = 0; k < text.size(); ++k)
+    if (burst[i + k].kind != TerminalInput::INPUT_CHAR || burst[i + k].value != static_cast<unsigned char>(text[k]))
+      return false;
+  return true;
 }
 
 }  // namespace
@@ -135,8 +148,19 @@ std::optional<MouseEvent> mapMouse(MouseButtons& buttons, uint64_t bstate, int r
 }
 
 void decodeInput(MouseButtons& buttons, std::span<const TerminalInput> burst, DecodedInput& out) {
+  bool pasting = false;
   for (size_t i = 0; i < burst.size(); ++i) {
     const TerminalInput& in = burst[i];
+    if (charsAt(burst, i, PASTE_BEGIN) || charsAt(burst, i, PASTE_END)) {
+      pasting = charsAt(burst, i, PASTE_BEGIN);
+      out.keys.push_back(extendedKey(pasting ? SCAN_PASTE_BEGIN : SCAN_PASTE_END));
+      i += PASTE_BEGIN.size() - 1;
+      continue;
+    }
+    // A pasted line end of CR LF is one Enter.
+    if (pasting && in.kind == TerminalInput::INPUT_CHAR && in.value == 0x0A && i > 0 &&
+        burst[i - 1].kind == TerminalInput::INPUT_CHAR && burst[i - 1].value == 0x0D)
+      continue;
     if (in.kind == TerminalInput::INPUT_MOUSE) {
       if (auto event = mapMouse(buttons, in.mouseButtons, in.row, in.col)) out.mouse.push_back(*event);
       continue;

@@ -66,6 +66,7 @@ bool decodeTerminalBytes(const std::string& term, std::string_view bytes, Decode
     SCREEN* previous = set_term(screen);
     raw();
     noecho();
+    nonl();
     keypad(stdscr, TRUE);
     nodelay(stdscr, TRUE);
     set_escdelay(25);

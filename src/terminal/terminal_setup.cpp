@@ -59,7 +59,7 @@ std::string terminalProblem() {
 namespace detail {
 
 std::string terminalResetSequence() {
-  std::string reset = "\x18\033[?1003l\033[?1002l\033[?1006l\033[?1000l";
+  std::string reset = "\x18\033[?1003l\033[?1002l\033[?1006l\033[?1000l\033[?2004l";
   for (const char* name : {"rmkx", "cnorm"}) reset += capability(name);
   reset += screenClearSequence();
   reset += capability("rmcup");

@@ -69,6 +69,10 @@ const std::vector<SequenceCase> kCommon = {
      "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~",
      {ext(0x3F), ext(0x40), ext(0x41), ext(0x42), ext(0x43), ext(SCAN_F10), ext(SCAN_F11), ext(SCAN_F12)}},
     {"keyThenLetter", "\x1bOAx", {ext(SCAN_UP), chr('x')}},
+    // The marks of a paste around its text; a CR LF in it is one Enter.
+    {"bracketedPaste",
+     "\x1b[200~a\r\nb\x1b[201~x",
+     {ext(SCAN_PASTE_BEGIN), chr('a'), chr(0x0D), chr('b'), ext(SCAN_PASTE_END), chr('x')}},
 };
 
 class TerminalKeys : public ::testing::TestWithParam<const char*> {};
