@@ -12,6 +12,7 @@
 #include "scheduler/scheduler_thread.h"
 #include "terminal/console.h"
 #include "terminal/drawing_thread.h"
+#include "ui/main_queue.h"
 #include "ui/main_screen.h"
 #include "ui/window.h"
 #include "views/outbound_window.h"
@@ -58,6 +59,7 @@ void connectScreenHooks() {
   outboundHooks.beforeRescan = rememberListState;
   outboundHooks.afterRescan = restoreListState;
   commands::commandHooks.setMailReminder = [](bool on) { views::setMailReminder(on); };
+  ui::setBoxWork(workUnderBox);
 }
 
 void runAutoMode() {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <thread>
 
+#include "app/held_list.h"
 #include "app/instance_lock.h"
 #include "app/main_keys.h"
 #include "app/main_screen.h"
@@ -80,6 +81,14 @@ void endBlanking() {
 void finishKey() {
   auto& ui = ui::inputHandover;
   ui.pendingKey = 0;
+  mainLoop.inKey = false;
+  if (mainLoop.listStale) {
+    // What schedules and triggers changed under the key's boxes.
+    mainLoop.listStale = false;
+    outbound::scanOutbound();
+    refreshAfterScan();
+    views::showLastSchedule(views::outboundView.lastSchedule);
+  }
   if (core::appState.outboundChanged[core::ORIGIN_INTERACTIVE]) {
     outbound::announceOutboundChange();
     core::appState.outboundChanged[core::ORIGIN_INTERACTIVE] = false;
@@ -140,19 +149,30 @@ void dropFirings() {
     core::writeLog("-Schedule " + firing->name + " not run here: another TALMIR runs the schedules");
 }
 
-void runSchedules() {
+bool newMinute() {
   std::optional<platform::LocalDateTime> now = scheduler::tickDateTime();
-  if (!now || now->minute == mainLoop.lastMinuteSeen) return;
-  mainLoop.lastMinuteSeen = now->minute;
+  return now && now->minute != mainLoop.lastMinuteSeen;
+}
+
+// Under a key's boxes nothing is drawn: the list is read and drawn, and the
+// last schedule shown, when the key ends.
+void runSchedules(bool underBox = false) {
+  if (!newMinute()) return;
+  mainLoop.lastMinuteSeen = scheduler::tickDateTime()->minute;
   scheduler::ScheduleRunHooks hooks;
   hooks.logColour = ui::mainColour(2);
-  hooks.showLastSchedule = [](const std::string& name) { views::showLastSchedule(name); };
-  hooks.afterSchedule = [] {
+  hooks.showLastSchedule = [underBox](const std::string& name) {
+    if (underBox)
+      views::outboundView.lastSchedule = name;
+    else
+      views::showLastSchedule(name);
+  };
+  hooks.afterSchedule = [underBox] {
     if (core::appState.outboundChanged[core::ORIGIN_EVENT]) {
       core::appState.outboundChanged[core::ORIGIN_EVENT] = false;
       outbound::announceOutboundChange();
       commands::executorState.outboundRedrawDue = false;
-    } else if (commands::executorState.outboundRedrawDue) {
+    } else if (commands::executorState.outboundRedrawDue && !underBox) {
       commands::executorState.outboundRedrawDue = false;
       refreshAfterScan();
     }
@@ -231,7 +251,25 @@ void refreshAfterScan() {
   if (!ui::mainScreenHidden()) mainLoop.shownAfterScan = shown;
 }
 
+bool workUnderBox() {
+  auto& sched = scheduler::schedulerState;
+  if (!mainLoop.inKey || sched.ticks == mainLoop.ticksSeenInBox) return false;
+  mainLoop.ticksSeenInBox = sched.ticks;
+  const bool schedulesDue = newMinute() && platform::queryQueue(scheduler::scheduleQueues.run) > 0;
+  if (!schedulesDue && !triggerDue()) return false;
+  if (!runsSchedulesAndTriggers()) return false;  // the other TALMIR's; dropped after the key
+  runBesideHeldList([] {
+    runTriggers();
+    if (core::appState.outboundChanged[core::ORIGIN_EVENT].exchange(false)) outbound::announceOutboundChange();
+    runSchedules(true);
+  });
+  commands::executorState.outboundRedrawDue = false;
+  mainLoop.listStale = true;
+  return true;
+}
+
 void handleKey(uint32_t code) {
+  mainLoop.inKey = true;
   ui::setMainScreenCovered(true);
   scheduler::schedulerState.idleMillis = 0;
   if (code == ui::RESIZE_CODE) {

@@ -23,6 +23,9 @@ struct MainLoopState {
   bool blanked = false;            // the screen is blank but for the blanking clock
   bool tooSmall = false;           // the terminal is too small for the main screen
   bool activityWindowDue = false;  // open, and to be opened again once the screen shows
+  bool inKey = false;              // a key's menus and dialogs may be open
+  bool listStale = false;          // schedules or triggers ran under them: read the outbound at the key's end
+  uint32_t ticksSeenInBox = 0;     // the scheduler's tick last looked at from a box
   ListMemory listMemory;           // marks and current node across a rescan
   // Digest of what the last draw after a scan showed; unset by every other
   // draw of the list. A scan that finds the same draws nothing.
@@ -39,6 +42,10 @@ void runMainLoop();
 void handleKey(uint32_t code);
 // The work done at every wake-up after the key.
 void periodicWork();
+// From a menu, list or dialog of a key (ui::setBoxWork): once per tick of the
+// scheduler, due triggers and schedules run beside the list the key holds.
+// True when any ran.
+bool workUnderBox();
 
 // Drawing helpers of the node list shared by the key handlers and menus.
 int listPage();

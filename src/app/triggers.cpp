@@ -29,6 +29,15 @@ void deleteOrWait(size_t index, const std::string& path) {
 
 }  // namespace
 
+bool triggerDue() {
+  const auto& triggers = config::settings.triggers;
+  for (size_t i = 0; i < triggers.size(); ++i) {
+    const bool waiting = i < triggerState.waitingForRemoval.size() && triggerState.waitingForRemoval[i];
+    if (!waiting && platform::pathExists(platform::resolvePath(triggers[i].semaphoreFile))) return true;
+  }
+  return false;
+}
+
 void runTriggers() {
   const auto& triggers = config::settings.triggers;
   triggerState.waitingForRemoval.resize(triggers.size(), false);

@@ -16,5 +16,7 @@ extern TriggerState triggerState;
 // Fires every trigger whose file exists: the file is deleted, then the
 // command runs with the event origin, framed by two log lines.
 void runTriggers();
+// True when runTriggers would fire one now.
+bool triggerDue();
 
 }  // namespace talmir::app

@@ -160,7 +160,7 @@ void showPackets(BundleView& view) {
   }
   ui::ListItems rows = packetRows(view, listing.packets);
   ui::selectFromList(rows, 1, 1, 15, ui::FILE_COLOURS,
-                     ui::LIST_TITLE | ui::LIST_CENTRE | ui::LIST_MARKING | ui::LIST_PLAIN_TEXT,
+                     ui::LIST_TITLE | ui::LIST_CENTRE | ui::LIST_MARKING | ui::LIST_PLAIN_TEXT | ui::LIST_VIEWER,
                      BUNDLE_LIST_TITLE, BUNDLE_LIST_STATUS_TEXT);
   deleteMarkedPackets(view, rows);
   repack(view);

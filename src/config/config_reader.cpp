@@ -186,6 +186,8 @@ const std::vector<Keyword>& keywordTable() {
          s.screenBlankMs = std::max<uint32_t>(60000, secondsToMs(a.rest(), 0));
          s.screenBlank = true;
        }},
+      {"idleclose", false,
+       [&](auto&, auto& a) { s.idleCloseMs = s.viewerIdleCloseMs = secondsToMs(a.rest(), 0); }},
       {"sortoutbound", false,
        [&](auto&, auto& a) {
          if (state.autoMode && isYes(a.rest())) s.sortOutbound = true;

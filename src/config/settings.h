@@ -78,6 +78,10 @@ struct Settings {
   uint32_t flagscanMs = 10000;
   uint32_t screenBlankMs = 10000;
   bool screenBlank = false;
+  // Idle time after which a box closes as by Escape, 0 for never: menus,
+  // lists and dialogs; viewers and editors of mail, history and files.
+  uint32_t idleCloseMs = 20000;
+  uint32_t viewerIdleCloseMs = 0;
   bool sortOutbound = false;
   int screenModeRows = 0;
   int screenModeCols = 0;

@@ -150,7 +150,7 @@ void showHistory(char direction) {
   const ui::ListRowTexts texts{[&view](int row) { return view.rowText(row); }, HISTORY_ROW_WIDTH};
   ui::selectFromList(view.rows, 0, 0, listHeight(), ui::colourSets.history,
                      ui::LIST_TITLE | ui::LIST_CENTRE | ui::LIST_MARKING | ui::LIST_COUNTER |
-                         ui::LIST_START_AT_END | ui::LIST_MOUSE_SELECT | ui::LIST_PRE_KEY,
+                         ui::LIST_START_AT_END | ui::LIST_MOUSE_SELECT | ui::LIST_PRE_KEY | ui::LIST_VIEWER,
                      HISTORY_LIST_TITLE, "Click left to select item, click right or press ENTER for menu",
                      [&view](ui::ListContext& context) { goToAddress(view, context); }, texts);
 }

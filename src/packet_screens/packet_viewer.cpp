@@ -132,7 +132,7 @@ int viewPacket(const std::string& path, DeletedMessages* deleted) {
     ui::messageBox("Information", "No messages found", 40, 0, ui::MSG_NOTICE);
   else
     ui::selectFromList(rows, w.left, w.bottom + 1, ui::screen.rows - 15, ui::colourSets.menu,
-                       ui::LIST_TITLE | ui::LIST_MARKING | ui::LIST_UTF8, title,
+                       ui::LIST_TITLE | ui::LIST_MARKING | ui::LIST_UTF8 | ui::LIST_VIEWER, title,
                        PACKET_LIST_STATUS_TEXT);
   int result = deleteMarked(packet, index, rows, deleted);
   ui::closeWindow(w);

@@ -127,6 +127,7 @@ void schedulerTick(TickState& own, const SchedulerOptions& options) {
   // Published only now: the main loop looks at the run queue once per new
   // minute and must find that minute's firings there already.
   storeDateTime(nowLocal);
+  ++schedulerState.ticks;
   advanceTimers(own, options);
   if (options.ticked) options.ticked();
 }

@@ -60,6 +60,7 @@ struct SchedulerState {
   std::atomic<bool> rescanTimerDue{false};
   std::atomic<uint32_t> idleMillis{0};
   std::atomic<bool> blankRequested{false};
+  std::atomic<uint32_t> ticks{0};  // grows at every tick: boxes look for due work once per tick
   platform::EventSemaphore semaphore;  // posting it ends the thread's wait early
   std::thread thread;
   std::mutex dateTimeMutex;

@@ -137,7 +137,8 @@ void runLoop(DialogRun& d, bool timeout) {
       d.result = 0;
       break;
     }
-    drainPosted();  // the screen under the dialog stays current
+    // The screen under the dialog stays current; what ran meanwhile was no idle time.
+    if (keepUpInBox()) idleSince = idleNowMs();
     if (d.redraw) drawItem(d, d.focus, true);
     d.redraw = false;
     std::optional<platform::Key> key;
@@ -146,11 +147,12 @@ void runLoop(DialogRun& d, bool timeout) {
       key = handleMouse(d, *ev);
     } else {
       key = platform::readKeyWithin(POLL_MS);
+      if (key && platform::lastKeyPasted()) key.reset();  // pasted text is for fields, never a button
       if (key) idleSince = idleNowMs();
     }
     if (key)
       handleKey(d, *key);
-    else if (timeout && idleNowMs() - idleSince > IDLE_TIMEOUT_MS)
+    else if (timeout && idleLongerThan(idleSince, idleCloseMs()))
       d.done = true;
   }
 }

@@ -17,7 +17,7 @@ constexpr uint32_t DLG_CHECKED = 0x80;  // state of a radio button or check box
 
 // runDialog flags; 0 only draws the items.
 constexpr uint32_t DLG_RUN = 0x01;
-constexpr uint32_t DLG_TIMEOUT = 0x02;  // 20 idle seconds end the dialog with 0
+constexpr uint32_t DLG_TIMEOUT = 0x02;  // the idle close (ui/idle_clock.h) ends the dialog with 0
 
 constexpr size_t DIALOG_LABEL_MAX = 49;
 constexpr uint16_t DIALOG_BUTTON_WIDTH_MAX = 39;

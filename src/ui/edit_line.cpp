@@ -193,6 +193,11 @@ int handleChar(Field& f, platform::Key key) {
 }
 
 int handleKey(Field& f, platform::Key key) {
+  // Of a pasted block only the text and its line ends count: a line end ends
+  // the field as Enter does (the editor goes on in a new line), and nothing
+  // pasted cancels the input or deletes.
+  if (platform::lastKeyPasted() && (platform::isExtended(key) || (key.ch < 0x20 && key.ch != platform::CH_ENTER)))
+    return -1;
   int end = platform::isExtended(key) ? handleExtended(f, key.scan) : handleChar(f, key);
   if (end < 0) drawField(f);
   return end;
@@ -234,14 +239,15 @@ int editLine(int column, int row, std::string& buffer, int maxLen, int width, ui
   const uint32_t screenSize = platform::resizeCount();
   int end = -1;
   while (end < 0) {
-    drainPosted();  // the screen under the field stays current
+    // The screen under the field stays current; what ran meanwhile was no idle time.
+    if (keepUpInBox()) idleSince = idleNowMs();
     platform::setCursorPos(f.row, f.column + cursorColumn(f));
     if (platform::resizeCount() != screenSize) {
       end = END_CANCEL;  // the screen is laid out anew: as by Escape
     } else if (auto key = platform::readKeyWithin(POLL_MS)) {
-      idleSince = idleNowMs();
       end = handleKey(f, *key);
-    } else if (idleNowMs() - idleSince > IDLE_TIMEOUT_MS) {
+      idleSince = idleNowMs();  // after the key: a list it opened is not idle time
+    } else if (idleLongerThan(idleSince, has(f, FIELD_VIEWER) ? viewerIdleCloseMs() : idleCloseMs())) {
       end = END_CANCEL;
     }
   }

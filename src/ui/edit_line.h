@@ -20,6 +20,7 @@ constexpr uint32_t FIELD_PASSWORD = 0x40;      // every character echoed as "*"
 // The buffer is UTF-8 (a name on disk): any printable character is typed,
 // maxLen counts bytes. Without it the buffer is code page 437.
 constexpr uint32_t FIELD_UTF8 = 0x80;
+constexpr uint32_t FIELD_VIEWER = 0x100;       // a line of a viewer or editor: the viewers' idle close
 
 // End codes: the key that ended the input.
 constexpr int END_CANCEL = 0x00;  // Escape, or the idle time-out

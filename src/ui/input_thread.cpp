@@ -27,7 +27,11 @@ std::optional<uint32_t> nextCode() {
       }
     }
   }
-  if (std::optional<Key> key = readKeyWithin(0)) return keyCode(*key);
+  if (std::optional<Key> key = readKeyWithin(0)) {
+    // Pasted text may start the address field; its line ends and controls run nothing here.
+    if (lastKeyPasted() && (isExtended(*key) || key->ch < 0x20)) return std::nullopt;
+    return keyCode(*key);
+  }
   return std::nullopt;
 }
 

@@ -166,6 +166,8 @@ void processKey(Selector& s, uint16_t key, bool ext, bool hotKeysAllowed) {
     s.done = true;
     s.result = 0;
   }
+  // Idle time is time spent waiting for a key: what the key opened does not count.
+  s.lastActivity = idleNowMs();
 }
 
 namespace {

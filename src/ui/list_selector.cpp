@@ -86,15 +86,18 @@ void runPasses(Selector& s) {
       s.redraw = false;
     }
     waitForInput(PASS_WAIT_MS);
-    drainPosted();  // the screen under the list stays current
+    // The screen under the list stays current; what ran meanwhile was no idle time.
+    if (keepUpInBox()) s.lastActivity = idleNowMs();
     // Idle too long, or the screen is being laid out anew: closed as by Escape.
-    if (idleNowMs() - s.lastActivity > IDLE_TIMEOUT_MS || resizeCount() != s.screenSize) {
+    const uint32_t idleLimit = (s.flags & LIST_VIEWER) ? viewerIdleCloseMs() : idleCloseMs();
+    if (idleLongerThan(s.lastActivity, idleLimit) || resizeCount() != s.screenSize) {
       s.result = 0;
       break;
     }
     // A handled mouse event takes this pass's place of a key.
     if (mouseHandle() != 0 && pollMouse(s)) continue;
     if (std::optional<Key> key = readKeyWithin(0)) {
+      if (lastKeyPasted()) continue;  // pasted text chooses nothing
       const bool ext = isExtended(*key);
       // A character the code page lacks is no key of a list.
       const uint8_t code = ext ? key->scan : keyByte(*key);

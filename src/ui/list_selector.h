@@ -77,6 +77,8 @@ constexpr uint32_t LIST_PLAIN_TEXT = 0x800;
 // Entries are UTF-8 (names on disk), measured and drawn in terminal columns;
 // implies LIST_PLAIN_TEXT.
 constexpr uint32_t LIST_UTF8 = 0x1000;
+// A viewer of mail or history: the viewers' idle close applies, not the lists'.
+constexpr uint32_t LIST_VIEWER = 0x2000;
 
 constexpr uint32_t listInitial(unsigned index) { return LIST_INITIAL | (uint32_t(index & 0xFF) << 24); }
 

@@ -73,4 +73,20 @@ void discardPosted() {
   queue().items.clear();
 }
 
+namespace {
+
+BoxWork boxWork = nullptr;
+bool boxWorkRunning = false;
+
+}  // namespace
+
+void setBoxWork(BoxWork work) { boxWork = work; }
+
+bool keepUpInBox() {
+  drainPosted();
+  if (!boxWork || boxWorkRunning) return false;
+  DrainMark mark(boxWorkRunning);
+  return boxWork();
+}
+
 }  // namespace talmir::ui

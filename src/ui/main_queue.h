@@ -53,4 +53,14 @@ size_t postedWaiting();
 // Forgets every waiting item (a new console in tests).
 void discardPosted();
 
+// What may not wait while a box is open (due schedules, triggers): set by
+// the application, run by every menu, list and dialog pass after its drain.
+// It answers true when it did something that took time.
+using BoxWork = bool (*)();
+void setBoxWork(BoxWork work);
+// Drawing thread, in a box's pass: drains the queue, then runs the box work
+// unless it is running already (a box it opens does not run it again).
+// True when the work did something: that time was no idle time of the box.
+bool keepUpInBox();
+
 }  // namespace talmir::ui

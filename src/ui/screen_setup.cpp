@@ -72,6 +72,9 @@ void restoreScreen() {
   platform::restoreScreen();
 }
 
+uint32_t idleCloseMs() { return config::settings.idleCloseMs; }
+uint32_t viewerIdleCloseMs() { return config::settings.viewerIdleCloseMs; }
+
 uint32_t idleNowMs() { return idleClock ? idleClock() : platform::millisecondCounter(); }
 
 void setIdleClock(std::function<uint32_t()> nowMs) { idleClock = std::move(nowMs); }

@@ -138,7 +138,7 @@ void act(Editor& e, int end) {
 // once it holds text or Enter is pressed on it.
 int editCurrent(Editor& e) {
   const Window& w = e.win;
-  uint32_t flags = e.flags | FIELD_SHOW | FIELD_UP_DOWN | FIELD_FKEYS;
+  uint32_t flags = e.flags | FIELD_SHOW | FIELD_UP_DOWN | FIELD_FKEYS | FIELD_VIEWER;
   int width = w.right - w.left - 1;
   int maxLen = static_cast<int>(e.block.maxLineLen);
   int row = w.top + 1 + e.row;
@@ -170,8 +170,8 @@ uint32_t editText(const Window& window, TextBlock& block, uint8_t editAttr, uint
            .viewer = (flags & FIELD_READ_ONLY) != 0,
            .lastRow = window.bottom - window.top - 2};
   drawPage(e);
+  // Keys typed ahead and pasted lines wait in the queue for the next line's input.
   while (!e.done) {
-    platform::flushKeys();
     int old = e.cur;
     act(e, editCurrent(e));
     restoreRow(e, old);

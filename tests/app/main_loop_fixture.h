@@ -40,6 +40,7 @@ struct MainLoopFixture : HeadlessUi {
     hooks.showStatus = nullptr;
     hooks.restoreStatus = hooks.beforeRescan = hooks.afterRescan = nullptr;
     commands::commandHooks = commands::CommandHooks{};
+    ui::setBoxWork(nullptr);
     core::setOverviewSink({});
     ui::screen.drawClock = nullptr;
     forgetTemporaryOutbound();

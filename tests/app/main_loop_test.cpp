@@ -469,6 +469,62 @@ TEST_F(MainLoopTest, QueuedScheduleRunsOnceAtTheMinuteChange) {
   scheduler::clearSchedules();
 }
 
+// A schedule that comes due and a trigger that fires while a box that never
+// times out is open ("Terminate TALMIR ?", the help) run at once under it,
+// and once only; the list shows their mail when the box has closed.
+TEST_F(MainLoopTest, SchedulesAndTriggersRunOnTimeUnderAnOpenBoxAndOnce) {
+  showScreen();
+  auto& sched = scheduler::schedulerState;
+  auto tickAt = [&sched](int minute) {
+    auto time = platform::localDateTime();
+    time.minute = minute;
+    std::lock_guard lock(sched.dateTimeMutex);
+    sched.dateTime = time;
+    ++sched.ticks;
+  };
+  scheduler::Schedule night;
+  night.name = "Night";
+  night.condition = "* * * * * *";
+  night.commands = {"POLL 2:450/7 C"};
+  const uint32_t id = scheduler::addSchedule(night);
+  const std::string semaphore = tmp.path + "go.sem";
+  config::settings.triggers = {{semaphore, "POLL 2:450/9 C"}};
+  const std::pair<uint32_t, const char*> boxes[] = {{0x1B, "Terminate TALMIR ?"},
+                                                    {0x3B, "F1           : gives you this help screen"}};
+  int minute = 10;
+  for (const auto& [key, shows] : boxes) {
+    tickAt(minute++);
+    app::periodicWork();
+    std::remove((out + "01c20007.clo").c_str());
+    std::remove((out + "01c20009.clo").c_str());
+    scheduler::purgeScheduleQueues();
+    auto box = startKey(key);
+    ASSERT_TRUE(screenHas(shows));
+    scheduler::queueFiring(scheduler::scheduleQueues.run, *scheduler::findScheduleById(id));
+    tt::writeFile(semaphore, "");
+    tickAt(minute++);
+    EXPECT_TRUE(tt::waitUntil([&] { return tt::fileExists(out + "01c20007.clo") && tt::fileExists(out + "01c20009.clo"); }))
+        << shows;
+    EXPECT_TRUE(screenHas(shows));
+    tt::finish(box, {Esc});
+    EXPECT_FALSE(app::mainLoop.terminate);
+    EXPECT_TRUE(screenHas("2:450/7 ")) << shows;
+    app::periodicWork();
+    app::periodicWork();
+  }
+  int started = 0, triggered = 0;
+  for (const auto& t : logTexts()) {
+    started += t == "+ Starting schedule: Night, wait...";
+    triggered += t == "+ Trigger completed";
+  }
+  EXPECT_EQ(started, 2);
+  EXPECT_EQ(triggered, 2);
+  config::settings.triggers.clear();
+  app::triggerState = {};
+  scheduler::purgeScheduleQueues();
+  scheduler::clearSchedules();
+}
+
 TEST_F(MainLoopTest, EscAsksBeforeTerminating) {
   showScreen();
   auto no = startKey(0x1B);

@@ -153,6 +153,19 @@ TEST_F(ConfigFixture, OddValues) {
   EXPECT_EQ(config::settings.ownAddressText.size(), 19u);
 }
 
+// Lists close after 20 idle seconds and viewers never, until idleclose sets
+// both; 0 keeps every box open.
+TEST_F(ConfigFixture, IdleCloseSetsListsAndViewersAlike) {
+  ASSERT_TRUE(read("flagscan 5\n"));
+  EXPECT_EQ(config::settings.idleCloseMs, 20000u);
+  EXPECT_EQ(config::settings.viewerIdleCloseMs, 0u);
+  for (auto [line, ms] : {std::pair{"idleclose 90\n", 90000u}, {"idleclose 0\n", 0u}}) {
+    ASSERT_TRUE(read(line));
+    EXPECT_EQ(config::settings.idleCloseMs, ms) << line;
+    EXPECT_EQ(config::settings.viewerIdleCloseMs, ms) << line;
+  }
+}
+
 TEST_F(ConfigFixture, TablesAndColours) {
   ASSERT_TRUE(
       read("domain 1-6 fidonet outbound nodelist\n"

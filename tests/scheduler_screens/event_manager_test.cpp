@@ -420,6 +420,42 @@ TEST_F(EventManagerTest, CreateNewEventIsGlobalByDefaultOrTemporary) {
   EXPECT_EQ(scheduleStateText(all[2]), "TEMP");
 }
 
+// Keys typed ahead of the screen, and a pasted block, reach the fields and
+// the command lines they were meant for: nothing is dropped between steps.
+TEST_F(EventManagerTest, EditorKeepsKeysTypedAheadAndPastedLines) {
+  using platform::extendedKey;
+  auto keysOf = [](const std::string& text) {
+    std::vector<platform::Key> keys;
+    for (char c : text) keys.push_back(c == '\n' ? Enter : charKey(static_cast<uint8_t>(c)));
+    return keys;
+  };
+  addSchedule(makeSchedule("First", "1 1 * * * *"));
+  auto running = open();
+  choose(0, 'n');
+  std::vector<platform::Key> typed = keysOf("Typed\n2 30 * * * *\nTOUCH /x");
+  typed.push_back(F2);
+  typed.push_back(Enter);
+  headless::injectKeys(typed);
+  EXPECT_TRUE(headless::waitUntilInputIdle());
+  choose(0, 'n');
+  std::vector<platform::Key> pasted = {extendedKey(platform::SCAN_PASTE_BEGIN)};
+  for (platform::Key key : keysOf("Pasted\n3 0 * * * *\nTOUCH /a\nTOUCH /b")) pasted.push_back(key);
+  pasted.push_back(extendedKey(platform::SCAN_PASTE_END));
+  pasted.push_back(F2);
+  pasted.push_back(Enter);
+  headless::injectKeys(pasted);
+  EXPECT_TRUE(headless::waitUntilInputIdle());
+  finish(running, {Esc});
+  auto all = copySchedules();
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[1].name, "Typed");
+  EXPECT_EQ(all[1].condition, "2 30 * * * *");
+  EXPECT_EQ(all[1].commands, (Lines{"TOUCH /x"}));
+  EXPECT_EQ(all[2].name, "Pasted");
+  EXPECT_EQ(all[2].condition, "3 0 * * * *");
+  EXPECT_EQ(all[2].commands, (Lines{"TOUCH /a", "TOUCH /b"}));
+}
+
 TEST_F(EventManagerTest, SavedAndReReadTableKeepsNamesConditionsAndCommands) {
   addSchedule(makeSchedule("Night poll", "2 30 * * * *", {"POLL 2:240/5", "type a | sort"}));
   addSchedule(makeSchedule("say \"hi\"; now", "0-23 0,15,30,45 1-5 * * *", {"Spawn true"}));

@@ -346,6 +346,22 @@ TEST_F(DialogTest, InputDialogWithoutButtonsAnswersTheFieldsEndCode) {
   }
 }
 
+// A pasted line end ends the field; the rest of the paste presses no button,
+// Escape in it cancels nothing, and the dialog waits for a typed key.
+TEST_F(DialogTest, PasteEndsTheFieldButNeverPressesAButton) {
+  using platform::extendedKey;
+  std::string buffer;
+  std::vector<DialogItem> buttons = okCancelButtons();
+  auto running = startUi([&] { return inputDialog("Lock keyboard", "Password:", buffer, 20, 20, buttons, 0); });
+  std::vector<platform::Key> paste = {extendedKey(platform::SCAN_PASTE_BEGIN), charKey('a'), Esc, charKey('b'),
+                                      Enter, Right, Enter, Space, Esc, extendedKey(platform::SCAN_PASTE_END)};
+  platform::headless::injectKeys(paste);
+  EXPECT_TRUE(platform::headless::waitUntilInputIdle());
+  EXPECT_EQ(running.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  EXPECT_EQ(finish(running, {Enter}), 1);
+  EXPECT_EQ(buffer, "ab");
+}
+
 TEST_F(DialogTest, InputDialogNarrowsAFieldTooWideForTheScreen) {
   std::string buffer;
   std::vector<DialogItem> buttons = okCancelButtons();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/settings.h"
@@ -375,6 +376,29 @@ TEST_F(SelectorTest, IdleTimeoutEndsWithZeroAndKeysPutItOff) {
   *now = 55001;
   EXPECT_EQ(running.wait_for(std::chrono::seconds(10)), std::future_status::ready);
   EXPECT_EQ(running.get(), 0);
+}
+
+// Only the time a list waits for a key counts: an action that ran for 25 s
+// leaves its list open, and a submenu that times out closes alone.
+TEST_F(SelectorTest, IdleTimeCountsOnlyTheWaitForAKey) {
+  auto now = std::make_shared<std::atomic<uint32_t>>(0);
+  setIdleClock([now] { return now->load(); });
+  ListItems list = {{.text = "&Statistics", .key = 's', .type = ENTRY_ACTION,
+                     .action = [now](int, ListContext&) { *now += 25000; }},
+                    {.text = "&Other", .key = 'o'}};
+  auto running = startUi([&] { return selectFromList(list, 10, 3, 0, COLOURS, LIST_MENU, "", ""); });
+  press({Enter});
+  EXPECT_EQ(finish(running, {Down, Enter}), 'o');
+
+  ListItems sub = {{.text = "&One", .key = '1'}, {.text = "&Two", .key = '2'}};
+  ListItems menu = {{.text = "&File", .key = 'f'}, {.text = "&Menu", .key = 'm', .type = ENTRY_SUBMENU, .submenu = &sub}};
+  running = startUi([&] { return selectFromList(menu, 10, 3, 0, COLOURS, LIST_MENU, "", ""); });
+  press({charKey('m')});
+  ASSERT_TRUE(shownOnScreen("Two"));
+  *now += 20001;
+  for (int i = 0; i < 500 && shownOnScreen("Two"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(shownOnScreen("Two"));
+  EXPECT_EQ(finish(running, {charKey('f')}), 'f');
 }
 
 TEST_F(SelectorTest, FlavourMenuStartsOnTheConfiguredDefault) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "config/settings.h"
 #include "headless_ui.h"
 #include "support/test_support.h"
 #include "ui/edit_line.h"
@@ -178,11 +179,17 @@ TEST_F(TextEditorTest, LinesKeepToTheBlocksLineLength) {
   EXPECT_EQ(block.lines[0], "a123456789");
 }
 
-TEST_F(TextEditorTest, IdleTimeOutActsAsEscape) {
+// A viewer waits for its reader unless idleclose is set; then it ends at the
+// time-out as at Escape.
+TEST_F(TextEditorTest, IdleCloseOfAViewerIsASetting) {
   useRacingIdleClock();
   TextBlock block = lines({"a"});
-  // A viewer ends at the time-out as at Escape.
+  auto running = startUi([&] { return editText(window, block, EDIT, FIELD_READ_ONLY); });
+  EXPECT_EQ(running.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+  EXPECT_EQ(finish(running, {Esc}), 1u);
+  config::settings.viewerIdleCloseMs = 20000;
   EXPECT_EQ(editText(window, block, EDIT, FIELD_READ_ONLY), 1u);
+  config::settings.viewerIdleCloseMs = 0;
 }
 
 }  // namespace
