@@ -232,13 +232,15 @@ bool showMessage(const ByteSource& source, const PacketIndex& index, const Messa
   const uint32_t screenSize = platform::resizeCount();
   draw(v);
   while (!v.done) {
-    ui::drainPosted();
+    // Schedules and triggers run meanwhile; their time is no idle time.
+    if (ui::keepUpInBox()) idleSince = ui::idleNowMs();
     if (platform::resizeCount() != screenSize) break;  // laid out anew: as by Escape
     auto key = platform::readKeyWithin(POLL_MS);
     if (!key) {
-      if (ui::idleNowMs() - idleSince > ui::IDLE_TIMEOUT_MS) break;
+      if (ui::idleLongerThan(idleSince, ui::viewerIdleCloseMs())) break;
       continue;
     }
+    if (platform::lastKeyPasted()) continue;  // a paste pages nothing and closes nothing
     handleKey(v, *key);
     idleSince = ui::idleNowMs();
     if (!v.done) draw(v);
