@@ -20,6 +20,7 @@
 #include "platform/clock.h"
 #include "platform/exit_guard.h"
 #include "platform/file_handle.h"
+#include "platform/files.h"
 #include "platform/process_identity.h"
 #include "platform/safe_files.h"
 
@@ -208,6 +209,18 @@ bool clearedStaleFlag(const std::string& flagPath) {
   return platform::removeName(flagPath) == platform::FsResult::OK;
 }
 
+// Why the location's directory cannot be read ("" when it can): its listing
+// failed, or the flag's name there cannot even be looked up.
+std::string unreadable(const OutboundLocation& location, DirectoryCache* cache) {
+  if (cache) {
+    const CachedDirectory& listing = cachedDirectory(*cache, location.dir);
+    if (!listing.readable && listing.self == platform::EntryKind::DIRECTORY) return listing.failure;
+  }
+  if (platform::entryStatus(location.dir + location.baseName + ".bsy").kind == platform::EntryKind::FAILED)
+    return platform::lastErrorText();
+  return "";
+}
+
 }  // namespace
 
 bool readOwnFlag(const std::string& path, OwnFlag& flag) {
@@ -242,6 +255,11 @@ int holdBusy(const OutboundLocation& location, DirectoryCache* cache, BusyHold& 
   platform::EntryKind dirKind = cache ? cachedDirectory(*cache, location.dir).self
                                       : platform::entryStatus(withoutClosingSlash(location.dir)).kind;
   if (dirKind == platform::EntryKind::MISSING) return core::RC_OK;
+  // A directory that cannot be read is no busy node: a later run meets the same.
+  if (std::string reason = unreadable(location, cache); !reason.empty()) {
+    core::writeLog("-Cannot read directory " + location.dir + ": " + reason);
+    return core::RC_FILE_PROBLEM;
+  }
   if (dirKind != platform::EntryKind::DIRECTORY) {
     core::logProblem("-" + location.dir + " is no real directory, left alone");
     return core::RC_FILE_PROBLEM;

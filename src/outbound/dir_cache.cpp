@@ -119,6 +119,7 @@ void readListing(CachedDirectory& listing, const std::string& dir) {
       platform::visitEntryNames(dir, [&](std::string_view name, bool isDirectory, bool isRegular) {
         if (name.size() <= UINT8_MAX) appendSlot(listing, name, kindOf(isDirectory, isRegular));
       });
+  if (!listing.readable) listing.failure = platform::lastErrorText();
   if (listing.nameBytes.capacity() > listing.nameBytes.size() * 3 / 2 + 4096) listing.nameBytes.shrink_to_fit();
   if (listing.slots.capacity() > listing.slots.size() * 3 / 2 + 256) listing.slots.shrink_to_fit();
   rebuildBuckets(listing, listing.slots.size());

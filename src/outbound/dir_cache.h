@@ -34,6 +34,7 @@ struct CachedSlot {
 
 struct CachedDirectory {
   bool readable = false;
+  std::string failure;  // the system's reason when it could not be read
   platform::EntryKind self = platform::EntryKind::MISSING;  // the directory itself, links not followed
   std::string nameBytes;                                    // every name, each followed by a NUL
   std::vector<CachedSlot> slots;                            // in directory order

@@ -9,6 +9,8 @@
 #include "config/settings.h"
 #include "core/app_state.h"
 #include "core/log.h"
+#include "core/result_codes.h"
+#include "core/run_outcome.h"
 #include "core/text.h"
 #include "outbound/dir_cache.h"
 #include "outbound/layout.h"
@@ -178,8 +180,12 @@ bool recoverLeftovers(const std::string& dirPath, const CachedDirectory& listing
 size_t readDirectory(Scan& scan, const std::string& dirPath) {
   CachedDirectory* listing = &cachedDirectory(*scan.listings, dirPath);
   if (!listing->readable) {
-    // A missing directory is normal; one that exists and cannot be read hides mail.
-    if (platform::pathExists(dirPath)) core::logProblem("-WARNING: cannot read directory " + dirPath);
+    // A missing directory is normal; one that exists and cannot be read hides
+    // mail: a failure of the run, not a busy node that a later run gets.
+    if (listing->self != platform::EntryKind::MISSING) {
+      core::logProblem("-ERROR: cannot read directory " + dirPath + ": " + listing->failure);
+      core::noteFailure(core::RC_FILE_PROBLEM);
+    }
     return 0;
   }
   if (!outboundState.lookOnly && recoverLeftovers(dirPath, *listing))

@@ -118,12 +118,19 @@ static bool walkDirectory(const std::string& dir, Visit visit) {
     ::close(dirFd);
     return false;
   }
-  while (dirent* entry = ::readdir(d)) {
+  // A directory that breaks off in the middle (a bad entry, an I/O error)
+  // is not read: a listing without some names would hide their mail.
+  for (;;) {
+    errno = 0;
+    dirent* entry = ::readdir(d);
+    if (!entry) break;
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
     visit(dirFd, *entry);
   }
+  int failure = errno;
   ::closedir(d);
-  return true;
+  errno = failure;
+  return failure == 0;
 }
 
 bool listDirectory(const std::string& dir, std::vector<FileInfo>& out) {

@@ -458,6 +458,52 @@ TEST_F(BatchCommandTest, FileLeftAloneIsAFileProblemInEveryCommand) {
   EXPECT_EQ(readFile(root / "elsewhere.pkt"), packet('E', "x"));
 }
 
+// A zone or point directory the program may not read hides mail: the run
+// fails with 7 naming it and the system's reason, never 9 (a busy node,
+// which cron retries for ever). Root reads anything, so the program then
+// runs as nobody.
+TEST_F(BatchCommandTest, UnreadableDirectoryIsAFileProblemNotABusyNode) {
+  const bool asRoot = ::geteuid() == 0;
+  if (asRoot && !fileExists("/usr/bin/setpriv")) GTEST_SKIP() << "running as another user needs setpriv";
+  writeConfig("domain 3 fidonet out nodelist\n");
+  writeFile(out + "01c20010.hut", packet('A', "one"));
+  writeFile(out + "01c20010.pnt/00000005.hut", packet('B', "two"));
+  writeFile(root / "out.003/006400c8.hut", packet('C', "three"));
+  ::chmod((out + "01c20010.pnt").c_str(), 0);
+  ::chmod((root / "out.003").c_str(), 0);
+  if (asRoot) {
+    ::chmod(root.path.c_str(), 0755);
+    std::filesystem::path top(root.path);
+    for (auto& entry : std::filesystem::recursive_directory_iterator(top))
+      (void)!::lchown(entry.path().c_str(), 65534, 65534);
+    (void)!::chown(root.path.c_str(), 65534, 65534);
+  }
+  auto runAsUser = [&](std::vector<std::string> args) {
+    if (!asRoot) return run(args);
+    args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", TALMIR_BINARY});
+    return runProgram("/usr/bin/setpriv", args, root.path, {}, 30);
+  };
+  const std::string point = out + "01c20010.pnt/", zone = root / "out.003/";
+  struct Case {
+    std::vector<std::string> args;
+    std::string dir;
+  };
+  for (const Case& c : {Case{{"POLL", "2:450/16.5", "C"}, point}, Case{{"POLL", "3:100/200", "C"}, zone},
+                        Case{{"CHANGE", "2:450/16", "*", "C"}, point}, Case{{"KILL", "2:450/16.5", "ALL"}, point},
+                        Case{{"FREEZE", "3:100/200"}, zone}}) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    std::filesystem::remove(root / "talmir.log");
+    EXPECT_EQ(runAsUser(c.args).exitCode, 7);
+    EXPECT_TRUE(logContains("cannot read directory " + c.dir + ": Permission denied")) << readFile(root / "talmir.log");
+    EXPECT_FALSE(logContains("Node is busy"));
+  }
+  EXPECT_TRUE(fileExists(out + "01c20010.cut"));  // what could be read was done
+  ::chmod((out + "01c20010.pnt").c_str(), 0755);
+  ::chmod(zone.c_str(), 0755);
+  EXPECT_EQ(readFile(point + "00000005.hut"), packet('B', "two"));
+  EXPECT_EQ(readFile(zone + "006400c8.hut"), packet('C', "three"));
+}
+
 // Dial counters count the calls to their node: each node keeps its own, and
 // moving the mail is no failure when both have one.
 TEST_F(BatchCommandTest, ReaddressLeavesEachNodeItsDialCounter) {
