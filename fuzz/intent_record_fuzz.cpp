@@ -1,7 +1,8 @@
 // The intent record reader and its path checks on arbitrary bytes: a record
 // read is written back the same; a record whose paths are accepted names
 // only work files of its maker in its work directory and outbound names in
-// zone directories beside it, without "." or ".." components.
+// zone directories beside it, without "." or ".." components, and a change
+// text fit for the log.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -50,6 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(again.newPath == record.newPath && again.target == record.target && again.asides == record.asides &&
         again.moves == record.moves);
   if (!intentPathsProblem(record, WORK_DIR, OWNER).empty()) return 0;
+  // Its change text goes into the log: one line of printable text, kept as read.
+  check(again.change == record.change && record.change.size() <= INTENT_CHANGE_MAX);
+  for (char c : record.change) check(c >= 0x20 && c <= 0x7E);
   check(ownWorkFile(record.newPath));
   check(insideOutbound(record.target));
   for (const auto& [source, aside] : record.asides) check(insideOutbound(source) && ownWorkFile(aside));

@@ -47,6 +47,7 @@ int freezeOrUnfreeze(NodeEntry& entry, bool freeze, DirectoryCache* cache) {
     return rc == core::RC_NODE_BUSY ? rc : 2;
   }
   bool hadFiles = false;
+  ChangeNote note((freeze ? "Froze " : "Unfroze ") + ftn::formatAddress(addressOf(entry)));
   int renamed = renameNodeFiles(entry, freeze, c, hadFiles);
   if (!hadFiles) return 1;
   if (renamed == 0) return 2;
@@ -182,6 +183,7 @@ int readdressNode(NodeEntry& entry, const ftn::FtnAddress& target, size_t index,
     return rc;
   }
   int existing = findNodeEntry(target);
+  ChangeNote note("Readdressed " + ftn::formatAddress(source) + " to " + ftn::formatAddress(target));
   int moved = moveNodeFiles(files, move, existing >= 0 ? &outbound::nodes[existing] : nullptr);
   if (moved > 0) logMailChange("Readdressed", source, " to " + ftn::formatAddress(target), filesText(moved));
   if (existing >= 0) {
@@ -266,6 +268,16 @@ void applyFilesTo(NodeEntry& entry, const std::vector<std::string>& files) {
   }
 }
 
+// "Readdressed 2:450/1 to 2:450/2", every source node of the group named once.
+std::string readdressedText(const std::vector<GatherSource>& sources, const std::vector<size_t>& owners,
+                            const ftn::FtnAddress& target) {
+  std::string named;
+  std::set<size_t> seen;
+  for (size_t owner : owners)
+    if (seen.insert(owner).second) named += (named.empty() ? "" : ", ") + ftn::formatAddress(sources[owner].address);
+  return "Readdressed " + named + " to " + ftn::formatAddress(target);
+}
+
 }  // namespace
 
 int readdressNodes(const std::vector<size_t>& indexes, const ftn::FtnAddress& target, DirectoryCache* cache,
@@ -336,6 +348,7 @@ int readdressNodes(const std::vector<size_t>& indexes, const ftn::FtnAddress& ta
     }
     std::optional<ftn::FtnAddress> destination;
     if (content == JoinContent::PACKET) destination = target;
+    ChangeNote note(readdressedText(sources, group.owners, target));
     int handled = gatherFiles(group.paths, to.dir + group.name, content, c, flow ? bundles : PathRewrites{},
                               moves, destination);
     if (handled == 0) {

@@ -22,6 +22,14 @@ bool takePair(const std::string& rest, PathPairs& into) {
   return true;
 }
 
+// What a record may say of its change: it goes into the log as it is.
+bool usableChange(const std::string& text) {
+  if (text.size() > INTENT_CHANGE_MAX) return false;
+  for (char c : text)
+    if (c < 0x20 || c > 0x7E) return false;
+  return true;
+}
+
 bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 std::vector<std::string> split(const std::string& text) {
@@ -103,6 +111,8 @@ std::string formatIntentRecord(const IntentRecord& record) {
   std::string text = std::string(HEADING) + "\nnew " + record.newPath + "\ntarget " + record.target + "\n";
   for (const auto& [source, aside] : record.asides) text += "aside " + source + "\t" + aside + "\n";
   for (const auto& [from, to] : record.moves) text += "move " + from + "\t" + to + "\n";
+  // A line older readers pass over.
+  if (!record.change.empty() && usableChange(record.change)) text += "change " + record.change + "\n";
   return text + "end\n";
 }
 
@@ -123,6 +133,8 @@ bool parseIntentRecord(const std::string& text, IntentRecord& record) {
       record.newPath = rest;
     } else if (word == "target") {
       record.target = rest;
+    } else if (word == "change") {
+      record.change = rest;
     } else if ((word == "aside" && !takePair(rest, record.asides)) ||
                (word == "move" && !takePair(rest, record.moves))) {
       return false;
@@ -137,6 +149,7 @@ std::string intentPathsProblem(const IntentRecord& record, const std::string& wo
                                const std::string& owner) {
   ZonePlace place = placeOf(workDir);
   if (!place.ok) return "its directory is no work directory";
+  if (!usableChange(record.change)) return "its change text";
   if (!isWorkFile(record.newPath, workDir, owner, WORK_NEW)) return "new file " + record.newPath;
   if (!isMailName(outboundName(record.target, place))) return "target " + record.target;
   for (const auto& [source, aside] : record.asides) {

@@ -20,11 +20,19 @@ struct IntentRecord {
   std::string target;
   PathPairs asides;  // source, where it was put aside
   PathPairs moves;   // renames after the commit
+  // What the change was, as its log line says it ("Changed 2:450/8 to C"):
+  // the next run that finishes it says so too. Empty in records of older
+  // versions, which have no such line.
+  std::string change;
 };
+
+// The longest change text a record carries.
+constexpr size_t INTENT_CHANGE_MAX = 200;
 
 std::string formatIntentRecord(const IntentRecord& record);
 // False for a record that is not whole (its maker was stopped writing it) or
-// is no record of ours.
+// is no record of ours. A change text that is not usable (longer than
+// INTENT_CHANGE_MAX, anything but printable ASCII) is not written.
 bool parseIntentRecord(const std::string& text, IntentRecord& record);
 
 // Why the paths of a record are not acceptable for the work directory
@@ -33,7 +41,8 @@ bool parseIntentRecord(const std::string& text, IntentRecord& record);
 // `workDir`; the target, the sources and the renames are outbound names in
 // its zone directory, a point directory of it, or a zone directory of the
 // same domain beside it (a readdress across zones joins there). No "..",
-// no empty or "." component. Looks at the text only.
+// no empty or "." component. The change text is one this program writes,
+// as it goes into the log. Looks at the text only.
 std::string intentPathsProblem(const IntentRecord& record, const std::string& workDir,
                                const std::string& owner);
 

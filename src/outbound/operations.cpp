@@ -17,6 +17,7 @@
 #include "outbound/node_entry.h"
 #include "outbound/node_status.h"
 #include "outbound/scanner.h"
+#include "outbound/transaction.h"
 #include "platform/safe_files.h"
 
 namespace talmir::outbound {
@@ -157,6 +158,7 @@ int changeFlavour(NodeEntry& entry, char letter, DirectoryCache* cache) {
     return rc;
   }
   if (files.empty()) return core::RC_NOTHING_FOUND;
+  ChangeNote note("Changed " + ftn::formatAddress(addressOf(entry)) + " to " + shownFlavour(l));
   // Every flow file into the one of the new flavour, every packet into its packet: one change each.
   int changed = nothingToDo ? 0
                             : gatherFiles(flows, flowTarget, JoinContent::FLOW_LINES, c) +
@@ -188,6 +190,7 @@ int changeFlavourOf(NodeEntry& entry, char from, char to, int& changed, Director
     logNodeSkipped(addressOf(entry), rc);
     return rc;
   }
+  ChangeNote note("Changed " + ftn::formatAddress(addressOf(entry)) + " " + f + " to " + t);
   for (const auto& [name, renamed] : renames)
     if (moveOrMergeFile(location.dir + name, location.dir + renamed, c) > 0) ++changed;
   if (changed > 0)

@@ -23,6 +23,10 @@ using Intent = IntentRecord;
 
 // Intent records of this process whose change is not done yet.
 std::vector<std::string> openIntents;
+// The changes the joins made now are part of (ChangeNote), innermost last.
+std::vector<std::string> changeNotes;
+// Changes logged as finished by this run: a change of several joins once.
+std::set<std::string> finishedChanges;
 
 bool usablePath(const std::string& path) {
   return !path.empty() && path.find_first_of(std::string("\t\n\0", 3)) == std::string::npos;
@@ -185,6 +189,7 @@ JoinOutcome runJoin(const JoinPlan& plan, DirectoryCache* cache) {
   intent.newPath = workDir + newWorkName(WORK_NEW);
   intent.target = plan.target;
   intent.moves = plan.moves;
+  if (!changeNotes.empty()) intent.change = changeNotes.back().substr(0, INTENT_CHANGE_MAX);
   // A target that is also a source is written anew from it (its lines rewritten).
   bool rewritten = std::find(plan.sources.begin(), plan.sources.end(), plan.target) != plan.sources.end();
   std::string base = targetExists && target.size > 0 && !rewritten ? plan.target : "";
@@ -279,10 +284,16 @@ IntentResolved resolveIntent(const std::string& intentPath) {
     core::writeLog("+Undid an interrupted join into " + intent.target);
   } else {
     finish(intent, intentPath);
+    if (!intent.change.empty() && finishedChanges.insert(intent.change).second)
+      core::writeLog("+" + intent.change + ": finished after an interruption");
     core::writeLog("+Finished an interrupted join into " + intent.target);
   }
   return IntentResolved::RESOLVED;
 }
+
+ChangeNote::ChangeNote(const std::string& text) { changeNotes.push_back(text); }
+
+ChangeNote::~ChangeNote() { changeNotes.pop_back(); }
 
 SettleTogether::SettleTogether() { ++settling.scopes; }
 

@@ -110,6 +110,16 @@ struct SettleTogether {
   ~SettleTogether();
 };
 
+// While one of these lives, the intent records of joins carry `text`, the
+// log line of the change they are part of ("Changed 2:450/8 to C"), so
+// that a run finishing one after an interruption logs the change as it was.
+struct ChangeNote {
+  explicit ChangeNote(const std::string& text);
+  ChangeNote(const ChangeNote&) = delete;
+  ChangeNote& operator=(const ChangeNote&) = delete;
+  ~ChangeNote();
+};
+
 // Settles what waits for a SettleTogether, then resolves the intent records
 // of this process that are still open (a fatal error broke a change off).
 // For the way out of the program.

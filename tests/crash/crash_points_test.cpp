@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -125,6 +127,37 @@ TEST_P(CrashPointTest, KilledAnywhereTheNextRunFinishesTheChange) {
     if (HasFailure()) break;
   }
   EXPECT_GT(points, 3) << "the operation passed too few crash points to be tested";
+}
+
+// A change the next run finishes is logged as the change it was, not only
+// as a join: the log stays a full record of what happened to the mail.
+TEST(CrashPointLogTest, AChangeFinishedByTheNextRunIsLoggedAsTheChange) {
+  struct Case {
+    std::vector<std::string> command;
+    std::string logged;  // the pattern takes the node's point too
+  };
+  for (const Case& c : {Case{{"CHANGE", "2:450/1", "*", "C"}, "\\+ Changed 2:450/1(\\.1)? to C"},
+                        Case{{"READRESS", "2:450/1", "2:450/2"}, "\\+ Readdressed 2:450/1(\\.1)? to 2:450/2"}}) {
+    const std::regex logged(c.logged + ": finished after an interruption");
+    int finished = 0;
+    for (int k = 1; k < 400; ++k) {
+      TempDir dir;
+      writeCrashFixture(dir.path);
+      RunResult crashed = testing::runTalmir(c.command, dir.path, {{"TALMIR_CRASH_AT", std::to_string(k)}});
+      if (crashed.exitCode != KILLED) break;
+      std::filesystem::remove(dir.path + "talmir.log");
+      ASSERT_NE(testing::runTalmir(c.command, dir.path).exitCode, KILLED);
+      bool joinFinished = false, changeLogged = false;
+      for (const auto& line : testing::readLines(dir.path + "talmir.log")) {
+        std::string text = testing::stripLogTime(line);
+        joinFinished = joinFinished || text.find("Finished an interrupted join") != std::string::npos;
+        changeLogged = changeLogged || std::regex_match(text, logged);
+      }
+      EXPECT_EQ(changeLogged, joinFinished) << c.command[0] << " killed at point " << k;
+      finished += joinFinished;
+    }
+    EXPECT_GT(finished, 0) << c.command[0] << ": no kill left a change for the next run to finish";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryOperation, CrashPointTest, ::testing::ValuesIn(allCases()), caseName);

@@ -48,6 +48,13 @@ const Forged CASES[] = {
      "TALMIR join\nnew {work}{gone}_2.new\ntarget {out}01c20001.hut\n"
      "aside {out}01c20001.cut\t{work}{gone}_3.old\nend\n",
      0644, 0755, false, true},
+    {"SoundRecordWithItsChangeIsUndone", "{gone}_1.intent",
+     "TALMIR join\nnew {work}{gone}_2.new\ntarget {out}01c20001.hut\n"
+     "aside {out}01c20001.cut\t{work}{gone}_3.old\nchange Changed 2:450/1 to H\nend\n",
+     0644, 0755, false, true},
+    {"ChangeTextWithControlCharacters", "{gone}_1.intent",
+     "TALMIR join\nnew {work}{gone}_2.new\ntarget {out}01c20001.hut\n"
+     "aside {out}01c20001.cut\t{work}{gone}_3.old\nchange Changed\x1b]2;x\x07 2:450/1\nend\n"},
     {"NewFileOutside", "{gone}_1.intent", "TALMIR join\nnew {outside}victim\ntarget {out}01c20001.hut\nend\n"},
     {"AsideOutsideMovedIn", "{gone}_1.intent",
      "TALMIR join\nnew {work}{gone}_2.new\ntarget {out}01c20001.hut\n"
