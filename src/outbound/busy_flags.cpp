@@ -63,6 +63,14 @@ std::vector<FlagRecord> flagRecords;
 int recordKeepers = 0;
 // Flags the dialogs took with setBusy, by flag path.
 std::map<std::string, std::unique_ptr<BusyHold>> dialogHolds;
+// Holds that ended while joins made under them wait to be committed.
+struct WaitingHold {
+  std::string flagPath;
+  bool critical = false;
+};
+std::vector<WaitingHold> waitingHolds;
+
+void endHold(const std::string& flagPath, bool critical);
 
 HeldFlag* heldFlag(const std::string& flagPath) {
   for (auto& held : heldFlags)
@@ -294,6 +302,23 @@ int holdBusy(const OutboundLocation& location, DirectoryCache* cache, BusyHold& 
 
 BusyHold::~BusyHold() {
   if (flagPath.empty()) return;
+  // Joins built under this flag may wait to be committed: it stays till then.
+  if (joinsWaiting()) {
+    waitingHolds.push_back({flagPath, critical});
+    return;
+  }
+  endHold(flagPath, critical);
+}
+
+void releaseWaitingHolds() {
+  std::vector<WaitingHold> ending = std::move(waitingHolds);
+  waitingHolds.clear();
+  for (const auto& hold : ending) endHold(hold.flagPath, hold.critical);
+}
+
+namespace {
+
+void endHold(const std::string& flagPath, bool critical) {
   HeldFlag* held = heldFlag(flagPath);
   if (held && --held->depth == 0) {
     release(*held);
@@ -301,6 +326,8 @@ BusyHold::~BusyHold() {
   }
   if (critical) platform::leaveCriticalPart();
 }
+
+}  // namespace
 
 KeepFlagRecords::KeepFlagRecords() { ++recordKeepers; }
 
@@ -314,6 +341,7 @@ KeepFlagRecords::~KeepFlagRecords() {
 
 void releaseAllHolds() {
   finishPendingChanges();
+  releaseWaitingHolds();
   dialogHolds.clear();
   for (auto& held : heldFlags) release(held);
   heldFlags.clear();

@@ -47,6 +47,9 @@ struct BusyHold {
 // SIGINT, SIGTERM and SIGHUP wait until the hold ends.
 int holdBusy(const OutboundLocation& location, DirectoryCache* cache, BusyHold& hold, bool critical = true);
 
+// Ends the holds that waited for joins to be committed (transaction.h).
+void releaseWaitingHolds();
+
 // Releases every flag this process holds, after finishing a change that a
 // fatal error broke off. For the way out of the program.
 void releaseAllHolds();

@@ -82,6 +82,7 @@ bool joinKeepingSource(const std::string& source, const std::string& target, Joi
 }  // namespace
 
 int moveOrMergeFile(const std::string& source, const std::string& target, DirectoryCache* cache) {
+  commitWaitingTouching({source, target});
   std::string dir = directoryPart(target);
   std::string targetPath = dir + realEntryName(cache, dir, namePart(target));
   if (targetPath == source) return MERGE_FAILED;
@@ -140,6 +141,9 @@ int gatherFiles(const std::vector<std::string>& sources, const std::string& targ
                 DirectoryCache* cache, const PathRewrites& rewrites,
                 const std::vector<std::pair<std::string, std::string>>& moves,
                 const std::optional<ftn::FtnAddress>& destination) {
+  std::vector<std::string> touched = sources;
+  touched.push_back(target);
+  commitWaitingTouching(touched);
   std::string dir = directoryPart(target);
   std::string targetPath = dir + realEntryName(cache, dir, namePart(target));
   // Lines to rewrite and headers to address need a join even where a rename would do.
@@ -241,6 +245,7 @@ int moveNamedBundle(const std::string& from, const std::string& to, const ftn::F
 
 int movePacketToNode(const std::string& source, const std::string& target, const ftn::FtnAddress& node,
                      DirectoryCache* cache) {
+  commitWaitingTouching({source, target});
   platform::EntryStatus from = platform::entryStatus(source);
   // Nothing to address in an empty packet; anything but a file is left alone there.
   if (from.kind != platform::EntryKind::REGULAR || from.size == 0)

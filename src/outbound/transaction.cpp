@@ -7,6 +7,7 @@
 #include "core/result_codes.h"
 #include "core/run_outcome.h"
 #include "core/system_error.h"
+#include "outbound/busy_flags.h"
 #include "outbound/dir_cache.h"
 #include "outbound/intent_record.h"
 #include "outbound/work_dir.h"
@@ -111,8 +112,24 @@ void settlePending() {
   settling.joins.clear();
 }
 
-// Writes the joined content into a new file; false (logged) when it cannot.
-bool buildJoined(const JoinPlan& plan, const std::string& newPath, const std::string& base) {
+// Joins built while a SettleTogether lives, waiting to be committed
+// together: their new files and records are written, not yet synced; their
+// sources are untouched (the next run undoes them). The paths they touch, so that a
+// change of any of them commits them first.
+struct Waiting {
+  Intent intent;
+  std::string intentPath;
+  bool targetExists = false;
+};
+std::vector<Waiting> waiting;
+std::set<std::string> waitingPaths;
+// Joins committed together at most: each holds its node's flag meanwhile
+// and a file open while they are synced.
+constexpr size_t WAITING_MAX = 128;
+
+// Writes the joined content into a new file, synced when `sync`; false
+// (logged) when it cannot.
+bool buildJoined(const JoinPlan& plan, const std::string& newPath, const std::string& base, bool sync) {
   platform::FileHandle out;
   if (platform::createNewFile(out, newPath) != platform::FsResult::OK) {
     core::noteSystemError(core::systemErrorText("Cannot make", newPath));
@@ -121,7 +138,7 @@ bool buildJoined(const JoinPlan& plan, const std::string& newPath, const std::st
   bool built = plan.content == JoinContent::FLOW_LINES ? writeFlowJoin(out, base, plan.sources, plan.rewrites)
                                                        : writePacketJoin(out, base, plan.sources,
                                                                          plan.destination ? &*plan.destination : nullptr);
-  built = built && platform::syncFile(out);
+  built = built && (!sync || platform::syncFile(out));
   if (!built) core::noteSystemError(core::systemErrorText("Cannot write", newPath));
   platform::closeFile(out);
   if (!built) platform::removeName(newPath);
@@ -165,6 +182,71 @@ void noteDone(const JoinPlan& plan, DirectoryCache* cache) {
   }
 }
 
+// The record of the join written into its work directory (synced when
+// `sync`) and noted as open; "" (logged, the new file removed) when it
+// cannot be.
+std::string writeIntent(const Intent& intent, bool sync) {
+  std::string intentPath = directoryPart(intent.newPath) + newWorkName(WORK_INTENT);
+  if (platform::writeNewFile(intentPath, formatIntentRecord(intent), sync) != platform::FsResult::OK) {
+    const std::string why = core::systemErrorText("Cannot write", intentPath);
+    platform::removeName(intentPath);
+    platform::removeName(intent.newPath);
+    core::noteSystemError(why + ", nothing joined to " + intent.target);
+    core::noteFailure(core::RC_FILE_PROBLEM);
+    return "";
+  }
+  openIntents.push_back(intentPath);
+  return intentPath;
+}
+
+void waitFor(const Intent& intent, const std::string& intentPath, bool targetExists) {
+  waiting.push_back({intent, intentPath, targetExists});
+  waitingPaths.insert(intent.target);
+  for (const auto& [source, aside] : intent.asides) waitingPaths.insert(source);
+  for (const auto& [from, to] : intent.moves) waitingPaths.insert({from, to});
+}
+
+// Dropped, with what it would have changed left as it is (logged).
+void dropWaiting(const Intent& intent, const std::string& why) {
+  platform::removeName(intent.newPath);
+  core::logProblem("+Nothing joined to " + intent.target + ": " + why);
+  core::noteFailure(core::RC_FILE_PROBLEM);
+}
+
+}  // namespace
+
+// The waiting joins: every new file and every record on the disk in one
+// sweep (new files first: on ext4 and xfs the record's name is never on the
+// disk without its new file's), then each join's sources put aside and its
+// commit; their directories are synced once, when the SettleTogether ends.
+void commitWaiting() {
+  if (waiting.empty()) return;
+  std::vector<Waiting> batch = std::move(waiting);
+  waiting.clear();
+  waitingPaths.clear();
+  std::vector<std::string> paths;
+  for (const auto& join : batch) paths.push_back(join.intent.newPath);
+  for (const auto& join : batch) paths.push_back(join.intentPath);
+  if (!platform::syncNamedFiles(paths)) {
+    for (const auto& join : batch) {
+      closeIntent(join.intentPath);
+      dropWaiting(join.intent, "it could not be put on the disk");
+    }
+    return;
+  }
+  for (const auto& join : batch)
+    if (!putAsideAndCommit(join.intent, join.targetExists, join.intentPath)) core::noteFailure(core::RC_FILE_PROBLEM);
+}
+
+void commitWaitingTouching(const std::vector<std::string>& paths) {
+  for (const auto& path : paths)
+    if (waitingPaths.count(path)) return commitWaiting();
+}
+
+bool joinsWaiting() { return !waiting.empty(); }
+
+namespace {
+
 bool plannable(const JoinPlan& plan) {
   if (!usablePath(plan.target)) return false;
   for (const auto& source : plan.sources)
@@ -177,6 +259,10 @@ bool plannable(const JoinPlan& plan) {
 }  // namespace
 
 JoinOutcome runJoin(const JoinPlan& plan, DirectoryCache* cache) {
+  std::vector<std::string> touched = plan.sources;
+  touched.push_back(plan.target);
+  for (const auto& [from, to] : plan.moves) touched.insert(touched.end(), {from, to});
+  commitWaitingTouching(touched);
   std::string workDir = workDirFor(directoryPart(plan.target));
   platform::EntryStatus target = platform::entryStatus(plan.target);
   bool targetExists = target.kind == platform::EntryKind::REGULAR;
@@ -193,18 +279,20 @@ JoinOutcome runJoin(const JoinPlan& plan, DirectoryCache* cache) {
   // A target that is also a source is written anew from it (its lines rewritten).
   bool rewritten = std::find(plan.sources.begin(), plan.sources.end(), plan.target) != plan.sources.end();
   std::string base = targetExists && target.size > 0 && !rewritten ? plan.target : "";
-  if (!buildJoined(plan, intent.newPath, base)) return JoinOutcome::NOT_JOINED;
+  const bool together = settling.scopes > 0;
+  if (!buildJoined(plan, intent.newPath, base, !together)) return JoinOutcome::NOT_JOINED;
   for (const auto& source : plan.sources) intent.asides.emplace_back(source, workDir + newWorkName(WORK_OLD));
-  // The record is on the disk before any source moves.
-  std::string intentPath = workDir + newWorkName(WORK_INTENT);
-  if (platform::writeNewFile(intentPath, formatIntentRecord(intent), true) != platform::FsResult::OK) {
-    const std::string why = core::systemErrorText("Cannot write", intentPath);
-    platform::removeName(intentPath);
-    platform::removeName(intent.newPath);
-    core::noteSystemError(why + ", nothing joined");
-    return JoinOutcome::FAILED;
+  if (together) {
+    std::string intentPath = writeIntent(intent, false);
+    if (intentPath.empty()) return JoinOutcome::FAILED;
+    waitFor(intent, intentPath, targetExists);
+    noteDone(plan, cache);
+    if (waiting.size() >= WAITING_MAX) commitWaiting();
+    return JoinOutcome::JOINED;
   }
-  openIntents.push_back(intentPath);
+  // The record is on the disk before any source moves.
+  std::string intentPath = writeIntent(intent, true);
+  if (intentPath.empty()) return JoinOutcome::FAILED;
   if (!putAsideAndCommit(intent, targetExists, intentPath)) return JoinOutcome::NOT_JOINED;
   noteDone(plan, cache);
   return JoinOutcome::JOINED;
@@ -298,10 +386,16 @@ ChangeNote::~ChangeNote() { changeNotes.pop_back(); }
 SettleTogether::SettleTogether() { ++settling.scopes; }
 
 SettleTogether::~SettleTogether() {
-  if (--settling.scopes == 0) settlePending();
+  if (settling.scopes == 1) {
+    commitWaiting();
+    releaseWaitingHolds();
+    settlePending();
+  }
+  --settling.scopes;
 }
 
 void finishPendingChanges() {
+  commitWaiting();
   settlePending();
   std::vector<std::string> open = openIntents;
   for (const auto& intentPath : open) resolveIntent(intentPath);

@@ -13,10 +13,14 @@
 // without ordered metadata (or a disk that lies about its cache) is outside
 // this model.
 //
-// The cost is the waits for the disk: a join syncs twice (the new file, the
-// intent record), a few milliseconds each on a real disk, and its directory
-// once more, or once per command over many nodes; a flow line added syncs
-// twice. Plain renames (a flavour change without a join, freezing) make no
+// The cost is the waits for the disk: a join alone syncs twice (the new
+// file, the intent record), a few milliseconds each on a real disk, and its
+// directory once more; a flow line added syncs twice. A command over many
+// nodes (SettleTogether) builds its joins and their records first and
+// commits them together, up to a hundred and more at a time: all their new
+// files and records are synced in one sweep, then come the renames, and
+// each directory is synced once at its end; a few waits a command, not two
+// a join. Plain renames (a flavour change without a join, freezing) make no
 // new content and sync nothing: a power cut leaves the old name or the new
 // one. The figures are in the README (bench/sync_cost.sh measures them).
 //
@@ -40,6 +44,11 @@
 //     commit and of these renames are synced, the put-aside sources and the
 //     intent record are removed (a command over many nodes syncs each
 //     directory once, at its end: SettleTogether).
+//
+// Joins committed together keep this order: no source moves before every
+// new file and record of the batch is on the disk, and nodes keep their
+// busy flags until their joins are committed. A power cut before that
+// leaves records whose new files still exist: the next run undoes them.
 //
 // A crash before step 2 ends leaves only a file of the work directory that
 // the next run deletes. After it, the next run reads the record: while the
@@ -120,8 +129,17 @@ struct ChangeNote {
   ~ChangeNote();
 };
 
-// Settles what waits for a SettleTogether, then resolves the intent records
-// of this process that are still open (a fatal error broke a change off).
+// While a SettleTogether lives, joins are built at once and answered as
+// joined, and committed together: when it ends, when enough are waiting,
+// or when a later change touches one of their paths (these commit the
+// waiting ones first). Their busy flags stay until then (busy_flags.h).
+void commitWaiting();
+void commitWaitingTouching(const std::vector<std::string>& paths);
+bool joinsWaiting();
+
+// Commits the waiting joins and settles what waits for a SettleTogether,
+// then resolves the intent records of this process that are still open (a
+// fatal error broke a change off).
 // For the way out of the program.
 void finishPendingChanges();
 

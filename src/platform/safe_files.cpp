@@ -175,6 +175,21 @@ bool syncNamedFile(const std::string& path) {
   return openRegularForReading(file, path) && syncFile(file);
 }
 
+bool syncNamedFiles(const std::vector<std::string>& paths) {
+  std::vector<FileHandle> files(paths.size());
+  bool synced = true;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (!openRegularForReading(files[i], paths[i])) {
+      synced = false;
+      continue;
+    }
+    ::sync_file_range(files[i].fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  }
+  for (auto& file : files)
+    if (file.fd >= 0) synced = syncFile(file) && synced;
+  return synced;
+}
+
 FsResult makeDirectoryIfMissing(const std::string& path) {
   EntryStatus status = entryStatus(path);
   if (status.kind == EntryKind::DIRECTORY) return FsResult::OK;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/file_handle.h"
 
@@ -66,6 +67,11 @@ bool syncDirectory(const std::string& dir);
 // Puts the content of the regular file `path` on the disk (syncFile by name,
 // for a file another program wrote).
 bool syncNamedFile(const std::string& path);
+// The same for many files at once: the writing back of each is started
+// first, then each is waited for, so that the disk takes them in one sweep
+// and the file system commits their metadata together rather than once a
+// file. False when any could not be synced.
+bool syncNamedFiles(const std::vector<std::string>& paths);
 FsResult makeDirectoryIfMissing(const std::string& path);
 
 // Reads a regular file a chunk at a time, so that no file, however large,

@@ -21,6 +21,8 @@ bool isFlag(const std::string& path) {
   return ext == ".bsy" || ext == ".csy";
 }
 
+constexpr const char* WORK_DIR = "/.talmir/";
+
 struct Written {
   std::string path;
   size_t write = 0;
@@ -63,6 +65,9 @@ SyncOrder checkSyncOrder(const std::string& trace) {
         written.erase(mine);
         continue;
       }
+      // A file put aside into a work directory lives on in what was written
+      // for it (the record of its join); a rename within the outbound loses nothing.
+      if (to.find(WORK_DIR) == std::string::npos) continue;
       for (const auto& [other, w] : written)
         if (w.sync == 0 && !isFlag(w.path))
           order.problems.push_back(path + " moved to " + to + " while " + w.path + " was not synced");

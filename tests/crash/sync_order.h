@@ -2,8 +2,8 @@
 // platform/crash_points.h) and names every step a power cut could turn into
 // lost mail: a rename or link that makes a file written by this process
 // visible before that file was synced; a file of ours not yet synced while
-// others' files are moved (the intent record of a join, before its sources
-// move); an unlink, or the end of the run, before the directory a commit
+// others' files are put aside into a work directory (the intent record of a
+// join, before its sources move); an unlink, or the end of the run, before the directory a commit
 // went into was synced. Busy flags are not mail: they are left out.
 #pragma once
 

@@ -81,6 +81,31 @@ TEST_P(OperationSyncOrder, WhatARenameMakesVisibleIsOnTheDiskFirst) {
 INSTANTIATE_TEST_SUITE_P(EveryOperation, OperationSyncOrder, ::testing::ValuesIn(OPERATIONS),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The checker itself, on small traces: "F" names files by device:inode.
+TEST(SyncOrderCheck, FlagsWhatAPowerCutWouldLose) {
+  struct Case {
+    const char* name;
+    std::string trace;
+    size_t problems;
+  };
+  const std::string record = "write\t1:10\t/o/.talmir/a_1.intent\n";
+  const std::string aside = "rename\t1:20\t/o/01c20001.hut\t1:2\t/o/.talmir/a_2.old\n";
+  const std::string commit = "rename\t1:11\t/o/.talmir/a_3.new\t1:1\t/o/01c20001.cut\n";
+  const std::string syncdir = "syncdir\t1:1\t/o\n";
+  for (const Case& c : {
+           Case{"a source put aside before its record is synced", record + aside, 1},
+           Case{"a source put aside after", record + "sync\t1:10\t/o/.talmir/a_1.intent\n" + aside, 0},
+           Case{"a rename within the outbound meanwhile", record + "rename\t1:21\t/o/01c20002.hut\t1:1\t/o/01c20002.cut\n", 0},
+           Case{"new content made visible unsynced", "write\t1:11\t/o/.talmir/a_3.new\n" + commit + syncdir, 1},
+           Case{"synced, then visible, then its directory",
+                "write\t1:11\t/o/.talmir/a_3.new\nsync\t1:11\t/o/.talmir/a_3.new\n" + commit + syncdir, 0},
+           Case{"the run ends before the directory is synced",
+                "write\t1:11\t/o/.talmir/a_3.new\nsync\t1:11\t/o/.talmir/a_3.new\n" + commit, 1},
+       }) {
+    EXPECT_EQ(checkSyncOrder(c.trace).problems.size(), c.problems) << c.name << describe(checkSyncOrder(c.trace));
+  }
+}
+
 // The writers that replace a whole file, run as the sysop runs them.
 TEST(WriterSyncOrder, HistoryImportHistoryCutAndNodelistCompilerSyncBeforeTheirRenames) {
   TempDir dir;
