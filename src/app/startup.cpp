@@ -13,6 +13,7 @@
 #include "app/usage.h"
 #include "bundles/archivers.h"
 #include "bundles/bundle_hooks.h"
+#include "bundles/bundle_rewrite.h"
 #include "commands/batch_commands.h"
 #include "commands/command_hooks.h"
 #include "commands/executor.h"
@@ -28,6 +29,7 @@
 #include "ftn/address.h"
 #include "history/history_cut.h"
 #include "monitor/line_entry.h"
+#include "outbound/bundle_packets.h"
 #include "outbound/busy_flags.h"
 #include "outbound/mailer_signal.h"
 #include "outbound/rescan_flag.h"
@@ -90,6 +92,8 @@ void applyConfiguration() {
     return commands::lastChildResult();
   };
   bundles::bundleHooks.archiverLinesShown = [] { return ui::screen.rows >= 43; };
+  outbound::bundlePacketHooks.rewritePackets = bundles::rewriteBundlePackets;
+  outbound::bundlePacketHooks.readable = bundles::isReadableBundle;
   monitor::initLines(settings.pipes);
   commands::commandHooks.cutHistory = history::cutHistory;
   applyBinkdLog();

@@ -5,6 +5,7 @@
 
 #include "core/result_codes.h"
 #include "core/text.h"
+#include "outbound/bundle_packets.h"
 #include "outbound/busy_flags.h"
 #include "outbound/dir_cache.h"
 #include "outbound/file_ops.h"
@@ -140,6 +141,13 @@ int moveNodeFiles(const std::vector<std::string>& files, NodeMove& move, NodeEnt
   return moved;
 }
 
+std::vector<std::string> flowPaths(const std::vector<std::string>& files, const std::string& dir) {
+  std::vector<std::string> paths;
+  for (const auto& name : files)
+    if (classifyOutboundFile(name) & (CLASS_FLOW | CLASS_FROZEN_FLOW)) paths.push_back(dir + name);
+  return paths;
+}
+
 void becomeTarget(NodeEntry& entry, const ftn::FtnAddress& target, const OutboundLocation& location,
                   DirectoryCache* cache) {
   entry.zone = target.zone;
@@ -182,6 +190,7 @@ int readdressNode(NodeEntry& entry, const ftn::FtnAddress& target, size_t index,
     logNodeSkipped(target, rc);
     return rc;
   }
+  addressBundlePackets(attachedBundles(flowPaths(files, move.from.dir), move.from.dir), target);
   int existing = findNodeEntry(target);
   ChangeNote note("Readdressed " + ftn::formatAddress(source) + " to " + ftn::formatAddress(target));
   int moved = moveNodeFiles(files, move, existing >= 0 ? &outbound::nodes[existing] : nullptr);
@@ -296,6 +305,8 @@ int readdressNodes(const std::vector<size_t>& indexes, const ftn::FtnAddress& ta
     logNodeSkipped(target, rc);
     return 0;
   }
+  for (const GatherSource& s : sources)
+    addressBundlePackets(attachedBundles(flowPaths(s.files, s.from.dir), s.from.dir), target);
   // Bundles get free names at the target; flow lines naming them follow.
   PathRewrites bundles;
   std::vector<size_t> bundleOwners;

@@ -98,3 +98,58 @@ TEST_F(ReaddressPacketsTest, HeadersOfEveryKindNameTheNewNode) {
   EXPECT_EQ(readFile(out + "01c20012.cut").substr(0, 58), packetHeaderBytes(target));
   EXPECT_EQ(tossedAs("2:450/18.0", out + "01c20012.cut"), 2);
 }
+
+namespace {
+
+// A zip bundle holding `packet` as 12345678.pkt, made by Debian's zip.
+void zipBundle(const std::string& bundlePath, const std::string& packet, const std::string& scratch) {
+  std::filesystem::remove_all(scratch);
+  writeFile(scratch + "12345678.pkt", packet);
+  runShell("zip -j -q " + shellQuote(bundlePath) + " " + shellQuote(scratch + "12345678.pkt"));
+}
+
+// The packet of a zip bundle, unpacked by Debian's unzip.
+std::string unzippedPacket(const std::string& bundlePath, const std::string& scratch) {
+  std::filesystem::remove_all(scratch);
+  std::filesystem::create_directories(scratch);
+  runShell("cd " + shellQuote(scratch) + " && unzip -o -j -qq " + shellQuote(bundlePath));
+  return readFile(scratch + "12345678.pkt");
+}
+
+}  // namespace
+
+// Bundles the node's flow files attach are readdressed inside too: the one
+// of the node's name moves, one of another name stays where it is, and the
+// new node's tosser reads every message of both. Without an unarchiver the
+// bundle is moved as it is, and the run says so and fails.
+TEST_F(ReaddressPacketsTest, PacketsInsideAttachedBundlesNameTheNewNode) {
+  if (!fileExists("/usr/bin/zip") || !fileExists("/usr/bin/unzip")) GTEST_SKIP() << "needs zip and unzip";
+  const std::string packet = crashmailPacket(), scratch = root / "scratch/";
+  TestHeader plain;
+  plain.password = "OLDLINK";
+  const std::string other = packetBytes(numberedMessages(2), plain);
+  zipBundle(out + "01c20010.mo0", packet, scratch);
+  zipBundle(out + "0000fffe.su0", other, scratch);
+  writeFile(out + "01c20010.flo", "^" + out + "01c20010.mo0\r\n#" + out + "0000fffe.su0\r\n");
+  EXPECT_EQ(run({"READRESS", "2:450/16", "2:450/17"}).exitCode, 0) << readFile(root / "talmir.log");
+  EXPECT_EQ(readFile(out + "01c20011.flo"), "^" + out + "01c20011.mo0\r\n#" + out + "0000fffe.su0\r\n");
+
+  std::string moved = unzippedPacket(out + "01c20011.mo0", scratch);
+  writeFile(root / "moved.pkt", moved);
+  EXPECT_EQ(tossedAs("2:450/17.0", root / "moved.pkt"), 3);
+  EXPECT_EQ(moved.substr(58), packet.substr(58));  // the messages are the same bytes
+  std::string stayed = unzippedPacket(out + "0000fffe.su0", scratch);
+  writeFile(root / "stayed.pkt", stayed);
+  EXPECT_EQ(tossedAs("2:450/17.0", root / "stayed.pkt"), 2);
+  EXPECT_EQ(stayed.substr(26, 8), std::string(8, '\0'));  // the old link's password is not handed on
+  EXPECT_FALSE(fileExists(root / "TALMIR.$$$/12345678.pkt"));
+
+  writeConfig("unarchiver zip " + (root / "no-such-unzip") + " %s\n");
+  zipBundle(out + "01c20012.mo0", packet, scratch);
+  const std::string before = readFile(out + "01c20012.mo0");
+  writeFile(out + "01c20012.flo", "^" + out + "01c20012.mo0\r\n");
+  EXPECT_EQ(run({"READRESS", "2:450/18", "2:450/19"}).exitCode, 7);
+  EXPECT_EQ(readFile(out + "01c20013.mo0"), before);  // moved as it was
+  EXPECT_EQ(readFile(out + "01c20013.flo"), "^" + out + "01c20013.mo0\r\n");
+  EXPECT_TRUE(logContains("WARNING: the packets in " + out + "01c20012.mo0 still name the old node"));
+}
