@@ -215,19 +215,32 @@ void dropWaiting(const Intent& intent, const std::string& why) {
 
 }  // namespace
 
+namespace {
+
+// Every new file and record of the batch on the disk: one sync of each file
+// system they lie on (usually one), not two syncs a join.
+bool syncAll(const std::vector<Waiting>& batch) {
+  bool synced = true;
+  std::set<uint64_t> devices;
+  for (const auto& join : batch) {
+    std::string workDir = directoryPart(join.intentPath);
+    if (devices.insert(platform::entryStatus(workDir).device).second)
+      synced = platform::syncFileSystemOf(workDir) && synced;
+  }
+  return synced;
+}
+
+}  // namespace
+
 // The waiting joins: every new file and every record on the disk in one
-// sweep (new files first: on ext4 and xfs the record's name is never on the
-// disk without its new file's), then each join's sources put aside and its
-// commit; their directories are synced once, when the SettleTogether ends.
+// step, then each join's sources put aside and its commit; their
+// directories are synced once, when the SettleTogether ends.
 void commitWaiting() {
   if (waiting.empty()) return;
   std::vector<Waiting> batch = std::move(waiting);
   waiting.clear();
   waitingPaths.clear();
-  std::vector<std::string> paths;
-  for (const auto& join : batch) paths.push_back(join.intent.newPath);
-  for (const auto& join : batch) paths.push_back(join.intentPath);
-  if (!platform::syncNamedFiles(paths)) {
+  if (!syncAll(batch)) {
     for (const auto& join : batch) {
       closeIntent(join.intentPath);
       dropWaiting(join.intent, "it could not be put on the disk");

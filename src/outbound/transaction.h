@@ -17,10 +17,11 @@
 // file, the intent record), a few milliseconds each on a real disk, and its
 // directory once more; a flow line added syncs twice. A command over many
 // nodes (SettleTogether) builds its joins and their records first and
-// commits them together, up to a hundred and more at a time: all their new
-// files and records are synced in one sweep, then come the renames, and
-// each directory is synced once at its end; a few waits a command, not two
-// a join. Plain renames (a flavour change without a join, freezing) make no
+// commits them together, up to a hundred and more at a time: one sync of
+// the file system (syncfs) puts all their new files and records on the
+// disk, then come the renames, and each directory is synced once at its
+// end; a few waits a command, not two a join. That sync writes back
+// whatever else waits on that file system too. Plain renames (a flavour change without a join, freezing) make no
 // new content and sync nothing: a power cut leaves the old name or the new
 // one. The figures are in the README (bench/sync_cost.sh measures them).
 //

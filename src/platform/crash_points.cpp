@@ -53,6 +53,8 @@ const char* traceWord(FileChange change) {
       return "sync";
     case FileChange::SYNC_DIRECTORY:
       return "syncdir";
+    case FileChange::SYNC_FILE_SYSTEM:
+      return "syncfs";
     case FileChange::RENAME:
       return "rename";
     case FileChange::LINK:

@@ -18,7 +18,19 @@
 
 namespace talmir::platform {
 
-enum class FileChange { CREATE, WRITE, RENAME, LINK, UNLINK, TRUNCATE, MKDIR, RMDIR, SYNC, SYNC_DIRECTORY };
+enum class FileChange {
+  CREATE,
+  WRITE,
+  RENAME,
+  LINK,
+  UNLINK,
+  TRUNCATE,
+  MKDIR,
+  RMDIR,
+  SYNC,
+  SYNC_DIRECTORY,
+  SYNC_FILE_SYSTEM
+};
 
 // Passes one crash point; does not return when it is the chosen one.
 void crashPoint(FileChange change);
@@ -30,7 +42,8 @@ size_t crashPointForWrite(size_t size);
 void crashAfterTornWrite();
 
 // Trace lines (only with TALMIR_CRASH_TRACE), fields split by tabs:
-// "write|sync|syncdir F path" for a change of the open file F,
+// "write|sync|syncdir F path" for a change of the open file F, "syncfs F
+// path" for the sync of the whole file system F lies on,
 // "rename|link F from D to" for the file F given a name in the directory D,
 // "unlink F path"; F and D are "device:inode".
 bool tracing();

@@ -190,6 +190,18 @@ bool syncNamedFiles(const std::vector<std::string>& paths) {
   return synced;
 }
 
+bool syncFileSystemOf(const std::string& dir) {
+  int fd;
+  do {
+    fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  traceOpenFile(FileChange::SYNC_FILE_SYSTEM, fd);
+  bool synced = ::syncfs(fd) == 0;
+  ::close(fd);
+  return synced;
+}
+
 FsResult makeDirectoryIfMissing(const std::string& path) {
   EntryStatus status = entryStatus(path);
   if (status.kind == EntryKind::DIRECTORY) return FsResult::OK;

@@ -72,6 +72,10 @@ bool syncNamedFile(const std::string& path);
 // and the file system commits their metadata together rather than once a
 // file. False when any could not be synced.
 bool syncNamedFiles(const std::vector<std::string>& paths);
+// Puts everything written on the file system `dir` lies on onto the disk,
+// metadata too, in one step (syncfs): for many new files at once, one wait
+// for the disk instead of one a file.
+bool syncFileSystemOf(const std::string& dir);
 FsResult makeDirectoryIfMissing(const std::string& path);
 
 // Reads a regular file a chunk at a time, so that no file, however large,

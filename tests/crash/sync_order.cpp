@@ -49,6 +49,12 @@ SyncOrder checkSyncOrder(const std::string& trace) {
       else written[file] = {path, 0, at};  // another program's file, synced by us before its rename
     } else if (word == "syncdir") {
       unsyncedDirs.erase(file);
+    } else if (word == "syncfs") {
+      // The whole file system of F: every file and directory on its device.
+      const std::string device = file.substr(0, file.find(':') + 1);
+      for (auto& [id, w] : written)
+        if (id.compare(0, device.size(), device) == 0) w.sync = at;
+      std::erase_if(unsyncedDirs, [&](const auto& dir) { return dir.first.compare(0, device.size(), device) == 0; });
     } else if (word == "unlink" && !isFlag(path)) {
       for (const auto& [dir, commit] : unsyncedDirs)
         order.problems.push_back("unlink of " + path + " before the directory of " + commit + " was synced");

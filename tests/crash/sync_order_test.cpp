@@ -95,6 +95,9 @@ TEST(SyncOrderCheck, FlagsWhatAPowerCutWouldLose) {
   for (const Case& c : {
            Case{"a source put aside before its record is synced", record + aside, 1},
            Case{"a source put aside after", record + "sync\t1:10\t/o/.talmir/a_1.intent\n" + aside, 0},
+           Case{"a source put aside after a sync of its file system",
+                record + "syncfs\t1:3\t/o/.talmir\n" + aside, 0},
+           Case{"a sync of another file system", record + "syncfs\t2:3\t/elsewhere\n" + aside, 1},
            Case{"a rename within the outbound meanwhile", record + "rename\t1:21\t/o/01c20002.hut\t1:1\t/o/01c20002.cut\n", 0},
            Case{"new content made visible unsynced", "write\t1:11\t/o/.talmir/a_3.new\n" + commit + syncdir, 1},
            Case{"synced, then visible, then its directory",
