@@ -240,15 +240,18 @@ void commitWaiting() {
   std::vector<Waiting> batch = std::move(waiting);
   waiting.clear();
   waitingPaths.clear();
-  if (!syncAll(batch)) {
+  if (syncAll(batch)) {
+    for (const auto& join : batch)
+      if (!putAsideAndCommit(join.intent, join.targetExists, join.intentPath))
+        core::noteFailure(core::RC_FILE_PROBLEM);
+  } else {
     for (const auto& join : batch) {
       closeIntent(join.intentPath);
       dropWaiting(join.intent, "it could not be put on the disk");
     }
-    return;
   }
-  for (const auto& join : batch)
-    if (!putAsideAndCommit(join.intent, join.targetExists, join.intentPath)) core::noteFailure(core::RC_FILE_PROBLEM);
+  // The flags that waited for these joins go now, not at the end of the command.
+  releaseWaitingHolds();
 }
 
 void commitWaitingTouching(const std::vector<std::string>& paths) {
@@ -401,7 +404,6 @@ SettleTogether::SettleTogether() { ++settling.scopes; }
 SettleTogether::~SettleTogether() {
   if (settling.scopes == 1) {
     commitWaiting();
-    releaseWaitingHolds();
     settlePending();
   }
   --settling.scopes;
