@@ -27,8 +27,6 @@ BENCH_DIR=${BENCH_DIR:-$(mktemp -d /tmp/talmir-mass.XXXXXX)}
 source bench/bench_common.sh
 trap 'rm -rf "$BENCH_DIR"' EXIT
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}'; }
-m() { printf '%s\n' "$@" | median; }
 report() { printf '%-10s %7s  %-30s %10s %10s %7s\n' "$@"; }
 
 config() {

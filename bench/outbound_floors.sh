@@ -40,7 +40,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}'; }
 # CPU milliseconds (first field) and peak kilobytes (second) of one run.
 measure() { "$FLOOR" measure "$@"; }
 
@@ -116,7 +115,6 @@ for nodes in "${SIZES[@]}"; do
     toHold
     read -r ms kb _ < <(talmir CHANGE '*' N); all+=("$ms"); mem+=("$kb")
   done
-  m() { printf '%s\n' "$@" | median; }
   S=$(m "${scan[@]}") N=$(m "${names[@]}") W=$(m "${walk[@]}") F=$(m "${find[@]}") D=$(m "${nochange[@]}")
   C=$(m "${change[@]}") R=$(m "${renames[@]}") A=$(m "${all[@]}") B=$(m "${back[@]}")
   peak=$(printf '%s\n' "${mem[@]}" | sort -n | tail -1)

@@ -24,8 +24,6 @@ BENCH_DIR=${BENCH_DIR:-$(mktemp -d /tmp/talmir-shell.XXXXXX)}
 source bench/bench_common.sh
 trap 'rm -rf "$BENCH_DIR"' EXIT
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}'; }
-m() { printf '%s\n' "$@" | median; }
 ms() { "$FLOOR" measure "$@" | cut -d' ' -f1; }
 talmir() { (cd "$ROOT" && TALMIR=$ROOT "$FLOOR" measure "$TALMIR_BIN" "$@"); }
 talmirMs() { talmir "$@" | cut -d' ' -f1; }
