@@ -10,18 +10,19 @@
 
 using namespace talmir::testing;
 
-TEST(EventManagerInTmux, ScheduleCreatedInTheEditorIsSavedToTheEventFile) {
-  TempDir dir;
+namespace {
+
+// TALMIR started on an event file of one schedule, with the editor of a new
+// schedule open.
+void openNewSchedule(const TempDir& dir, TmuxSession& tmux) {
   writeFile(dir / "talmir.cfg", "outbound " + dir.path + "out\nlogfile " + dir.path +
                                     "talmir.log\nadress 2:450/100\ndomain 1-6 fidonet out nodelist\n"
                                     "Eventfile " +
                                     dir.path + "events.cfg\n");
   // A year long gone: it never fires while the test runs.
   writeFile(dir / "events.cfg", "Schedule Heartbeat 0 0 * * * 99\n  POLL 2:450/7 C\nEndSchedule\n");
-  TmuxSession tmux(dir.path);
   startTalmir(tmux, dir.path);
   ASSERT_TRUE(tmux.screenContains("Outbound View")) << tmux.screen();
-
   tmux.send("F10");
   ASSERT_TRUE(tmux.screenContains("Event Manager")) << tmux.screen();
   tmux.send("m", true);
@@ -30,6 +31,15 @@ TEST(EventManagerInTmux, ScheduleCreatedInTheEditorIsSavedToTheEventFile) {
   ASSERT_TRUE(tmux.screenContains("Create new Event")) << tmux.screen();
   tmux.send("n", true);
   ASSERT_TRUE(tmux.screenContains("Edit Schedule:")) << tmux.screen();
+}
+
+}  // namespace
+
+TEST(EventManagerInTmux, ScheduleCreatedInTheEditorIsSavedToTheEventFile) {
+  TempDir dir;
+  TmuxSession tmux(dir.path);
+  openNewSchedule(dir, tmux);
+  if (HasFatalFailure()) return;
   tmux.send("Night poll", true);
   tmux.send("Enter");
   tmux.send("2 30 * * * *", true);
@@ -66,26 +76,13 @@ TEST(EventManagerInTmux, ScheduleCreatedInTheEditorIsSavedToTheEventFile) {
 // with buttons its line ends press none of them.
 TEST(EventManagerInTmux, PastedBlockFillsTheFieldsAndTheEditorAndPressesNoButton) {
   TempDir dir;
-  writeFile(dir / "talmir.cfg", "outbound " + dir.path + "out\nlogfile " + dir.path +
-                                    "talmir.log\nadress 2:450/100\ndomain 1-6 fidonet out nodelist\n"
-                                    "Eventfile " +
-                                    dir.path + "events.cfg\n");
-  writeFile(dir / "events.cfg", "Schedule Heartbeat 0 0 * * * 99\n  POLL 2:450/7 C\nEndSchedule\n");
   TmuxSession tmux(dir.path);
   auto paste = [&tmux](const std::string& text) {
     tmux.tmux("set-buffer -b talmir -- " + shellQuote(text));
     tmux.tmux("paste-buffer -p -d -b talmir -t t");
   };
-  startTalmir(tmux, dir.path);
-  ASSERT_TRUE(tmux.screenContains("Outbound View")) << tmux.screen();
-  tmux.send("F10");
-  ASSERT_TRUE(tmux.screenContains("Event Manager")) << tmux.screen();
-  tmux.send("m", true);
-  ASSERT_TRUE(tmux.screenContains("Heartbeat       0 0 * * * 99")) << tmux.screen();
-  tmux.send("Enter");
-  ASSERT_TRUE(tmux.screenContains("Create new Event")) << tmux.screen();
-  tmux.send("n", true);
-  ASSERT_TRUE(tmux.screenContains("Edit Schedule:")) << tmux.screen();
+  openNewSchedule(dir, tmux);
+  if (HasFatalFailure()) return;
 
   paste("Pasted\n2 30 * * * *\nPOLL 2:450/9 C\nPOLL 2:450/8 C");
   ASSERT_TRUE(tmux.screenContains("POLL 2:450/8 C")) << tmux.screen();
