@@ -104,19 +104,26 @@ void BM_OneNodeChange(benchmark::State& state) {
   if (fullRescanMs.count(nodes)) state.counters["of_rescan_pct"] = 100.0 * per / fullRescanMs[nodes];
 }
 
-void BM_ChangeLatency(benchmark::State& state) {
-  const int nodes = static_cast<int>(state.range(0));
-  bench::GeneratedOutbound generated(nodes);
-  core::appState.batchMode = false;
-  core::appState.autoMode = true;
+// The headless console with the screen's windows; false (the benchmark
+// skipped) when the console cannot start.
+bool startHeadlessScreen(benchmark::State& state) {
   std::string error;
   platform::ConsoleOptions options;
   options.backend = platform::ConsoleBackend::Headless;
   if (!platform::initConsole(options, error)) {
     state.SkipWithError(error.c_str());
-    return;
+    return false;
   }
   ui::initScreen();
+  return true;
+}
+
+void BM_ChangeLatency(benchmark::State& state) {
+  const int nodes = static_cast<int>(state.range(0));
+  bench::GeneratedOutbound generated(nodes);
+  core::appState.batchMode = false;
+  core::appState.autoMode = true;
+  if (!startHeadlessScreen(state)) return;
   outbound::scanOutbound();
   app::layOutMainScreen();
   platform::EventSemaphore wake;
@@ -196,14 +203,7 @@ void BM_FollowChangeAll(benchmark::State& state) {
   core::appState.batchMode = false;
   outbound::scanOutbound();
   platform::EventSemaphore wake;
-  std::string error;
-  platform::ConsoleOptions options;
-  options.backend = platform::ConsoleBackend::Headless;
-  if (!platform::initConsole(options, error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  ui::initScreen();
+  if (!startHeadlessScreen(state)) return;
   app::layOutMainScreen();
   app::startOutboundWatcher([&wake] { platform::postEventSem(wake); });
   const char* toCrash[] = {TALMIR_BINARY, "CHANGE", "*", "C", nullptr};
